@@ -1,0 +1,64 @@
+#pragma once
+// Class information of live objects: every class of the platform and of the system carries a
+// TClassInfo with its name, its parent class, its published properties and, for components, how to
+// construct one by class name (the form reader needs that). The class test walks the parent chain.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/classes/property.h"
+
+class TObject;
+class TComponent;
+
+struct TClassInfo {
+  std::string Name;
+  const TClassInfo* Parent = nullptr;
+  // Published properties declared by this class itself, in declaration order.
+  std::vector<TPropertyInfo> Properties;
+  // Constructs a component of this class with the given owner; empty for classes that cannot be
+  // made by name (abstract ones, non-components).
+  std::function<TComponent*(TComponent* owner)> Create;
+
+  bool InheritsFrom(const TClassInfo& other) const;
+  // Whether this class or one of its ancestors is named name, compared exactly.
+  bool InheritsFromName(std::string_view name) const;
+  // The published property of that name (ignoring letter case), searched from this class up.
+  const TPropertyInfo* FindProperty(std::string_view name) const;
+  // Every published property, the ancestors' first, in declaration order.
+  std::vector<const TPropertyInfo*> AllProperties() const;
+};
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+  static const TClassInfo& StaticClass();
+  virtual const TClassInfo& ClassType() const { return StaticClass(); }
+  const std::string& ClassName() const { return ClassType().Name; }
+  const TClassInfo* ClassParent() const { return ClassType().Parent; }
+  bool InheritsFrom(const TClassInfo& cls) const { return ClassType().InheritsFrom(cls); }
+  // The class test: is this object a T or derived from it.
+  template <class T>
+  bool Is() const {
+    return ClassType().InheritsFrom(T::StaticClass());
+  }
+};
+
+// Declares the class information of a class; define StaticClass in the class's .cpp file.
+#define TROVIX_CLASS_INFO                                              \
+ public:                                                               \
+  static const TClassInfo& StaticClass();                              \
+  const TClassInfo& ClassType() const override { return StaticClass(); }
+
+// The registry of classes that can be constructed by name (lookup ignores letter case).
+void RegisterClass(const TClassInfo& cls);
+void UnregisterClass(const TClassInfo& cls);
+const TClassInfo* FindClass(std::string_view name);
+// Every registered class, in registration order.
+std::vector<const TClassInfo*> RegisteredClasses();
+
+// A class made at run time (catalogue classes). The returned object lives for the process.
+TClassInfo& MakeRuntimeClass(std::string name, const TClassInfo* parent);

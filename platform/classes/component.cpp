@@ -1,0 +1,125 @@
+#include "platform/classes/component.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/classes/exceptions.h"
+#include "platform/classes/format.h"
+#include "platform/classes/lists.h"
+
+const TClassInfo& TComponent::StaticClass() {
+  static const TClassInfo info = [] {
+    TClassInfo c{"TComponent", &TPersistent::StaticClass(), {}, {}};
+    c.Properties.push_back(IntegerProperty<TComponent, std::int32_t>("Tag", &TComponent::Tag, &TComponent::SetTag, 0));
+    return c;
+  }();
+  return info;
+}
+
+bool IsValidIdent(std::string_view name) {
+  if (name.empty()) return false;
+  auto alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+  if (!alpha(name[0])) return false;
+  return std::all_of(name.begin(), name.end(),
+                     [&](char c) { return alpha(c) || std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+TComponent::TComponent(TComponent* owner) {
+  if (owner) owner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+  Destroying();
+  DestroyComponents();
+  if (FOwner) FOwner->RemoveComponent(this);
+}
+
+void TComponent::SetName(const std::string& name) {
+  if (name == FName) return;
+  if (!name.empty() && !IsValidIdent(name)) throw EComponentError(Format("'%s' is not a valid component name", name));
+  if (FOwner && !name.empty()) {
+    TComponent* other = FOwner->FindComponent(name);
+    if (other && other != this) throw EComponentError(Format("A component named %s already exists", name));
+  }
+  FName = name;
+}
+
+TComponent* TComponent::Components(int index) const {
+  if (index < 0 || index >= ComponentCount()) ListIndexError(index);
+  return FComponents[static_cast<std::size_t>(index)];
+}
+
+TComponent* TComponent::FindComponent(std::string_view name) const {
+  if (name.empty()) return nullptr;
+  for (TComponent* c : FComponents)
+    if (SameText(c->FName, name)) return c;
+  return nullptr;
+}
+
+int TComponent::ComponentIndex() const {
+  if (!FOwner) return -1;
+  auto& list = FOwner->FComponents;
+  auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TComponent::SetComponentState(TComponentStateItem s, bool on) {
+  if (on) FComponentState.Include(s);
+  else FComponentState.Exclude(s);
+}
+
+void TComponent::SetDesigning(bool designing) {
+  SetComponentState(csDesigning, designing);
+  for (TComponent* c : FComponents) c->SetDesigning(designing);
+}
+
+void TComponent::InsertComponent(TComponent* component) {
+  if (!component || component->FOwner == this) return;
+  if (component->FOwner) component->FOwner->RemoveComponent(component);
+  FComponents.push_back(component);
+  component->FOwner = this;
+  if (InState(csDesigning)) component->SetDesigning(true);
+  Notification(component, opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* component) {
+  if (!component || component->FOwner != this) return;
+  // The removed component still stands in the list while everyone hears of it.
+  Notification(component, opRemove);
+  std::erase(FComponents, component);
+  component->FOwner = nullptr;
+}
+
+void TComponent::Notification(TComponent* component, TOperation operation) {
+  // From the last owned component to the first; a receiver may remove components meanwhile.
+  int i = ComponentCount() - 1;
+  while (i >= 0) {
+    FComponents[static_cast<std::size_t>(i)]->Notification(component, operation);
+    --i;
+    if (i >= ComponentCount()) i = ComponentCount() - 1;
+  }
+}
+
+void TComponent::Loaded() { SetComponentState(csLoading, false); }
+
+void TComponent::Destroying() {
+  if (InState(csDestroying)) return;
+  SetComponentState(csDestroying, true);
+  for (TComponent* c : FComponents) c->Destroying();
+}
+
+void TComponent::DestroyComponents() {
+  while (!FComponents.empty()) {
+    TComponent* last = FComponents.back();
+    FComponents.pop_back();
+    last->FOwner = nullptr;
+    delete last;
+  }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// TComponent: owner, name, owned components, component state, notifications.
+//
+// Ownership: an owner destroys the components it owns (from the last to the first). A component
+// that anyone else destroys first leaves its owner's list; the owner and, through it, every
+// component it owns hear of the removal while the component still stands in the list.
+// Destruction order: mark destroying (the whole owned tree), destroy owned components from last to
+// first, leave the owner (with the removal notification).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/classes/component_state.h"
+#include "platform/classes/persistent.h"
+
+class TComponent : public TPersistent {
+  TROVIX_CLASS_INFO
+ public:
+  explicit TComponent(TComponent* owner);
+  ~TComponent() override;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  TComponent* Owner() const { return FOwner; }
+  const std::string& Name() const { return FName; }
+  // Renames: the name must be a valid identifier and unique among the owner's components
+  // (ignoring letter case); otherwise EComponentError and nothing changes. No notification.
+  virtual void SetName(const std::string& name);
+  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  TComponent* Components(int index) const;
+  // The owned component of that name, ignoring letter case; nullptr when none.
+  TComponent* FindComponent(std::string_view name) const;
+  int ComponentIndex() const;
+
+  TComponentState ComponentState() const { return FComponentState; }
+  bool InState(TComponentStateItem s) const { return FComponentState.Contains(s); }
+  // For the platform's filer and designer.
+  void SetComponentState(TComponentStateItem s, bool on);
+  // Sets or clears designing on this component and everything it owns.
+  void SetDesigning(bool designing);
+
+  std::int32_t DesignInfo() const { return FDesignInfo; }
+  void SetDesignInfo(std::int32_t value) { FDesignInfo = value; }
+  std::int32_t Tag() const { return FTag; }
+  void SetTag(std::int32_t value) { FTag = value; }
+
+  // Takes ownership of a component (it leaves its old owner first) and notifies opInsert.
+  void InsertComponent(TComponent* component);
+  // Gives up ownership (with the opRemove notification); the component is not destroyed.
+  void RemoveComponent(TComponent* component);
+
+  // Called on the owner for every component inserted into or removed from it; the base passes
+  // it on to every owned component, from the last to the first.
+  virtual void Notification(TComponent* component, TOperation operation);
+  // Called once the whole stream of the root has been read.
+  virtual void Loaded();
+  // Marks this component and everything it owns as being destroyed.
+  void Destroying();
+  // Destroys every owned component, from the last to the first.
+  void DestroyComponents();
+
+ private:
+  TComponent* FOwner = nullptr;
+  std::string FName;
+  std::vector<TComponent*> FComponents;  // owned, in insertion order
+  TComponentState FComponentState;
+  std::int32_t FDesignInfo = 0;
+  std::int32_t FTag = 0;
+};
+
+bool IsValidIdent(std::string_view name);
+// Case-insensitive comparison of names and identifiers (ASCII letters fold).
+bool SameText(std::string_view a, std::string_view b);

@@ -1,0 +1,3 @@
+#include "platform/classes/exceptions.h"
+
+void Abort() { throw EAbort("Operation aborted"); }

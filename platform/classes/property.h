@@ -1,0 +1,95 @@
+#pragma once
+// Published properties: what the form filer and the property editor read and write. Ordinal kinds
+// (integers, booleans, enumerations, sets) go through 64-bit values; a set is a bit mask over the
+// element names.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TObject;
+class TPersistent;
+
+enum class TPropKind { Integer, Boolean, Enumeration, Set, String, Float, Class };
+
+struct TPropertyInfo {
+  std::string Name;
+  TPropKind Kind = TPropKind::Integer;
+  // Element identifiers of an enumeration or set, by ordinal.
+  std::vector<std::string> Names;
+  std::function<std::int64_t(const TObject&)> GetOrd;
+  std::function<void(TObject&, std::int64_t)> SetOrd;  // the property's write accessor
+  std::function<std::string(const TObject&)> GetString;
+  std::function<void(TObject&, const std::string&)> SetString;
+  std::function<double(const TObject&)> GetFloat;
+  std::function<void(TObject&, double)> SetFloat;
+  // For a class property: the sub-object whose own properties are streamed as Name.Sub.
+  std::function<TPersistent*(TObject&)> GetObject;
+  // The stored default of an ordinal property: a value equal to it is not written.
+  std::optional<std::int64_t> Default;
+  // Overrides the default test when set: whether the current value is written.
+  std::function<bool(const TObject&)> IsStored;
+  bool NeverStored = false;
+
+  bool Stored(const TObject& object) const;
+};
+
+// Builders for the usual shapes of property, over a class's getter and write accessor.
+template <class T, class V>
+TPropertyInfo IntegerProperty(std::string name, V (T::*get)() const, void (T::*set)(V),
+                              std::optional<std::int64_t> def = std::nullopt) {
+  TPropertyInfo p;
+  p.Name = std::move(name);
+  p.Kind = TPropKind::Integer;
+  p.GetOrd = [get](const TObject& o) { return static_cast<std::int64_t>((static_cast<const T&>(o).*get)()); };
+  p.SetOrd = [set](TObject& o, std::int64_t v) { (static_cast<T&>(o).*set)(static_cast<V>(v)); };
+  p.Default = def;
+  return p;
+}
+
+template <class T>
+TPropertyInfo BooleanProperty(std::string name, bool (T::*get)() const, void (T::*set)(bool),
+                              std::optional<bool> def = std::nullopt) {
+  TPropertyInfo p;
+  p.Name = std::move(name);
+  p.Kind = TPropKind::Boolean;
+  p.Names = {"False", "True"};
+  p.GetOrd = [get](const TObject& o) { return static_cast<std::int64_t>((static_cast<const T&>(o).*get)()); };
+  p.SetOrd = [set](TObject& o, std::int64_t v) { (static_cast<T&>(o).*set)(v != 0); };
+  if (def) p.Default = *def ? 1 : 0;
+  return p;
+}
+
+template <class T, class E>
+TPropertyInfo EnumProperty(std::string name, std::vector<std::string> names, E (T::*get)() const, void (T::*set)(E),
+                           std::optional<E> def = std::nullopt) {
+  TPropertyInfo p;
+  p.Name = std::move(name);
+  p.Kind = TPropKind::Enumeration;
+  p.Names = std::move(names);
+  p.GetOrd = [get](const TObject& o) { return static_cast<std::int64_t>((static_cast<const T&>(o).*get)()); };
+  p.SetOrd = [set](TObject& o, std::int64_t v) { (static_cast<T&>(o).*set)(static_cast<E>(v)); };
+  if (def) p.Default = static_cast<std::int64_t>(*def);
+  return p;
+}
+
+template <class T, class G, class S>
+TPropertyInfo StringProperty(std::string name, G get, S set) {
+  TPropertyInfo p;
+  p.Name = std::move(name);
+  p.Kind = TPropKind::String;
+  p.GetString = [get](const TObject& o) { return std::string((static_cast<const T&>(o).*get)()); };
+  p.SetString = [set](TObject& o, const std::string& v) { (static_cast<T&>(o).*set)(v); };
+  return p;
+}
+
+template <class T, class C>
+TPropertyInfo ClassProperty(std::string name, C* (T::*get)()) {
+  TPropertyInfo p;
+  p.Name = std::move(name);
+  p.Kind = TPropKind::Class;
+  p.GetObject = [get](TObject& o) -> TPersistent* { return (static_cast<T&>(o).*get)(); };
+  return p;
+}

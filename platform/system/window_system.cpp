@@ -1,0 +1,303 @@
+#include "platform/system/window_system.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+std::unique_ptr<WindowSystem>& CurrentSlot() {
+  static std::unique_ptr<WindowSystem> current;
+  return current;
+}
+
+// Whether a tick count lies at or after another, across the 32-bit wrap of the tick count.
+bool Reached(std::uint32_t now, std::uint32_t due) { return static_cast<std::int32_t>(now - due) >= 0; }
+}  // namespace
+
+WindowSystem::WindowSystem() : FClock(std::make_unique<VirtualClock>()) {
+  FWindows[0] = Window{};  // the desktop: parent of every top-level window
+}
+
+WindowSystem::~WindowSystem() = default;
+
+WindowSystem& WindowSystem::Current() {
+  auto& slot = CurrentSlot();
+  if (!slot) slot = std::make_unique<WindowSystem>();
+  return *slot;
+}
+
+void WindowSystem::Reset() { CurrentSlot() = std::make_unique<WindowSystem>(); }
+
+WindowSystem::Window* WindowSystem::Find(HWND window) {
+  auto it = FWindows.find(window);
+  return it == FWindows.end() ? nullptr : &it->second;
+}
+
+const WindowSystem::Window* WindowSystem::Find(HWND window) const {
+  auto it = FWindows.find(window);
+  return it == FWindows.end() ? nullptr : &it->second;
+}
+
+HWND WindowSystem::CreateWindowHandle(const std::string& className, HWND parent, const TRect& bounds,
+                                      WindowTarget* target, DWORD style) {
+  if (!Find(parent)) parent = 0;
+  HWND handle = FNextHandle++;
+  Window w;
+  w.Handle = handle;
+  w.ClassName = className;
+  w.Parent = parent;
+  w.Bounds = bounds;
+  w.Style = style;
+  w.Target = target;
+  FWindows[handle] = std::move(w);
+  // A new window goes in front of its siblings.
+  Find(parent)->Children.push_back(handle);
+  return handle;
+}
+
+void WindowSystem::Unlink(Window& w) {
+  if (Window* parent = Find(w.Parent)) {
+    auto& siblings = parent->Children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), w.Handle), siblings.end());
+  }
+}
+
+void WindowSystem::DestroyWindowHandle(HWND window) {
+  if (window == 0 || !Find(window)) return;
+  // The window hears of its destruction first, then its children go, front to back.
+  if (WindowTarget* target = Find(window)->Target) {
+    try {
+      target->HandleMessage(window, WM_DESTROY, 0, 0);
+    } catch (...) {
+      HandleException(std::current_exception());
+    }
+  }
+  Window* w = Find(window);
+  if (!w) return;
+  std::vector<HWND> children = w->Children;
+  for (auto it = children.rbegin(); it != children.rend(); ++it) DestroyWindowHandle(*it);
+  w = Find(window);
+  if (!w) return;
+  Unlink(*w);
+  FTimers.erase(std::remove_if(FTimers.begin(), FTimers.end(), [&](const Timer& t) { return t.Window == window; }),
+                FTimers.end());
+  FWindows.erase(window);
+}
+
+bool WindowSystem::IsWindow(HWND window) const { return window != 0 && Find(window) != nullptr; }
+
+void WindowSystem::SetTarget(HWND window, WindowTarget* target) {
+  if (Window* w = Find(window); w && window != 0) w->Target = target;
+}
+
+WindowTarget* WindowSystem::Target(HWND window) const {
+  const Window* w = Find(window);
+  return w ? w->Target : nullptr;
+}
+
+void WindowSystem::SetClientInsets(HWND window, const TRect& insets) {
+  if (Window* w = Find(window)) w->Insets = insets;
+}
+
+void WindowSystem::SetBounds(HWND window, const TRect& bounds) {
+  if (Window* w = Find(window); w && window != 0) w->Bounds = bounds;
+}
+
+TRect WindowSystem::BoundsOf(HWND window) const {
+  const Window* w = Find(window);
+  return w ? w->Bounds : TRect{};
+}
+
+void WindowSystem::SetParentWindow(HWND window, HWND parent) {
+  Window* w = Find(window);
+  if (!w || window == 0 || window == parent) return;
+  if (!Find(parent)) parent = 0;
+  Unlink(*w);
+  w->Parent = parent;
+  Find(parent)->Children.push_back(window);
+}
+
+HWND WindowSystem::ParentOf(HWND window) const {
+  const Window* w = Find(window);
+  return w ? w->Parent : 0;
+}
+
+std::string WindowSystem::ClassNameOf(HWND window) const {
+  const Window* w = Find(window);
+  return w ? w->ClassName : std::string();
+}
+
+DWORD WindowSystem::StyleOf(HWND window) const {
+  const Window* w = Find(window);
+  return w ? w->Style : 0;
+}
+
+const std::vector<HWND>& WindowSystem::ChildrenOf(HWND window) const {
+  static const std::vector<HWND> none;
+  const Window* w = Find(window);
+  return w ? w->Children : none;
+}
+
+void WindowSystem::BringToFront(HWND window) {
+  Window* w = Find(window);
+  if (!w || window == 0) return;
+  auto& siblings = Find(w->Parent)->Children;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+  siblings.push_back(window);
+}
+
+void WindowSystem::SendToBack(HWND window) {
+  Window* w = Find(window);
+  if (!w || window == 0) return;
+  auto& siblings = Find(w->Parent)->Children;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+  siblings.insert(siblings.begin(), window);
+}
+
+void WindowSystem::PlaceInFrontOf(HWND window, HWND sibling) {
+  Window* w = Find(window);
+  if (!w || window == 0 || window == sibling) return;
+  auto& siblings = Find(w->Parent)->Children;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+  auto it = std::find(siblings.begin(), siblings.end(), sibling);
+  siblings.insert(it == siblings.end() ? siblings.end() : it + 1, window);
+}
+
+TPoint WindowSystem::ClientOrigin(HWND window) const {
+  const Window* w = Find(window);
+  if (!w || window == 0) return {};
+  TPoint base = w->Parent == 0 ? TPoint{} : ClientOrigin(w->Parent);
+  return {base.X + w->Bounds.Left + w->Insets.Left, base.Y + w->Bounds.Top + w->Insets.Top};
+}
+
+TRect WindowSystem::ScreenRect(HWND window) const {
+  const Window* w = Find(window);
+  if (!w || window == 0) return {};
+  TPoint base = w->Parent == 0 ? TPoint{} : ClientOrigin(w->Parent);
+  return {base.X + w->Bounds.Left, base.Y + w->Bounds.Top, base.X + w->Bounds.Right, base.Y + w->Bounds.Bottom};
+}
+
+TRect WindowSystem::ClientRect(HWND window) const {
+  const Window* w = Find(window);
+  if (!w || window == 0) return {};
+  int width = w->Bounds.Width() - w->Insets.Left - w->Insets.Right;
+  int height = w->Bounds.Height() - w->Insets.Top - w->Insets.Bottom;
+  return {0, 0, std::max(width, 0), std::max(height, 0)};
+}
+
+bool WindowSystem::Post(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (!IsWindow(window)) return false;
+  FQueue.push_back({window, msg, wparam, lparam});
+  return true;
+}
+
+LRESULT WindowSystem::Deliver(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+  WindowTarget* target = Target(window);
+  if (!IsWindow(window) || !target) return 0;
+  try {
+    return target->HandleMessage(window, msg, wparam, lparam);
+  } catch (...) {
+    HandleException(std::current_exception());
+    return 0;
+  }
+}
+
+LRESULT WindowSystem::Send(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+  return Deliver(window, msg, wparam, lparam);
+}
+
+bool WindowSystem::GetNext(QueuedMessage& message) {
+  if (!FQueue.empty()) {
+    message = FQueue.front();
+    FQueue.pop_front();
+    return true;
+  }
+  std::uint32_t now = TickCount();
+  Timer* next = nullptr;
+  for (Timer& t : FTimers) {
+    if (t.Pending || !Reached(now, t.Due)) continue;
+    if (!next || static_cast<std::int32_t>(t.Due - next->Due) < 0 || (t.Due == next->Due && t.Order < next->Order))
+      next = &t;
+  }
+  if (!next) return false;
+  // The next due time keeps the timer's phase; periods that passed meanwhile are skipped.
+  next->Due += next->Period;
+  if (Reached(now, next->Due)) {
+    std::uint32_t behind = now - next->Due;
+    next->Due += (behind / next->Period + 1) * next->Period;
+  }
+  message = {next->Window, WM_TIMER, next->Id, 0};
+  return true;
+}
+
+void WindowSystem::Dispatch(const QueuedMessage& message) { Deliver(message.Window, message.Msg, message.WParam, message.LParam); }
+
+void WindowSystem::ProcessMessages() {
+  QueuedMessage message;
+  while (GetNext(message)) Dispatch(message);
+}
+
+void WindowSystem::SetExceptionHandler(std::function<void(std::exception_ptr)> handler) {
+  FExceptionHandler = std::move(handler);
+}
+
+void WindowSystem::HandleException(std::exception_ptr error) {
+  if (FExceptionHandler) {
+    try {
+      FExceptionHandler(error);
+    } catch (...) {
+      // The handler of last resort lets nothing out.
+    }
+  }
+}
+
+UINT WindowSystem::SetTimer(HWND window, UINT id, UINT elapse) {
+  if (!IsWindow(window)) return 0;
+  if (elapse == 0) elapse = 1;
+  std::uint32_t due = TickCount() + elapse;
+  for (Timer& t : FTimers) {
+    if (t.Window == window && t.Id == id) {
+      t.Period = elapse;
+      t.Due = due;
+      t.Order = ++FTimerOrder;
+      return id == 0 ? 1 : id;
+    }
+  }
+  FTimers.push_back({window, id, elapse, due, ++FTimerOrder, false});
+  return id == 0 ? 1 : id;
+}
+
+BOOL WindowSystem::KillTimer(HWND window, UINT id) {
+  auto it = std::find_if(FTimers.begin(), FTimers.end(), [&](const Timer& t) { return t.Window == window && t.Id == id; });
+  if (it == FTimers.end()) return FALSE;
+  FTimers.erase(it);
+  return TRUE;
+}
+
+bool WindowSystem::NextTimerDue(std::uint32_t& due) const {
+  bool found = false;
+  std::uint32_t now = TickCount();
+  std::int64_t best = 0;
+  for (const Timer& t : FTimers) {
+    std::int64_t until = static_cast<std::int32_t>(t.Due - now);
+    if (!found || until < best) {
+      best = until;
+      due = t.Due;
+      found = true;
+    }
+  }
+  return found;
+}
+
+bool WindowSystem::HasTimer(HWND window, UINT id) const {
+  return std::any_of(FTimers.begin(), FTimers.end(), [&](const Timer& t) { return t.Window == window && t.Id == id; });
+}
+
+void WindowSystem::SetClock(std::unique_ptr<Clock> clock) {
+  if (clock) FClock = std::move(clock);
+}
+
+void WindowSystem::UpdateWindow(HWND window) {
+  ++FUpdateCount;
+  if (FPaintHook && IsWindow(window)) FPaintHook(window);
+  FClock->Advance(FFrameTime);
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The simulated window system: windows with class names, parents, z-order and rectangles; the
+// thread's message queue; timers; the clock; the cursor. One object holds it all; the Win32-named
+// free functions in win_api.h are a thin facade over the current one.
+
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/system/clock.h"
+#include "platform/system/win_types.h"
+
+// What a window dispatches its messages to (a windowed control, or nothing for bare windows).
+class WindowTarget {
+ public:
+  virtual ~WindowTarget() = default;
+  virtual LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) = 0;
+};
+
+struct QueuedMessage {
+  HWND Window = 0;
+  UINT Msg = 0;
+  WPARAM WParam = 0;
+  LPARAM LParam = 0;
+};
+
+class WindowSystem {
+ public:
+  WindowSystem();
+  ~WindowSystem();
+  WindowSystem(const WindowSystem&) = delete;
+  WindowSystem& operator=(const WindowSystem&) = delete;
+
+  // The window system that the free functions use. One exists for the process; tests may reset it.
+  static WindowSystem& Current();
+  static void Reset();
+
+  // Windows. A child's bounds are relative to its parent's client area; a top-level window's
+  // are in screen coordinates. The client area is the window less its insets (a frame).
+  HWND CreateWindowHandle(const std::string& className, HWND parent, const TRect& bounds, WindowTarget* target,
+                          DWORD style = 0);
+  void DestroyWindowHandle(HWND window);  // children first; WM_DESTROY goes to each target
+  bool IsWindow(HWND window) const;
+  void SetTarget(HWND window, WindowTarget* target);
+  WindowTarget* Target(HWND window) const;
+  void SetClientInsets(HWND window, const TRect& insets);
+  void SetBounds(HWND window, const TRect& bounds);
+  TRect BoundsOf(HWND window) const;  // in the parent's client coordinates
+  void SetParentWindow(HWND window, HWND parent);  // the window goes to the front of its new parent
+  HWND ParentOf(HWND window) const;
+  std::string ClassNameOf(HWND window) const;
+  DWORD StyleOf(HWND window) const;
+  // Children from back to front.
+  const std::vector<HWND>& ChildrenOf(HWND window) const;
+  void BringToFront(HWND window);
+  void SendToBack(HWND window);
+  // Places window directly in front of (z-order) the given sibling.
+  void PlaceInFrontOf(HWND window, HWND sibling);
+  TRect ScreenRect(HWND window) const;
+  TRect ClientRect(HWND window) const;
+  TPoint ClientOrigin(HWND window) const;  // screen position of the client area's top-left
+  std::size_t WindowCount() const { return FWindows.size(); }
+
+  // Messages. A posted message waits in the queue; a sent one is handled before Send returns.
+  // Messages to a window that no longer exists are dropped. An exception that escapes a handler
+  // goes to the exception handler and does not travel on.
+  bool Post(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
+  LRESULT Send(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
+  // Takes the next message: a posted one, else a timer message of a due timer. False if none.
+  bool GetNext(QueuedMessage& message);
+  void Dispatch(const QueuedMessage& message);
+  // Handles every waiting message, due timers included, until none waits.
+  void ProcessMessages();
+  const std::deque<QueuedMessage>& Queue() const { return FQueue; }
+  void SetExceptionHandler(std::function<void(std::exception_ptr)> handler);
+  void HandleException(std::exception_ptr error);
+
+  // Timers: restarting an identifier of a window replaces it. WM_TIMER is made only when no
+  // posted message waits, at most one pending per timer; timers due together fire in the order
+  // they were set; periods missed while the thread was busy are not caught up.
+  UINT SetTimer(HWND window, UINT id, UINT elapse);
+  BOOL KillTimer(HWND window, UINT id);
+  // The earliest due time of any timer, if there is one.
+  bool NextTimerDue(std::uint32_t& due) const;
+  bool HasTimer(HWND window, UINT id) const;
+
+  // Time.
+  Clock& GetClock() { return *FClock; }
+  void SetClock(std::unique_ptr<Clock> clock);
+  std::uint32_t TickCount() const { return FClock->Now(); }
+  void SetFrameTime(std::uint32_t ms) { FFrameTime = ms < 1 ? 1 : ms; }
+  std::uint32_t FrameTime() const { return FFrameTime; }
+  // Repaints the window at once (through the paint hook) and lets the frame time pass.
+  void UpdateWindow(HWND window);
+  // Called by UpdateWindow with the window to repaint; the renderer installs it.
+  void SetPaintHook(std::function<void(HWND)> hook) { FPaintHook = std::move(hook); }
+  std::uint64_t UpdateWindowCount() const { return FUpdateCount; }
+
+  // The cursor, in screen coordinates.
+  TPoint CursorPos() const { return FCursor; }
+  void SetCursorPos(TPoint p) { FCursor = p; }
+
+ private:
+  struct Window {
+    HWND Handle = 0;
+    std::string ClassName;
+    HWND Parent = 0;
+    std::vector<HWND> Children;  // back to front
+    TRect Bounds;
+    TRect Insets;
+    DWORD Style = 0;
+    WindowTarget* Target = nullptr;
+  };
+  struct Timer {
+    HWND Window = 0;
+    UINT Id = 0;
+    std::uint32_t Period = 0;
+    std::uint32_t Due = 0;  // in elapsed milliseconds since the clock's origin, without wrapping
+    std::uint64_t Order = 0;
+    bool Pending = false;
+  };
+  Window* Find(HWND window);
+  const Window* Find(HWND window) const;
+  void Unlink(Window& w);
+  LRESULT Deliver(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
+  std::uint64_t Elapsed() const;
+
+  std::map<HWND, Window> FWindows;
+  HWND FNextHandle = 0x100;
+  std::deque<QueuedMessage> FQueue;
+  std::vector<Timer> FTimers;
+  std::uint64_t FTimerOrder = 0;
+  std::unique_ptr<Clock> FClock;
+  std::uint32_t FClockBase = 0;
+  std::uint64_t FElapsedBase = 0;
+  std::uint32_t FFrameTime = 16;
+  std::uint64_t FUpdateCount = 0;
+  std::function<void(HWND)> FPaintHook;
+  std::function<void(std::exception_ptr)> FExceptionHandler;
+  TPoint FCursor;
+};

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The whole test suite, twice: once as built normally, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Sets up the machine first where it must.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh default asan
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --preset default
+ctest --preset asan
