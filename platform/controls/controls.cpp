@@ -1,0 +1,378 @@
+#include "platform/controls/controls.h"
+
+#include <algorithm>
+
+#include "platform/classes/exceptions.h"
+#include "platform/controls/forms.h"
+#include "platform/system/win_api.h"
+
+namespace {
+TShiftState ShiftFromKeys(WPARAM keys) {
+  TShiftState s;
+  if (keys & MK_SHIFT) s.Include(ssShift);
+  if (keys & MK_CONTROL) s.Include(ssCtrl);
+  if (keys & MK_LBUTTON) s.Include(ssLeft);
+  if (keys & MK_RBUTTON) s.Include(ssRight);
+  if (keys & MK_MBUTTON) s.Include(ssMiddle);
+  return s;
+}
+}  // namespace
+
+const TClassInfo& TControl::StaticClass() {
+  static const TClassInfo info = [] {
+    TClassInfo c{"TControl", &TComponent::StaticClass(), {}, {}};
+    c.Properties.push_back(IntegerProperty<TControl, int>("Left", &TControl::Left, &TControl::SetLeft));
+    c.Properties.push_back(IntegerProperty<TControl, int>("Top", &TControl::Top, &TControl::SetTop));
+    c.Properties.push_back(IntegerProperty<TControl, int>("Width", &TControl::Width, &TControl::SetWidth));
+    c.Properties.push_back(IntegerProperty<TControl, int>("Height", &TControl::Height, &TControl::SetHeight));
+    return c;
+  }();
+  return info;
+}
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {
+  FFont.OnChange = [this] {
+    FParentFont = false;
+    FontChanged();
+  };
+}
+
+TControl::~TControl() {
+  if (FParent) FParent->RemoveControl(this);
+  FParent = nullptr;
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == FParent) return;
+  if (parent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+  if (FParent) FParent->RemoveControl(this);
+  FParent = parent;
+  if (FParent) {
+    FParent->InsertControl(this);
+    if (FParentFont) ParentFontChanged();
+  }
+}
+
+void TControl::ParentFontChanged() {
+  if (!FParent || !FParentFont) return;
+  auto handler = std::move(FFont.OnChange);
+  FFont.Assign(*FParent->Font());
+  FFont.OnChange = std::move(handler);
+  FontChanged();
+}
+
+void TControl::SetFont(TFont* font) {
+  if (font) FFont.Assign(*font);
+}
+
+void TControl::SetParentFont(bool value) {
+  if (value == FParentFont) return;
+  FParentFont = value;
+  if (value) ParentFontChanged();
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
+  FLeft = left;
+  FTop = top;
+  FWidth = width;
+  FHeight = height;
+  if (FParent && FAlign != alNone) FParent->AlignControls();
+  BoundsChanged();
+  Invalidate();
+}
+
+void TControl::SetClientSize(int width, int height) {
+  TRect client = ClientRect();
+  SetBounds(FLeft, FTop, FWidth - client.Width() + width, FHeight - client.Height() + height);
+}
+
+void TControl::SetAlign(TAlign align) {
+  if (align == FAlign) return;
+  FAlign = align;
+  if (FParent) FParent->AlignControls();
+}
+
+void TControl::SetVisible(bool visible) {
+  if (visible == FVisible) return;
+  FVisible = visible;
+  if (FParent) FParent->AlignControls();
+  Invalidate();
+}
+
+void TControl::SetCaption(const std::string& caption) {
+  if (caption == FCaption) return;
+  FCaption = caption;
+  Invalidate();
+}
+
+TPoint TControl::ClientOrigin() const {
+  if (FParent) return FParent->ClientToScreen({FLeft, FTop});
+  return {FLeft, FTop};
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const {
+  TPoint o = ClientOrigin();
+  return {o.X + p.X, o.Y + p.Y};
+}
+
+TPoint TControl::ScreenToClient(TPoint p) const {
+  TPoint o = ClientOrigin();
+  return {p.X - o.X, p.Y - o.Y};
+}
+
+void TControl::BringToFront() {
+  if (!FParent) return;
+  auto& list = FParent->FControls;
+  std::erase(list, this);
+  list.push_back(this);
+  if (auto* win = dynamic_cast<TWinControl*>(this); win && win->HandleAllocated())
+    WindowSystem::Current().BringToFront(win->FHandle);
+  Invalidate();
+}
+
+void TControl::SendToBack() {
+  if (!FParent) return;
+  auto& list = FParent->FControls;
+  std::erase(list, this);
+  list.insert(list.begin(), this);
+  if (auto* win = dynamic_cast<TWinControl*>(this); win && win->HandleAllocated())
+    WindowSystem::Current().SendToBack(win->FHandle);
+  Invalidate();
+}
+
+void TControl::Invalidate() {}
+
+TCustomForm* TControl::ParentForm() const {
+  const TControl* c = this;
+  while (c->FParent) c = c->FParent;
+  return dynamic_cast<TCustomForm*>(const_cast<TControl*>(c));
+}
+
+LRESULT TControl::Perform(UINT msg, WPARAM wparam, LPARAM lparam) {
+  TMessage m{msg, wparam, lparam, 0};
+  WindowProc(m);
+  return m.Result;
+}
+
+void TControl::WindowProc(TMessage& message) { Dispatch(message); }
+
+void TControl::Dispatch(TMessage& m) {
+  TShiftState shift = ShiftFromKeys(m.WParam);
+  int x = MouseX(m.LParam), y = MouseY(m.LParam);
+  switch (m.Msg) {
+    case WM_MOUSEMOVE: MouseMove(shift, x, y); break;
+    case WM_LBUTTONDOWN: MouseDown(mbLeft, shift + TShiftState{ssLeft}, x, y); break;
+    case WM_RBUTTONDOWN: MouseDown(mbRight, shift + TShiftState{ssRight}, x, y); break;
+    case WM_MBUTTONDOWN: MouseDown(mbMiddle, shift + TShiftState{ssMiddle}, x, y); break;
+    case WM_LBUTTONDBLCLK:
+      if (FControlStyle.Contains(csClickEvents)) DblClick();
+      MouseDown(mbLeft, shift + TShiftState{ssLeft, ssDouble}, x, y);
+      break;
+    case WM_RBUTTONDBLCLK: MouseDown(mbRight, shift + TShiftState{ssRight, ssDouble}, x, y); break;
+    case WM_MBUTTONDBLCLK: MouseDown(mbMiddle, shift + TShiftState{ssMiddle, ssDouble}, x, y); break;
+    case WM_LBUTTONUP:
+      MouseUp(mbLeft, shift, x, y);
+      if (FControlStyle.Contains(csClickEvents) && x >= 0 && y >= 0 && x < FWidth && y < FHeight) Click();
+      break;
+    case WM_RBUTTONUP: MouseUp(mbRight, shift, x, y); break;
+    case WM_MBUTTONUP: MouseUp(mbMiddle, shift, x, y); break;
+    default: DefaultHandler(m); break;
+  }
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+
+const TClassInfo& TWinControl::StaticClass() {
+  static const TClassInfo info{"TWinControl", &TControl::StaticClass(), {}, {}};
+  return info;
+}
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl() {
+  DestroyHandle();
+  // Children are not ours to destroy; they are left without a parent.
+  std::vector<TControl*> children = FControls;
+  for (TControl* c : children) c->FParent = nullptr;
+  FControls.clear();
+}
+
+void TWinControl::SetParent(TWinControl* parent) {
+  if (parent == Parent()) return;
+  // A window moving to another parent is made anew there.
+  DestroyHandle();
+  TControl::SetParent(parent);
+  if (parent && parent->HandleAllocated() && Visible()) Handle();
+}
+
+HWND TWinControl::Handle() {
+  if (!FHandle) {
+    if (Parent()) Parent()->Handle();
+    if (!FHandle) CreateWnd();
+  }
+  return FHandle;
+}
+
+void TWinControl::CreateParams(TCreateParams& params) {
+  params.WinClassName = ClassName();
+  params.Caption = Caption();
+  params.Style = WS_CHILD | WS_CLIPSIBLINGS | (Visible() ? WS_VISIBLE : 0);
+  params.X = Left();
+  params.Y = Top();
+  params.Width = Width();
+  params.Height = Height();
+}
+
+void TWinControl::CreateWnd() {
+  TCreateParams params;
+  CreateParams(params);
+  WindowSystem& ws = WindowSystem::Current();
+  HWND parent = Parent() ? Parent()->FHandle : 0;
+  FHandle = ws.CreateWindowHandle(params.WinClassName, parent, Bounds(params.X, params.Y, params.Width, params.Height),
+                                  this, params.Style);
+  ws.SetClientInsets(FHandle, WindowInsets());
+  // Keep the window's z-order in line with the place of the control among its siblings.
+  if (Parent()) {
+    const auto& siblings = Parent()->FControls;
+    auto self = std::find(siblings.begin(), siblings.end(), this);
+    HWND behind = 0;
+    for (auto it = siblings.begin(); it != self; ++it)
+      if (auto* w = dynamic_cast<TWinControl*>(*it); w && w->FHandle) behind = w->FHandle;
+    if (behind) ws.PlaceInFrontOf(FHandle, behind);
+    else ws.SendToBack(FHandle);
+  }
+  ws.Send(FHandle, WM_CREATE, 0, 0);
+  CreateChildHandles();
+}
+
+void TWinControl::CreateChildHandles() {
+  std::vector<TControl*> children = FControls;
+  for (TControl* c : children)
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->Visible() && !w->FHandle && FHandle) w->Handle();
+}
+
+void TWinControl::DestroyHandle() {
+  if (!FHandle) return;
+  HWND h = FHandle;
+  WindowSystem::Current().DestroyWindowHandle(h);
+  FHandle = 0;
+}
+
+LRESULT TWinControl::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+  TMessage m{msg, wparam, lparam, 0};
+  WindowProc(m);
+  if (msg == WM_DESTROY && window == FHandle) FHandle = 0;
+  return m.Result;
+}
+
+int TWinControl::ZOrderOf(const TControl* control) const {
+  auto it = std::find(FControls.begin(), FControls.end(), control);
+  return it == FControls.end() ? -1 : static_cast<int>(it - FControls.begin());
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+  bool resized = width != Width() || height != Height();
+  TControl::SetBounds(left, top, width, height);
+  if (FHandle) WindowSystem::Current().SetBounds(FHandle, Bounds(Left(), Top(), Width(), Height()));
+  if (resized) AlignControls();
+}
+
+void TWinControl::SetVisible(bool visible) {
+  TControl::SetVisible(visible);
+  if (visible && Parent() && Parent()->HandleAllocated() && !FHandle) Handle();
+}
+
+void TWinControl::InsertControl(TControl* control) {
+  FControls.push_back(control);
+  if (control->Align() != alNone) AlignControls();
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+  std::erase(FControls, control);
+  if (control->Align() != alNone) AlignControls();
+}
+
+void TWinControl::AlignControls() {
+  if (FAligning) return;
+  FAligning = true;
+  TRect r = ClientRect();
+  for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
+    std::vector<TControl*> children = FControls;
+    for (TControl* c : children) {
+      if (c->Align() != align || !(c->Visible() || c->InState(csDesigning))) continue;
+      switch (align) {
+        case alTop:
+          c->SetBounds(r.Left, r.Top, r.Width(), c->Height());
+          r.Top += c->Height();
+          break;
+        case alBottom:
+          c->SetBounds(r.Left, r.Bottom - c->Height(), r.Width(), c->Height());
+          r.Bottom -= c->Height();
+          break;
+        case alLeft:
+          c->SetBounds(r.Left, r.Top, c->Width(), r.Height());
+          r.Left += c->Width();
+          break;
+        case alRight:
+          c->SetBounds(r.Right - c->Width(), r.Top, c->Width(), r.Height());
+          r.Right -= c->Width();
+          break;
+        case alClient: c->SetBounds(r.Left, r.Top, r.Width(), r.Height()); break;
+        case alNone: break;
+      }
+    }
+  }
+  FAligning = false;
+}
+
+void TWinControl::Invalidate() {}
+
+const TClassInfo& TCustomControl::StaticClass() {
+  static const TClassInfo info{"TCustomControl", &TWinControl::StaticClass(), {}, {}};
+  return info;
+}
+
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
+
+void TCustomControl::PaintTo(TCanvas& canvas) {
+  // Paint draws on the control's own canvas; point it at the device for this paint only.
+  TCanvas saved = FCanvas;
+  FCanvas.SetDevice(canvas.Handle(), canvas.Origin(), canvas.ToDevice(ClientRect()));
+  FCanvas.SetFont(*Font());
+  Paint();
+  FCanvas = saved;
+}
+
+const TClassInfo& TGraphicControl::StaticClass() {
+  static const TClassInfo info{"TGraphicControl", &TControl::StaticClass(), {}, {}};
+  return info;
+}
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
+
+void TGraphicControl::PaintTo(TCanvas& canvas) {
+  TCanvas saved = FCanvas;
+  FCanvas.SetDevice(canvas.Handle(), canvas.Origin(), canvas.ToDevice(ClientRect()));
+  FCanvas.SetFont(*Font());
+  Paint();
+  FCanvas = saved;
+}

@@ -1,0 +1,206 @@
+#pragma once
+// Controls: TControl (bounds, parent, alignment, font, mouse), TWinControl (a window of its own,
+// child controls, message dispatch), TCustomControl (a windowed control with a canvas) and
+// TGraphicControl (drawn on its parent, no window).
+//
+// Parent and owner are separate links: a parent lists its child controls in z-order (back to front)
+// and does not destroy them; when it goes, its children are left without a parent.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/classes/component.h"
+#include "platform/controls/graphics.h"
+#include "platform/system/window_system.h"
+
+class TWinControl;
+class TCustomForm;
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+using enum TAlign;
+
+enum class TControlStyleItem {
+  csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents, csFramed, csSetCaption, csOpaque,
+  csDoubleClicks, csFixedWidth, csFixedHeight, csNoDesignVisible, csReplicatable, csNoStdEvents
+};
+using TControlStyle = TSet<TControlStyleItem>;
+using enum TControlStyleItem;
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+using enum TMouseButton;
+enum class TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateItem>;
+using enum TShiftStateItem;
+
+using TNotifyEvent = std::function<void(TObject* sender)>;
+using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
+
+struct TCreateParams {
+  std::string Caption;
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  std::string WinClassName;
+};
+
+class TControl : public TComponent {
+  TROVIX_CLASS_INFO
+ public:
+  explicit TControl(TComponent* owner);
+  ~TControl() override;
+
+  TWinControl* Parent() const { return FParent; }
+  virtual void SetParent(TWinControl* parent);
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  void SetLeft(int v) { SetBounds(v, FTop, FWidth, FHeight); }
+  void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }
+  void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
+  void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, v); }
+  virtual void SetBounds(int left, int top, int width, int height);
+  TRect BoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
+  virtual TRect ClientRect() const { return Rect(0, 0, FWidth, FHeight); }
+  int ClientWidth() const { return ClientRect().Right; }
+  int ClientHeight() const { return ClientRect().Bottom; }
+  virtual void SetClientSize(int width, int height);
+  void SetClientWidth(int w) { SetClientSize(w, ClientHeight()); }
+  void SetClientHeight(int h) { SetClientSize(ClientWidth(), h); }
+  TAlign Align() const { return FAlign; }
+  void SetAlign(TAlign align);
+  bool Visible() const { return FVisible; }
+  virtual void SetVisible(bool visible);
+  TFont* Font() { return &FFont; }
+  const TFont& Font() const { return FFont; }
+  void SetFont(TFont* font);
+  bool ParentFont() const { return FParentFont; }
+  void SetParentFont(bool value);
+  bool IsFontStored() const { return !FParentFont; }
+  TControlStyle& ControlStyle() { return FControlStyle; }
+  const TControlStyle& ControlStyle() const { return FControlStyle; }
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& caption);
+
+  // Screen position of the client area's top-left corner.
+  virtual TPoint ClientOrigin() const;
+  TPoint ClientToScreen(TPoint p) const;
+  TPoint ScreenToClient(TPoint p) const;
+  void BringToFront();
+  void SendToBack();
+  virtual void Invalidate();
+  void Repaint() { Invalidate(); }
+  // The form this control stands on, through its parents.
+  TCustomForm* ParentForm() const;
+
+  // Sends a message to the control at once and returns its result.
+  LRESULT Perform(UINT msg, WPARAM wparam, LPARAM lparam);
+  virtual void WindowProc(TMessage& message);
+  // Routes a message to its handler; unhandled messages go to DefaultHandler.
+  virtual void Dispatch(TMessage& message);
+  virtual void DefaultHandler(TMessage& message) {}
+
+  // Painting, in the control's own client coordinates, on the given canvas.
+  virtual void PaintTo(TCanvas& canvas) {}
+
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+
+ protected:
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void Click();
+  virtual void DblClick();
+  virtual void ParentFontChanged();
+  virtual void FontChanged() { Invalidate(); }
+  virtual void BoundsChanged() {}
+  friend class TWinControl;
+
+ private:
+  TWinControl* FParent = nullptr;
+  int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  TAlign FAlign = alNone;
+  bool FVisible = true;
+  TFont FFont;
+  bool FParentFont = true;
+  TControlStyle FControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  std::string FCaption;
+};
+
+class TWinControl : public TControl, public WindowTarget {
+  TROVIX_CLASS_INFO
+ public:
+  explicit TWinControl(TComponent* owner);
+  ~TWinControl() override;
+
+  // The control's window, made first if it has none (and its parent's before it).
+  HWND Handle();
+  void SetParent(TWinControl* parent) override;
+  bool HandleAllocated() const { return FHandle != 0; }
+  void HandleNeeded() { Handle(); }
+  // Destroys the window and its children's windows. A class that handles WM_DESTROY calls this
+  // in its own destructor, so that its handler still runs.
+  void DestroyHandle();
+  int ControlCount() const { return static_cast<int>(FControls.size()); }
+  TControl* Controls(int index) const { return FControls.at(static_cast<std::size_t>(index)); }
+  const std::vector<TControl*>& ControlList() const { return FControls; }  // back to front
+  int ZOrderOf(const TControl* control) const;
+  void SetBounds(int left, int top, int width, int height) override;
+  void SetVisible(bool visible) override;
+  // Lays the aligned children out in the client area, in child order.
+  void AlignControls();
+  void Invalidate() override;
+
+  LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) override;
+
+ protected:
+  virtual void CreateParams(TCreateParams& params);
+  virtual void CreateWnd();
+  // Client insets of the window (a form's frame); zero for plain controls.
+  virtual TRect WindowInsets() const { return {}; }
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+  void CreateChildHandles();
+  friend class TControl;
+
+ private:
+  HWND FHandle = 0;
+  std::vector<TControl*> FControls;
+  bool FAligning = false;
+};
+
+class TCustomControl : public TWinControl {
+  TROVIX_CLASS_INFO
+ public:
+  explicit TCustomControl(TComponent* owner);
+  TCanvas& Canvas() { return FCanvas; }
+  void PaintTo(TCanvas& canvas) override;
+
+ protected:
+  // Draws the control on Canvas.
+  virtual void Paint() {}
+
+ private:
+  TCanvas FCanvas;
+};
+
+class TGraphicControl : public TControl {
+  TROVIX_CLASS_INFO
+ public:
+  explicit TGraphicControl(TComponent* owner);
+  TCanvas& Canvas() { return FCanvas; }
+  void PaintTo(TCanvas& canvas) override;
+
+ protected:
+  virtual void Paint() {}
+
+ private:
+  TCanvas FCanvas;
+};

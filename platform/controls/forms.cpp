@@ -1,0 +1,83 @@
+#include "platform/controls/forms.h"
+
+#include <algorithm>
+
+const TClassInfo& TCustomForm::StaticClass() {
+  static const TClassInfo info{"TCustomForm", &TWinControl::StaticClass(), {}, {}};
+  return info;
+}
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+  SetBounds(0, 0, 640 + FrameWidth, 480 + FrameHeight);
+}
+
+TCustomForm::~TCustomForm() {
+  // The components go while the form is still whole, all marked as being destroyed first.
+  Destroying();
+  DestroyComponents();
+  DestroyHandle();
+}
+
+TRect TCustomForm::ClientRect() const {
+  return Rect(0, 0, std::max(Width() - FrameWidth, 0), std::max(Height() - FrameHeight, 0));
+}
+
+TPoint TCustomForm::ClientOrigin() const {
+  TPoint o = TWinControl::ClientOrigin();
+  TRect insets = WindowInsets();
+  return {o.X + insets.Left, o.Y + insets.Top};
+}
+
+void TCustomForm::SetClientSize(int width, int height) {
+  SetBounds(Left(), Top(), width + FrameWidth, height + FrameHeight);
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (FDesigner) FDesigner->Notification(component, operation);
+}
+
+void TCustomForm::WindowProc(TMessage& message) {
+  if (FDesigner && FDesigner->IsDesignMsg(this, message)) return;
+  TWinControl::WindowProc(message);
+}
+
+void TCustomForm::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  params.Style = WS_OVERLAPPEDWINDOW | (Visible() ? WS_VISIBLE : 0);
+}
+
+const TClassInfo& TForm::StaticClass() {
+  static const TClassInfo info = [] {
+    TClassInfo c{"TForm", &TCustomForm::StaticClass(), {}, {}};
+    c.Create = [](TComponent* owner) -> TComponent* { return new TForm(owner); };
+    c.Properties.push_back(IntegerProperty<TControl, int>("ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth));
+    c.Properties.push_back(IntegerProperty<TControl, int>("ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight));
+    c.Properties.push_back(StringProperty<TControl>("Caption", &TControl::Caption, &TControl::SetCaption));
+    return c;
+  }();
+  return info;
+}
+
+TForm::TForm(TComponent* owner) : TCustomForm(owner) {}
+
+const TClassInfo& TDataModule::StaticClass() {
+  static const TClassInfo info = [] {
+    TClassInfo c{"TDataModule", &TComponent::StaticClass(), {}, {}};
+    c.Create = [](TComponent* owner) -> TComponent* { return new TDataModule(owner); };
+    return c;
+  }();
+  return info;
+}
+
+TDataModule::TDataModule(TComponent* owner) : TComponent(owner) {}
+
+TDataModule::~TDataModule() {
+  Destroying();
+  DestroyComponents();
+}
+
+void TDataModule::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (FDesigner) FDesigner->Notification(component, operation);
+}
