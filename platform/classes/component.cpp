@@ -123,3 +123,23 @@ void TComponent::DestroyComponents() {
     delete last;
   }
 }
+
+void TComponent::DefineProperties(TFiler& filer) {
+  // The halves are written as the unsigned 16-bit words they are stored as.
+  auto low = [](std::int32_t info) { return static_cast<std::uint16_t>(static_cast<std::uint32_t>(info) & 0xFFFF); };
+  auto high = [](std::int32_t info) { return static_cast<std::uint16_t>(static_cast<std::uint32_t>(info) >> 16); };
+  filer.DefineProperty(
+      "Left",
+      [this, high](TReader& r) {
+        auto v = static_cast<std::uint16_t>(r.ReadInteger());
+        FDesignInfo = static_cast<std::int32_t>((static_cast<std::uint32_t>(high(FDesignInfo)) << 16) | v);
+      },
+      [this, low](TWriter& w) { w.WriteInteger(low(FDesignInfo)); }, low(FDesignInfo) != 0);
+  filer.DefineProperty(
+      "Top",
+      [this, low](TReader& r) {
+        auto v = static_cast<std::uint16_t>(r.ReadInteger());
+        FDesignInfo = static_cast<std::int32_t>((static_cast<std::uint32_t>(v) << 16) | low(FDesignInfo));
+      },
+      [this, high](TWriter& w) { w.WriteInteger(high(FDesignInfo)); }, high(FDesignInfo) != 0);
+}

@@ -56,6 +56,12 @@ class TComponent : public TPersistent {
   virtual void Notification(TComponent* component, TOperation operation);
   // Called once the whole stream of the root has been read.
   virtual void Loaded();
+  // The component this one nests in when streamed (a control's parent, a menu item's menu);
+  // nullptr for a component that stands directly in its root.
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  virtual void SetParentComponent(TComponent* parent) {}
+  // A non-visual component's designer position is streamed as Left and Top.
+  void DefineProperties(TFiler& filer) override;
   // Marks this component and everything it owns as being destroyed.
   void Destroying();
   // Destroys every owned component, from the last to the first.

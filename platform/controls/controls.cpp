@@ -53,6 +53,12 @@ void TControl::SetParent(TWinControl* parent) {
   }
 }
 
+TComponent* TControl::GetParentComponent() const { return FParent; }
+
+void TControl::SetParentComponent(TComponent* parent) {
+  if (auto* win = dynamic_cast<TWinControl*>(parent)) SetParent(win);
+}
+
 void TControl::ParentFontChanged() {
   if (!FParent || !FParentFont) return;
   auto handler = std::move(FFont.OnChange);

@@ -103,6 +103,11 @@ class TControl : public TComponent {
   virtual void Dispatch(TMessage& message);
   virtual void DefaultHandler(TMessage& message) {}
 
+  // A control nests in its parent when streamed; its Left and Top are published, not defined.
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* parent) override;
+  void DefineProperties(TFiler& filer) override {}
+
   // Painting, in the control's own client coordinates, on the given canvas.
   virtual void PaintTo(TCanvas& canvas) {}
 

@@ -61,7 +61,21 @@ const TClassInfo& TMenu::StaticClass() {
   return info;
 }
 
-TMenu::TMenu(TComponent* owner) : TComponent(owner), FItems(std::make_unique<TMenuItem>(nullptr)) {}
+TMenu::TMenu(TComponent* owner) : TComponent(owner), FItems(std::make_unique<TMenuItem>(nullptr)) {
+  FItems->FMenu = this;
+}
+
+TComponent* TMenuItem::GetParentComponent() const {
+  if (!FParent) return nullptr;
+  if (FParent->FMenu) return FParent->FMenu;
+  return FParent;
+}
+
+void TMenuItem::SetParentComponent(TComponent* parent) {
+  if (FParent) FParent->Remove(this);
+  if (auto* menu = dynamic_cast<TMenu*>(parent)) menu->Items()->Add(this);
+  else if (auto* item = dynamic_cast<TMenuItem*>(parent)) item->Add(this);
+}
 
 TMenu::~TMenu() = default;
 

@@ -31,6 +31,9 @@ class TMenuItem : public TComponent {
   int IndexOf(const TMenuItem* item) const;
   // Runs OnClick when the item is enabled.
   virtual void Click();
+  // Streamed inside the item or menu that lists it.
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* parent) override;
 
   TNotifyEvent OnClick;
 
@@ -39,6 +42,8 @@ class TMenuItem : public TComponent {
   bool FEnabled = true;
   TMenuItem* FParent = nullptr;
   std::vector<TMenuItem*> FItems;
+  class TMenu* FMenu = nullptr;  // set on a menu's root item
+  friend class TMenu;
 };
 
 class TMenu : public TComponent {

@@ -1,0 +1,388 @@
+#include "platform/classes/component_filer.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "platform/classes/exceptions.h"
+#include "platform/classes/value_filer.h"
+
+namespace {
+
+constexpr int kMaxComponentNesting = 256;
+
+// Colour identifiers of integer colour properties.
+const std::pair<const char*, std::int64_t> ColorIdents[] = {
+    {"clBlack", 0x000000}, {"clMaroon", 0x000080}, {"clGreen", 0x008000}, {"clOlive", 0x008080},
+    {"clNavy", 0x800000}, {"clPurple", 0x800080}, {"clTeal", 0x808000}, {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF}, {"clLime", 0x00FF00}, {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000}, {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00}, {"clWhite", 0xFFFFFF},
+    {"clNone", 0x1FFFFFFF}, {"clDefault", 0x20000000}, {"clScrollBar", -0x80000000LL + 0},
+    {"clBackground", -0x80000000LL + 1}, {"clActiveCaption", -0x80000000LL + 2},
+    {"clInactiveCaption", -0x80000000LL + 3}, {"clMenu", -0x80000000LL + 4}, {"clWindow", -0x80000000LL + 5},
+    {"clWindowFrame", -0x80000000LL + 6}, {"clMenuText", -0x80000000LL + 7}, {"clWindowText", -0x80000000LL + 8},
+    {"clCaptionText", -0x80000000LL + 9}, {"clActiveBorder", -0x80000000LL + 10},
+    {"clInactiveBorder", -0x80000000LL + 11}, {"clAppWorkSpace", -0x80000000LL + 12},
+    {"clHighlight", -0x80000000LL + 13}, {"clHighlightText", -0x80000000LL + 14}, {"clBtnFace", -0x80000000LL + 15},
+    {"clBtnShadow", -0x80000000LL + 16}, {"clGrayText", -0x80000000LL + 17}, {"clBtnText", -0x80000000LL + 18},
+    {"clInactiveCaptionText", -0x80000000LL + 19}, {"clBtnHighlight", -0x80000000LL + 20},
+    {"cl3DDkShadow", -0x80000000LL + 21}, {"cl3DLight", -0x80000000LL + 22}, {"clInfoText", -0x80000000LL + 23},
+    {"clInfoBk", -0x80000000LL + 24},
+};
+
+std::optional<std::int64_t> ColorFromIdent(std::string_view ident) {
+  for (const auto& [name, value] : ColorIdents)
+    if (SameText(name, ident)) return value;
+  return std::nullopt;
+}
+
+// Same meaning, whatever kind each was stored as.
+bool SameValue(const TFormValue& a, const TFormValue& b) {
+  if (IsIntegerType(a.Type) && IsIntegerType(b.Type)) return a.Integer == b.Integer;
+  if (IsStringType(a.Type) && IsStringType(b.Type)) return a.Text == b.Text;
+  if (a.Type == vaIdent && b.Type == vaIdent) return SameText(a.Text, b.Text);
+  if (a.Type == vaIdent && IsIntegerType(b.Type)) {
+    auto c = ColorFromIdent(a.Text);
+    return c && *c == b.Integer;
+  }
+  if (b.Type == vaIdent && IsIntegerType(a.Type)) return SameValue(b, a);
+  if (a.Type == vaSet && b.Type == vaSet) {
+    auto x = a.SetElements, y = b.SetElements;
+    std::sort(x.begin(), x.end());
+    std::sort(y.begin(), y.end());
+    return x == y;
+  }
+  return a == b;
+}
+
+struct Declared {
+  std::string Name;
+  TFiler::TReaderProc Read;
+  TFiler::TWriterProc Write;
+  bool HasData = false;
+  bool Done = false;
+};
+
+class Collector final : public TFiler {
+ public:
+  explicit Collector(bool reading) : FReading(reading) {}
+  void DefineProperty(const std::string& name, TReaderProc read, TWriterProc write, bool hasData) override {
+    for (Declared& d : Items)
+      if (SameText(d.Name, name)) {
+        d = {name, std::move(read), std::move(write), hasData};
+        return;
+      }
+    Items.push_back({name, std::move(read), std::move(write), hasData});
+  }
+  Declared* Find(std::string_view name) {
+    for (Declared& d : Items)
+      if (SameText(d.Name, name)) return &d;
+    return nullptr;
+  }
+  std::vector<Declared> Items;
+  bool FReading;
+};
+
+// DefineProperties tells reading from writing by the filer's class.
+class ReadingCollector final : public TReader {
+ public:
+  void DefineProperty(const std::string& name, TReaderProc read, TWriterProc write, bool hasData) override {
+    Inner.DefineProperty(name, std::move(read), std::move(write), hasData);
+  }
+  void ReadListBegin() override {}
+  bool EndOfList() override { return true; }
+  void ReadListEnd() override {}
+  std::string ReadString() override { return {}; }
+  std::int64_t ReadInteger() override { return 0; }
+  bool ReadBoolean() override { return false; }
+  std::string ReadIdent() override { return {}; }
+  Collector Inner{true};
+};
+
+class WritingCollector final : public TWriter {
+ public:
+  void DefineProperty(const std::string& name, TReaderProc read, TWriterProc write, bool hasData) override {
+    Inner.DefineProperty(name, std::move(read), std::move(write), hasData);
+  }
+  void WriteListBegin() override {}
+  void WriteListEnd() override {}
+  void WriteString(const std::string&) override {}
+  void WriteInteger(std::int64_t) override {}
+  void WriteBoolean(bool) override {}
+  void WriteIdent(const std::string&) override {}
+  Collector Inner{false};
+};
+
+std::string PathOf(const TComponent& c) {
+  std::string path = c.Name().empty() ? "<" + c.ClassName() + ">" : c.Name();
+  for (const TComponent* o = c.Owner(); o; o = o->Owner()) path = (o->Name().empty() ? o->ClassName() : o->Name()) + "." + path;
+  return path;
+}
+
+TStreamedState& StateFor(TPersistent& object) {
+  if (!object.StreamedState) object.StreamedState = std::make_shared<TStreamedState>();
+  return *static_cast<TStreamedState*>(object.StreamedState.get());
+}
+
+void ReadProperties(TComponent& c, const TFormObject& object) {
+  ReadingCollector defined;
+  c.DefineProperties(defined);
+  TStreamedState& state = StateFor(c);
+  state.Entries.clear();
+  state.Flags = object.Flags;
+  state.ChildPos = object.ChildPos;
+  state.ChildPosType = object.ChildPosType;
+  state.ResourceHeader = object.ResourceHeader;
+  for (const TFormProperty& p : object.Properties) {
+    std::string where = PathOf(c) + "." + p.Name;
+    TObject* target = nullptr;
+    const TPropertyInfo* info = nullptr;
+    TStreamedEntry entry{p.Name, p.Value, false};
+    if (ResolvePropertyPath(c, p.Name, target, info)) {
+      ApplyPropertyValue(*info, *target, p.Value, where);
+    } else if (Declared* d = defined.Inner.Find(p.Name)) {
+      entry.Defined = true;
+      TValueReader reader(p.Value, where);
+      if (d->Read) d->Read(reader);
+      if (!reader.Finished()) throw EReadError("Invalid property value of " + where + ": more than was read");
+    }
+    state.Entries.push_back(std::move(entry));
+  }
+  state.ChildOrder.clear();
+  for (const TFormObject& child : object.Children) state.ChildOrder.push_back(child.Name);
+}
+
+void ReadChildren(const TFormObject& object, TComponent& parent, TComponent& owner, const TComponentFactory& factory,
+                  std::vector<TComponent*>& read, int depth) {
+  if (depth > kMaxComponentNesting) throw EReadError("Objects nest too deeply at " + PathOf(parent));
+  for (const TFormObject& child : object.Children) {
+    TComponent* c = nullptr;
+    try {
+      c = factory(child, &owner);
+    } catch (const EAbort&) {
+      continue;  // the class refused to be made here; the object is left out with all it holds
+    }
+    if (!c) throw EReadError("Class " + child.ClassName + " not found (object " + child.Name + " in " + PathOf(parent) + ")");
+    c->SetComponentState(csLoading, true);
+    c->SetComponentState(csReading, true);
+    read.push_back(c);
+    if (!child.Name.empty()) c->SetName(child.Name);
+    c->SetParentComponent(&parent);
+    ReadProperties(*c, child);
+    bool ownsChildren = child.Flags.Contains(ffInline);
+    ReadChildren(child, *c, ownsChildren ? *c : owner, factory, read, depth + 1);
+  }
+}
+
+TFormValue ValueOfWriter(const Declared& d) {
+  TValueWriter writer;
+  d.Write(writer);
+  return writer.Result();
+}
+
+void AppendStored(TObject& object, const std::string& prefix, std::vector<TFormProperty>& out,
+                  const std::vector<std::string>& written, int depth) {
+  for (const TPropertyInfo* p : object.ClassType().AllProperties()) {
+    std::string name = prefix + p->Name;
+    if (std::any_of(written.begin(), written.end(), [&](const std::string& w) { return SameText(w, name); })) continue;
+    if (p->Kind == TPropKind::Class) {
+      if (!p->Stored(object) || !p->GetObject || depth > 4) continue;
+      if (TPersistent* sub = p->GetObject(object)) AppendStored(*sub, name + ".", out, written, depth + 1);
+      continue;
+    }
+    if (p->Stored(object)) out.push_back({name, PropertyValue(*p, object)});
+  }
+}
+
+// Components of a scope by the component they nest in.
+using ChildMap = std::unordered_map<const TComponent*, std::vector<TComponent*>>;
+
+void MapScope(TComponent& scope, ChildMap& map) {
+  for (int i = 0; i < scope.ComponentCount(); ++i) {
+    TComponent* c = scope.Components(i);
+    TComponent* parent = c->GetParentComponent();
+    map[parent ? parent : &scope].push_back(c);
+  }
+}
+
+TFormObject WriteObject(TComponent& c, TComponent& scope, ChildMap& map, int depth) {
+  if (depth > kMaxComponentNesting) throw EWriteError("Objects nest too deeply at " + PathOf(c));
+  TFormObject out;
+  out.ClassName = c.ClassName();
+  out.Name = c.Name();
+  const TStreamedState* state = StreamedStateOf(c);
+  if (state) {
+    out.Flags = state->Flags;
+    out.ChildPos = state->ChildPos;
+    out.ChildPosType = state->ChildPosType;
+    out.ResourceHeader = state->ResourceHeader;
+  }
+  WritingCollector defined;
+  c.DefineProperties(defined);
+  std::vector<std::string> written;
+  if (state) {
+    for (const TStreamedEntry& e : state->Entries) {
+      if (e.Defined) {
+        Declared* d = defined.Inner.Find(e.Name);
+        if (!d || d->Done) continue;
+        d->Done = true;
+        if (!d->HasData || !d->Write) continue;
+        TFormValue now = ValueOfWriter(*d);
+        out.Properties.push_back({e.Name, SameValue(now, e.Value) ? e.Value : now});
+        continue;
+      }
+      TObject* target = nullptr;
+      const TPropertyInfo* info = nullptr;
+      if (!ResolvePropertyPath(c, e.Name, target, info)) {
+        out.Properties.push_back({e.Name, e.Value});
+        continue;
+      }
+      written.push_back(e.Name);
+      if (info->Kind == TPropKind::Class || !info->Stored(*target)) continue;
+      TFormValue now = PropertyValue(*info, *target);
+      out.Properties.push_back({e.Name, SameValue(now, e.Value) ? e.Value : now});
+    }
+  }
+  AppendStored(c, "", out.Properties, written, 0);
+  for (Declared& d : defined.Inner.Items)
+    if (!d.Done && d.HasData && d.Write) out.Properties.push_back({d.Name, ValueOfWriter(d)});
+
+  TComponent* childScope = &scope;
+  if (&c != &scope && state && state->Flags.Contains(ffInline)) {
+    childScope = &c;
+    MapScope(c, map);
+  }
+  std::vector<TComponent*> children;
+  if (auto it = map.find(&c); it != map.end()) children = it->second;
+  // Children as the stream had them first, then the new ones in component order.
+  std::vector<TComponent*> ordered;
+  if (state) {
+    for (const std::string& name : state->ChildOrder) {
+      auto it = std::find_if(children.begin(), children.end(),
+                             [&](TComponent* k) { return k && SameText(k->Name(), name); });
+      if (it != children.end()) {
+        ordered.push_back(*it);
+        *it = nullptr;
+      }
+    }
+  }
+  for (TComponent* k : children)
+    if (k) ordered.push_back(k);
+  for (TComponent* k : ordered) out.Children.push_back(WriteObject(*k, *childScope, map, depth + 1));
+  return out;
+}
+
+}  // namespace
+
+const TStreamedState* StreamedStateOf(const TPersistent& object) {
+  return static_cast<const TStreamedState*>(object.StreamedState.get());
+}
+
+bool ResolvePropertyPath(TObject& object, std::string_view path, TObject*& target, const TPropertyInfo*& property) {
+  TObject* current = &object;
+  for (int depth = 0; depth < 8; ++depth) {
+    std::size_t dot = path.find('.');
+    std::string_view head = path.substr(0, dot);
+    const TPropertyInfo* p = current->ClassType().FindProperty(head);
+    if (!p) return false;
+    if (dot == std::string_view::npos) {
+      target = current;
+      property = p;
+      return p->Kind != TPropKind::Class;
+    }
+    if (p->Kind != TPropKind::Class || !p->GetObject) return false;
+    TPersistent* sub = p->GetObject(*current);
+    if (!sub) return false;
+    current = sub;
+    path.remove_prefix(dot + 1);
+  }
+  return false;
+}
+
+TFormValue PropertyValue(const TPropertyInfo& p, const TObject& object) {
+  switch (p.Kind) {
+    case TPropKind::Integer: return TFormValue::FromInteger(p.GetOrd(object));
+    case TPropKind::Boolean: return TFormValue::FromBoolean(p.GetOrd(object) != 0);
+    case TPropKind::Enumeration: {
+      auto ord = static_cast<std::size_t>(p.GetOrd(object));
+      return ord < p.Names.size() ? TFormValue::FromIdent(p.Names[ord]) : TFormValue::FromInteger(static_cast<std::int64_t>(ord));
+    }
+    case TPropKind::Set: {
+      std::vector<std::string> elements;
+      auto bits = static_cast<std::uint64_t>(p.GetOrd(object));
+      for (std::size_t i = 0; i < p.Names.size() && i < 64; ++i)
+        if (bits & (std::uint64_t{1} << i)) elements.push_back(p.Names[i]);
+      return TFormValue::FromSet(std::move(elements));
+    }
+    case TPropKind::String: return TFormValue::FromString(p.GetString(object));
+    case TPropKind::Float: return TFormValue::FromExtended(p.GetFloat(object));
+    case TPropKind::Class: return TFormValue::FromNil();
+  }
+  return {};
+}
+
+void ApplyPropertyValue(const TPropertyInfo& p, TObject& object, const TFormValue& v, const std::string& where) {
+  auto fail = [&] { throw EReadError("Invalid property value of " + where); };
+  switch (p.Kind) {
+    case TPropKind::Integer:
+      if (IsIntegerType(v.Type)) p.SetOrd(object, v.Integer);
+      else if (v.Type == vaIdent) {
+        auto c = ColorFromIdent(v.Text);
+        if (!c) fail();
+        p.SetOrd(object, *c);
+      } else fail();
+      return;
+    case TPropKind::Boolean:
+      if (v.Type != vaTrue && v.Type != vaFalse) fail();
+      p.SetOrd(object, v.Type == vaTrue ? 1 : 0);
+      return;
+    case TPropKind::Enumeration: {
+      if (v.Type != vaIdent) fail();
+      for (std::size_t i = 0; i < p.Names.size(); ++i)
+        if (SameText(p.Names[i], v.Text)) {
+          p.SetOrd(object, static_cast<std::int64_t>(i));
+          return;
+        }
+      fail();
+      return;
+    }
+    case TPropKind::Set: {
+      if (v.Type != vaSet) fail();
+      std::uint64_t bits = 0;
+      for (const std::string& e : v.SetElements) {
+        auto it = std::find_if(p.Names.begin(), p.Names.end(), [&](const std::string& n) { return SameText(n, e); });
+        if (it == p.Names.end()) fail();
+        bits |= std::uint64_t{1} << (it - p.Names.begin());
+      }
+      p.SetOrd(object, static_cast<std::int64_t>(bits));
+      return;
+    }
+    case TPropKind::String:
+      if (!IsStringType(v.Type)) fail();
+      p.SetString(object, v.Text);
+      return;
+    case TPropKind::Float:
+      if (v.Type == vaExtended || v.Type == vaDouble || v.Type == vaSingle || v.Type == vaDate) p.SetFloat(object, v.Float);
+      else if (IsIntegerType(v.Type)) p.SetFloat(object, static_cast<double>(v.Integer));
+      else fail();
+      return;
+    case TPropKind::Class: fail(); return;
+  }
+}
+
+void ReadComponentTree(const TFormObject& tree, TComponent& root, const TComponentFactory& factory) {
+  std::vector<TComponent*> read{&root};
+  root.SetComponentState(csLoading, true);
+  root.SetComponentState(csReading, true);
+  if (!tree.Name.empty()) root.SetName(tree.Name);
+  ReadProperties(root, tree);
+  ReadChildren(tree, root, root, factory, read, 1);
+  for (TComponent* c : read) c->SetComponentState(csReading, false);
+  for (TComponent* c : read) c->Loaded();
+}
+
+TFormObject WriteComponentTree(TComponent& root) {
+  ChildMap map;
+  MapScope(root, map);
+  return WriteObject(root, root, map, 0);
+}

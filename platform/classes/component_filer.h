@@ -1,0 +1,53 @@
+#pragma once
+// The tree walk of the form filer: components built from a form-file tree and written back into
+// one. The drivers (binary_form_*, text_form_*) only handle bytes.
+//
+// Reading keeps, for every component, what its stream said (TStreamedState): every property in
+// stream order, its object flags and the order of its children. Writing goes by that record, so an
+// unchanged component writes exactly what was read — also the properties no class models — and a
+// changed one writes its current values in the places the stream had them. Published properties
+// come first, then defined ones, for what the stream did not hold.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/classes/component.h"
+#include "platform/classes/form_value.h"
+
+struct TStreamedEntry {
+  std::string Name;
+  TFormValue Value;
+  bool Defined = false;  // read through DefineProperties
+};
+
+struct TStreamedState {
+  std::vector<TStreamedEntry> Entries;
+  std::vector<std::string> ChildOrder;  // names of the children as streamed
+  TFilerFlags Flags;
+  std::optional<int> ChildPos;
+  TValueType ChildPosType = vaNull;
+  std::string ResourceHeader;
+};
+
+const TStreamedState* StreamedStateOf(const TPersistent& object);
+
+// Makes the component for an object of the stream, owned by owner. Throwing fails the read;
+// EAbort skips the object with its properties and children.
+using TComponentFactory = std::function<TComponent*(const TFormObject& object, TComponent* owner)>;
+
+// Reads the root's properties into root and creates its children through the factory. Every
+// component is loading and reading until the whole tree is read; then each gets Loaded, in the
+// order read. Errors are EReadError naming the object and property.
+void ReadComponentTree(const TFormObject& tree, TComponent& root, const TComponentFactory& factory);
+
+// The tree of what root owns, each component inside its parent component.
+TFormObject WriteComponentTree(TComponent& root);
+
+// A published property's value as a form-file value, and applying one; for tests and tools.
+TFormValue PropertyValue(const TPropertyInfo& property, const TObject& object);
+void ApplyPropertyValue(const TPropertyInfo& property, TObject& object, const TFormValue& value,
+                        const std::string& where);
+// Resolves a dotted property path ("Font.Name") to the object and property it names.
+bool ResolvePropertyPath(TObject& object, std::string_view path, TObject*& target, const TPropertyInfo*& property);
