@@ -1,0 +1,12 @@
+#pragma once
+// The palette pictures of the standard library's classes, built in from the .bmp files of this
+// folder. Each is named after its class in upper case ("TTABLE"); the pictures of TDATASET and
+// TCOMMONDIALOG serve the descendants that have none of their own, since the lookup walks the
+// class chain.
+
+#include <span>
+
+#include "platform/designer/palette/embedded_resource.h"
+
+// The pictures in file-name order.
+std::span<const EmbeddedResource> StandardPaletteResources();
