@@ -6,6 +6,7 @@
 #include "platform/classes/exceptions.h"
 #include "platform/classes/format.h"
 #include "platform/classes/lists.h"
+#include "platform/system/window_system.h"
 
 const TClassInfo& TComponent::StaticClass() {
   static const TClassInfo info = [] {
@@ -38,7 +39,14 @@ TComponent::TComponent(TComponent* owner) {
 TComponent::~TComponent() {
   Destroying();
   DestroyComponents();
-  if (FOwner) FOwner->RemoveComponent(this);
+  if (FOwner) {
+    // A receiver of the removal notice may throw; a destructor lets nothing out.
+    try {
+      FOwner->RemoveComponent(this);
+    } catch (...) {
+      WindowSystem::Current().HandleException(std::current_exception());
+    }
+  }
 }
 
 void TComponent::SetName(const std::string& name) {
@@ -82,6 +90,9 @@ void TComponent::SetDesigning(bool designing) {
 
 void TComponent::InsertComponent(TComponent* component) {
   if (!component || component->FOwner == this) return;
+  // Names stay unique among an owner's components; a refused component keeps its old owner.
+  if (!component->FName.empty() && FindComponent(component->FName))
+    throw EComponentError(Format("A component named %s already exists", component->FName));
   if (component->FOwner) component->FOwner->RemoveComponent(component);
   FComponents.push_back(component);
   component->FOwner = this;
@@ -91,8 +102,15 @@ void TComponent::InsertComponent(TComponent* component) {
 
 void TComponent::RemoveComponent(TComponent* component) {
   if (!component || component->FOwner != this) return;
-  // The removed component still stands in the list while everyone hears of it.
-  Notification(component, opRemove);
+  // The removed component still stands in the list while everyone hears of it. It leaves the
+  // list also when a receiver throws, so that no owner keeps a component it no longer holds.
+  try {
+    Notification(component, opRemove);
+  } catch (...) {
+    std::erase(FComponents, component);
+    component->FOwner = nullptr;
+    throw;
+  }
   std::erase(FComponents, component);
   component->FOwner = nullptr;
 }

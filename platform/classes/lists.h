@@ -3,6 +3,7 @@
 // message naming the index.
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,10 +55,18 @@ class TList {
     FItems.erase(std::remove_if(FItems.begin(), FItems.end(), [](const T& item) { return item == nullptr; }),
                  FItems.end());
   }
+  // The first position of the item; nullptr finds the first empty entry.
   template <class P>
   int IndexOf(const P* item) const {
+    for (std::size_t i = 0; i < FItems.size(); ++i) {
+      if (FItems[i] == nullptr ? item == nullptr : item != nullptr && &*FItems[i] == item)
+        return static_cast<int>(i);
+    }
+    return -1;
+  }
+  int IndexOf(std::nullptr_t) const {
     for (std::size_t i = 0; i < FItems.size(); ++i)
-      if (&*FItems[i] == item && FItems[i] != nullptr) return static_cast<int>(i);
+      if (FItems[i] == nullptr) return static_cast<int>(i);
     return -1;
   }
   void Clear() { FItems.clear(); }
@@ -103,6 +112,14 @@ class TComponentList {
     return FItems[static_cast<std::size_t>(index)];
   }
   TComponent* operator[](int index) const { return Items(index); }
+  int IndexOf(const TComponent* c) const {
+    auto it = std::find(FItems.begin(), FItems.end(), c);
+    return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+  }
+  void Delete(int index) {
+    if (index < 0 || index >= Count()) ListIndexError(index);
+    FItems.erase(FItems.begin() + index);
+  }
   void Clear() { FItems.clear(); }
 
  private:

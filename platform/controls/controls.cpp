@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/classes/exceptions.h"
+#include "platform/controls/application.h"
 #include "platform/controls/forms.h"
 #include "platform/system/win_api.h"
 
@@ -224,6 +225,7 @@ TWinControl::~TWinControl() {
 
 void TWinControl::SetParent(TWinControl* parent) {
   if (parent == Parent()) return;
+  if (parent == this) throw EInvalidOperation("A control cannot have itself as its parent");
   // A window moving to another parent is made anew there.
   DestroyHandle();
   TControl::SetParent(parent);
@@ -252,6 +254,9 @@ void TWinControl::CreateWnd() {
   TCreateParams params;
   CreateParams(params);
   WindowSystem& ws = WindowSystem::Current();
+  // Whatever a control's handler lets out goes to Application's handler, also in a window system
+  // that a reset has just put in place.
+  if (!ws.HasExceptionHandler()) ConnectApplication();
   HWND parent = Parent() ? Parent()->FHandle : 0;
   FHandle = ws.CreateWindowHandle(params.WinClassName, parent, Bounds(params.X, params.Y, params.Width, params.Height),
                                   this, params.Style);
@@ -285,9 +290,32 @@ void TWinControl::DestroyHandle() {
 
 LRESULT TWinControl::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
   TMessage m{msg, wparam, lparam, 0};
+  if (msg == WM_DESTROY && window == FHandle) {
+    // The window is gone whatever the handler does; a throwing handler must not leave the
+    // control holding a dead handle.
+    struct Forget {
+      HWND& Handle;
+      ~Forget() { Handle = 0; }
+    } forget{FHandle};
+    WindowProc(m);
+    return m.Result;
+  }
+  if (msg == WM_WINDOWPOSCHANGED && window == FHandle) WindowMoved();
   WindowProc(m);
-  if (msg == WM_DESTROY && window == FHandle) FHandle = 0;
   return m.Result;
+}
+
+void TWinControl::WindowMoved() {
+  TRect b = WindowSystem::Current().BoundsOf(FHandle);
+  if (b == BoundsRect()) return;
+  bool resized = b.Width() != Width() || b.Height() != Height();
+  FLeft = b.Left;
+  FTop = b.Top;
+  FWidth = b.Width();
+  FHeight = b.Height();
+  if (resized) AlignControls();
+  BoundsChanged();
+  Invalidate();
 }
 
 int TWinControl::ZOrderOf(const TControl* control) const {
@@ -360,6 +388,8 @@ const TClassInfo& TCustomControl::StaticClass() {
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
 
 void TCustomControl::PaintTo(TCanvas& canvas) {
+  // A windowed control draws into its window; without one there is nothing to draw on.
+  if (!HandleAllocated()) return;
   // Paint draws on the control's own canvas; point it at the device for this paint only.
   TCanvas saved = FCanvas;
   FCanvas.SetDevice(canvas.Handle(), canvas.Origin(), canvas.ToDevice(ClientRect()));

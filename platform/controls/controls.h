@@ -176,6 +176,10 @@ class TWinControl : public TControl, public WindowTarget {
   friend class TControl;
 
  private:
+  // Takes the bounds of the window after someone moved it with SetWindowPos.
+  void WindowMoved();
+
+ private:
   HWND FHandle = 0;
   std::vector<TControl*> FControls;
   bool FAligning = false;

@@ -38,12 +38,14 @@ void HeadlessDialogService::ShowMessage(const std::string& text) {
   Record(std::move(e));
 }
 
-int HeadlessDialogService::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int) {
+int HeadlessDialogService::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                                      int helpContext) {
   DialogEvent e;
   e.What = DialogEvent::Kind::MessageDlg;
   e.Text = text;
   e.Type = type;
   e.Buttons = buttons;
+  e.HelpContext = helpContext;
   Record(std::move(e));
   return buttons.Contains(mbOK) ? mrOk : mrCancel;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "platform/system/bmp.h"
 #include "platform/system/gdi.h"

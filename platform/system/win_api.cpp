@@ -66,6 +66,9 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
       if (it != siblings.begin() && it != siblings.end()) ws.PlaceInFrontOf(window, *(it - 1));
     }
   }
+  // The window's owner learns where the window is now (a control keeps its bounds in line).
+  if ((flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER)) != (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER))
+    ws.Send(window, WM_WINDOWPOSCHANGED, 0, 0);
   return TRUE;
 }
 

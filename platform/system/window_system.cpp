@@ -9,6 +9,13 @@ std::unique_ptr<WindowSystem>& CurrentSlot() {
   return current;
 }
 
+// Handle values are never reused, not even by the window system that a reset puts in place: a
+// control that kept a handle from before must not reach a window of the new one.
+HWND NextHandle() {
+  static HWND next = 0x100;
+  return next++;
+}
+
 // Whether a tick count lies at or after another, across the 32-bit wrap of the tick count.
 bool Reached(std::uint32_t now, std::uint32_t due) { return static_cast<std::int32_t>(now - due) >= 0; }
 }  // namespace
@@ -40,7 +47,7 @@ const WindowSystem::Window* WindowSystem::Find(HWND window) const {
 HWND WindowSystem::CreateWindowHandle(const std::string& className, HWND parent, const TRect& bounds,
                                       WindowTarget* target, DWORD style) {
   if (!Find(parent)) parent = 0;
-  HWND handle = FNextHandle++;
+  HWND handle = NextHandle();
   Window w;
   w.Handle = handle;
   w.ClassName = className;
@@ -234,6 +241,22 @@ void WindowSystem::Dispatch(const QueuedMessage& message) { Deliver(message.Wind
 void WindowSystem::ProcessMessages() {
   QueuedMessage message;
   while (GetNext(message)) Dispatch(message);
+}
+
+void WindowSystem::Wait(std::uint32_t ms) {
+  std::uint32_t end = TickCount() + ms;
+  ProcessMessages();
+  std::uint32_t due = 0;
+  while (NextTimerDue(due) && static_cast<std::int32_t>(end - due) >= 0) {
+    std::uint32_t now = TickCount();
+    if (!Reached(now, due)) FClock->Advance(due - now);
+    ProcessMessages();
+  }
+  std::uint32_t now = TickCount();
+  if (!Reached(now, end)) {
+    FClock->Advance(end - now);
+    ProcessMessages();
+  }
 }
 
 void WindowSystem::SetExceptionHandler(std::function<void(std::exception_ptr)> handler) {

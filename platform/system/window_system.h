@@ -76,8 +76,13 @@ class WindowSystem {
   void Dispatch(const QueuedMessage& message);
   // Handles every waiting message, due timers included, until none waits.
   void ProcessMessages();
+  // Lets ms milliseconds pass: the clock steps to each due timer in turn and the messages are
+  // handled at every step, then it goes on to the end of the span. Time that handlers spend
+  // (repaints) counts towards the span.
+  void Wait(std::uint32_t ms);
   const std::deque<QueuedMessage>& Queue() const { return FQueue; }
   void SetExceptionHandler(std::function<void(std::exception_ptr)> handler);
+  bool HasExceptionHandler() const { return static_cast<bool>(FExceptionHandler); }
   void HandleException(std::exception_ptr error);
 
   // Timers: restarting an identifier of a window replaces it. WM_TIMER is made only when no
@@ -120,7 +125,7 @@ class WindowSystem {
     HWND Window = 0;
     UINT Id = 0;
     std::uint32_t Period = 0;
-    std::uint32_t Due = 0;  // in elapsed milliseconds since the clock's origin, without wrapping
+    std::uint32_t Due = 0;  // a tick count; compared across the wrap
     std::uint64_t Order = 0;
     bool Pending = false;
   };
@@ -128,16 +133,12 @@ class WindowSystem {
   const Window* Find(HWND window) const;
   void Unlink(Window& w);
   LRESULT Deliver(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
-  std::uint64_t Elapsed() const;
 
   std::map<HWND, Window> FWindows;
-  HWND FNextHandle = 0x100;
   std::deque<QueuedMessage> FQueue;
   std::vector<Timer> FTimers;
   std::uint64_t FTimerOrder = 0;
   std::unique_ptr<Clock> FClock;
-  std::uint32_t FClockBase = 0;
-  std::uint64_t FElapsedBase = 0;
   std::uint32_t FFrameTime = 16;
   std::uint64_t FUpdateCount = 0;
   std::function<void(HWND)> FPaintHook;

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/classes/exceptions.h"
+#include "platform/controls/application.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/forms.h"
+#include "platform/system/win_api.h"
+
+namespace {
+
+constexpr UINT CM_COLLECT = 46966;
+
+// A windowed control that logs "name:message" for window creation, destruction and CM_COLLECT,
+// and throws on CM_COLLECT with WParam 1 (an Exception) or 2 (EAbort).
+class LoggedControl : public TWinControl {
+ public:
+  LoggedControl(TComponent* owner, const std::string& name, std::vector<std::string>& log)
+      : TWinControl(owner), FLog(log) {
+    SetName(name);
+  }
+  ~LoggedControl() override { DestroyHandle(); }
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == WM_CREATE) FLog.push_back(Name() + ":create");
+    if (m.Msg == WM_DESTROY) FLog.push_back(Name() + ":destroy");
+    if (m.Msg == CM_COLLECT) {
+      FLog.push_back(Name() + ":collect");
+      if (m.WParam == 1) throw EInvalidOperation("Collecting failed\rtwice");
+      if (m.WParam == 2) Abort();
+    }
+    TWinControl::Dispatch(m);
+  }
+
+ private:
+  std::vector<std::string>& FLog;
+};
+
+class Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WindowSystem::Reset();
+    DialogService::Set(nullptr);
+    form = std::make_unique<TForm>(nullptr);
+    form->SetName("Form1");
+  }
+  void TearDown() override { form.reset(); }
+  LoggedControl* Make(const std::string& name, bool visible = true) {
+    auto* c = new LoggedControl(form.get(), name, log);
+    c->SetVisible(visible);
+    c->SetParent(form.get());
+    return c;
+  }
+  std::vector<HWND> FrontToBack(HWND parent) {
+    std::vector<HWND> order;
+    for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) order.push_back(w);
+    return order;
+  }
+  std::vector<std::string> log;
+  std::unique_ptr<TForm> form;
+};
+
+TEST_F(Windows, VisibleChildrenGetWindowsWithTheParentsInChildOrderInvisibleOnesOnRequest) {
+  LoggedControl* a = Make("A");
+  LoggedControl* b = Make("B", false);
+  LoggedControl* c = Make("C");
+  EXPECT_FALSE(a->HandleAllocated()) << "no window before the parent has one";
+  form->HandleNeeded();
+  EXPECT_EQ(log, (std::vector<std::string>{"A:create", "C:create"}));
+  EXPECT_FALSE(b->HandleAllocated());
+  EXPECT_EQ(FrontToBack(form->Handle()), (std::vector<HWND>{c->Handle(), a->Handle()}));
+  HWND bw = b->Handle();
+  EXPECT_EQ(log.back(), "B:create");
+  EXPECT_EQ(FrontToBack(form->Handle()), (std::vector<HWND>{c->Handle(), bw, a->Handle()}))
+      << "a late window takes its control's place in the z-order";
+  LoggedControl* d = Make("D");
+  EXPECT_TRUE(d->HandleAllocated()) << "a visible control gets its window as it joins a parent that has one";
+  EXPECT_EQ(GetWindow(form->Handle(), GW_CHILD), d->Handle());
+  char name[32];
+  GetClassNameA(d->Handle(), name, sizeof name);
+  EXPECT_STREQ(name, "TWinControl");
+}
+
+TEST_F(Windows, ChangingTheParentRecreatesTheWindowAndDestroyingTheControlDestroysIt) {
+  form->HandleNeeded();
+  LoggedControl* panel = Make("Panel");
+  LoggedControl* inner = Make("Inner");
+  HWND old = inner->Handle();
+  log.clear();
+  inner->SetParent(panel);
+  EXPECT_EQ(log, (std::vector<std::string>{"Inner:destroy", "Inner:create"}));
+  EXPECT_FALSE(IsWindow(old));
+  EXPECT_EQ(GetWindow(panel->Handle(), GW_CHILD), inner->Handle());
+  HWND now = inner->Handle();
+  PostMessageA(now, CM_COLLECT, 0, 0);
+  log.clear();
+  delete inner;
+  EXPECT_EQ(log, (std::vector<std::string>{"Inner:destroy"}));
+  EXPECT_FALSE(IsWindow(now));
+  EXPECT_EQ(panel->ControlCount(), 0);
+  Application().ProcessMessages();
+  EXPECT_EQ(log.size(), 1u) << "a message posted to a destroyed control is dropped";
+}
+
+TEST_F(Windows, AnExceptionEscapingAHandlerShowsTheErrorBoxEAbortNothing) {
+  LoggedControl* a = Make("A");
+  HWND w = a->Handle();
+  HeadlessDialogService* dialogs = HeadlessDialogs();
+  ASSERT_NE(dialogs, nullptr);
+  SendMessageA(w, CM_COLLECT, 1, 0);
+  PostMessageA(w, CM_COLLECT, 2, 0);
+  PostMessageA(w, CM_COLLECT, 1, 0);
+  PostMessageA(w, CM_COLLECT, 0, 0);
+  Application().ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{"A:create", "A:collect", "A:collect", "A:collect", "A:collect"}));
+  ASSERT_EQ(dialogs->Events().size(), 2u) << "one box for the sent and one for the posted message, none for EAbort";
+  for (const DialogEvent& e : dialogs->Events()) {
+    EXPECT_EQ(e.What, DialogEvent::Kind::Exception);
+    EXPECT_EQ(e.Text, "Collecting failed\rtwice");
+    EXPECT_EQ(e.ExceptionClass, "EInvalidOperation");
+  }
+}
+
+TEST_F(Windows, AFormHasTheClassicFrame) {
+  struct Case {
+    int ClientWidth, ClientHeight, Width, Height;
+  };
+  const Case cases[] = {{640, 480, 648, 507}, {300, 200, 308, 227}, {0, 0, 8, 27}};
+  for (const Case& k : cases) {
+    form->SetClientSize(k.ClientWidth, k.ClientHeight);
+    EXPECT_EQ(form->Width(), k.Width);
+    EXPECT_EQ(form->Height(), k.Height);
+    form->SetBounds(form->Left(), form->Top(), k.Width, k.Height);
+    EXPECT_EQ(form->ClientWidth(), k.ClientWidth);
+    EXPECT_EQ(form->ClientHeight(), k.ClientHeight);
+    TRect client;
+    GetClientRect(form->Handle(), &client);
+    EXPECT_EQ(client, Rect(0, 0, k.ClientWidth, k.ClientHeight));
+  }
+}
+
+TEST_F(Windows, ScreenPositionsGoThroughTheFrame) {
+  form->SetBounds(100, 50, 408, 327);
+  LoggedControl* a = Make("A");
+  a->SetBounds(10, 20, 50, 30);
+  EXPECT_EQ(a->ClientToScreen({1, 2}), (TPoint{100 + 4 + 10 + 1, 50 + 23 + 20 + 2}));
+  EXPECT_EQ(a->ScreenToClient({115, 95}), (TPoint{1, 2}));
+  TRect r;
+  GetWindowRect(a->Handle(), &r);
+  EXPECT_EQ(r, Rect(114, 93, 164, 123));
+  a->SetBounds(30, 40, 60, 10);
+  GetWindowRect(a->Handle(), &r);
+  EXPECT_EQ(r, Rect(134, 113, 194, 123)) << "the window follows the control's bounds";
+}
+
+TEST_F(Windows, SetWindowPosOnAControlsWindowMovesTheControl) {
+  LoggedControl* a = Make("A");
+  a->SetBounds(10, 20, 50, 30);
+  SetWindowPos(a->Handle(), 0, -500, 7, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_EQ(a->BoundsRect(), Bounds(-500, 7, 50, 30));
+}
+
+TEST_F(Windows, ABottomAlignedChildKeepsToTheBottomOfTheClientArea) {
+  LoggedControl* strip = Make("Strip");
+  strip->SetHeight(17);
+  strip->SetAlign(alBottom);
+  struct Case {
+    const char* What;
+    std::function<void()> Change;
+    TRect Expected;
+  };
+  const Case cases[] = {
+      {"aligned", [] {}, Bounds(0, 463, 640, 17)},
+      {"parent resized", [&] { form->SetClientSize(300, 200); }, Bounds(0, 183, 300, 17)},
+      {"child higher", [&] { strip->SetHeight(25); }, Bounds(0, 175, 300, 25)},
+      {"child moved", [&] { strip->SetBounds(40, 10, 20, 25); }, Bounds(0, 175, 300, 25)},
+      {"parent shrunk below the child", [&] { form->SetClientSize(100, 10); }, Bounds(0, -15, 100, 25)},
+  };
+  for (const Case& k : cases) {
+    k.Change();
+    EXPECT_EQ(strip->BoundsRect(), k.Expected) << k.What;
+  }
+  LoggedControl* top = Make("Top");
+  top->SetHeight(30);
+  top->SetAlign(alTop);
+  form->SetClientSize(200, 100);
+  EXPECT_EQ(top->BoundsRect(), Bounds(0, 0, 200, 30));
+  EXPECT_EQ(strip->BoundsRect(), Bounds(0, 75, 200, 25));
+}
+
+// Notes in its destructor whether every component still on its form was marked destroying by then
+// and whether its parent still stands. The owner has already let go of it (Owner is nil).
+class Observer : public TWinControl {
+ public:
+  Observer(TForm* form, std::vector<std::string>& log) : TWinControl(form), FForm(form), FLog(log) {}
+  ~Observer() override {
+    bool allMarked = Owner() == nullptr && InState(csDestroying);
+    for (int i = 0; i < FForm->ComponentCount(); ++i)
+      allMarked = allMarked && FForm->Components(i)->InState(csDestroying);
+    FLog.push_back(Name() + (allMarked ? " all marked" : " not all marked") + ", parent lists " +
+                   std::to_string(Parent()->ControlCount()));
+    DestroyHandle();
+  }
+
+ private:
+  TForm* FForm;
+  std::vector<std::string>& FLog;
+};
+
+TEST_F(Windows, DestroyingAFormMarksEveryComponentFirstAndDestroysThemWhileItStands) {
+  for (const char* name : {"A", "B", "C"}) {
+    auto* o = new Observer(form.get(), log);
+    o->SetName(name);
+    o->SetParent(form.get());
+  }
+  form->HandleNeeded();
+  form.reset();
+  EXPECT_EQ(log, (std::vector<std::string>{"C all marked, parent lists 3", "B all marked, parent lists 2",
+                                           "A all marked, parent lists 1"}));
+}
+
+// A control whose construction its owner refuses, ending in the silent abort.
+class Refused : public TWinControl {
+ public:
+  explicit Refused(TComponent* owner) : TWinControl(owner) {
+    SetParent(dynamic_cast<TWinControl*>(owner));
+    Abort();
+  }
+};
+
+TEST_F(Windows, AnAbortedConstructionLeavesNothingBehind) {
+  form->HandleNeeded();
+  auto* kept = new LoggedControl(form.get(), "Kept", log);
+  std::size_t windows = WindowSystem::Current().WindowCount();
+  EXPECT_THROW(new Refused(form.get()), EAbort);
+  EXPECT_EQ(form->ComponentCount(), 1);
+  EXPECT_EQ(form->Components(0), kept);
+  EXPECT_EQ(form->ControlCount(), 0);
+  EXPECT_EQ(WindowSystem::Current().WindowCount(), windows);
+}
+
+}  // namespace

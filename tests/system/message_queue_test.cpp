@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/system/win_api.h"
+
+namespace {
+
+// Records every message it receives as "window:msg:wparam" and can run code on a message.
+class Recorder : public WindowTarget {
+ public:
+  explicit Recorder(std::vector<std::string>& log) : FLog(log) {}
+  LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) override {
+    FLog.push_back(std::to_string(window) + ":" + std::to_string(msg) + ":" + std::to_string(wparam));
+    if (OnMessage) OnMessage(window, msg, wparam);
+    return static_cast<LRESULT>(msg) + 1000;
+  }
+  std::function<void(HWND, UINT, WPARAM)> OnMessage;
+
+ private:
+  std::vector<std::string>& FLog;
+};
+
+constexpr UINT CM_COLLECT = 46966;
+constexpr UINT CM_AUTOHIDE = 46967;
+
+class Messages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WindowSystem::Reset();
+    target = std::make_unique<Recorder>(log);
+    w = ws().CreateWindowHandle("TTrovebar", 0, {}, target.get());
+  }
+  WindowSystem& ws() { return WindowSystem::Current(); }
+  std::string Entry(UINT msg, WPARAM wparam = 0) const {
+    return std::to_string(w) + ":" + std::to_string(msg) + ":" + std::to_string(wparam);
+  }
+  std::vector<std::string> log;
+  std::unique_ptr<Recorder> target;
+  HWND w = 0;
+};
+
+TEST_F(Messages, PostQueuesAndSendDispatchesAtOnce) {
+  ASSERT_TRUE(PostMessageA(w, CM_COLLECT, 1, 0));
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(ws().Queue().size(), 1u);
+  EXPECT_EQ(SendMessageA(w, CM_AUTOHIDE, 0, 0), static_cast<LRESULT>(CM_AUTOHIDE) + 1000);
+  EXPECT_EQ(log, (std::vector<std::string>{Entry(CM_AUTOHIDE)}));
+  PostMessageA(w, CM_COLLECT, 2, 0);
+  ws().ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{Entry(CM_AUTOHIDE), Entry(CM_COLLECT, 1), Entry(CM_COLLECT, 2)}));
+  EXPECT_TRUE(ws().Queue().empty());
+}
+
+TEST_F(Messages, MessagesPostedWhileDrainingAreHandledInTheSameDrain) {
+  target->OnMessage = [&](HWND, UINT msg, WPARAM wparam) {
+    if (msg == CM_COLLECT && wparam < 3) PostMessageA(w, CM_COLLECT, wparam + 1, 0);
+  };
+  PostMessageA(w, CM_COLLECT, 1, 0);
+  ws().ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{Entry(CM_COLLECT, 1), Entry(CM_COLLECT, 2), Entry(CM_COLLECT, 3)}));
+}
+
+TEST_F(Messages, MessagesAndTimersOfADestroyedWindowAreDropped) {
+  PostMessageA(w, CM_COLLECT, 0, 0);
+  SetTimer(w, 1, 10, nullptr);
+  ws().DestroyWindowHandle(w);
+  EXPECT_EQ(log, (std::vector<std::string>{Entry(WM_DESTROY)}));
+  ws().GetClock().Advance(100);
+  ws().ProcessMessages();
+  EXPECT_EQ(log.size(), 1u) << "nothing reaches a destroyed window";
+  EXPECT_FALSE(PostMessageA(w, CM_COLLECT, 0, 0));
+  EXPECT_EQ(SendMessageA(w, CM_AUTOHIDE, 0, 0), 0);
+  EXPECT_FALSE(ws().HasTimer(w, 1));
+  EXPECT_EQ(SetTimer(w, 1, 10, nullptr), 0u);
+}
+
+TEST_F(Messages, AnEscapingExceptionGoesToTheHandlerWhetherSentOrPosted) {
+  std::vector<std::string> caught;
+  ws().SetExceptionHandler([&](std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+      caught.push_back(x.what());
+    }
+  });
+  target->OnMessage = [](HWND, UINT msg, WPARAM wparam) {
+    if (wparam == 1) throw std::runtime_error("boom " + std::to_string(msg));
+  };
+  EXPECT_EQ(SendMessageA(w, CM_AUTOHIDE, 1, 0), 0);
+  PostMessageA(w, CM_COLLECT, 1, 0);
+  PostMessageA(w, CM_COLLECT, 2, 0);
+  ws().ProcessMessages();
+  EXPECT_EQ(caught, (std::vector<std::string>{"boom 46967", "boom 46966"}));
+  EXPECT_EQ(log.back(), Entry(CM_COLLECT, 2)) << "the loop goes on after a failing handler";
+}
+
+TEST_F(Messages, TimerMessagesWaitForPostedMessagesAndStayOnePerTimer) {
+  SetTimer(w, 1, 10, nullptr);
+  ws().GetClock().Advance(35);  // three periods have passed
+  PostMessageA(w, CM_COLLECT, 0, 0);
+  ws().ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{Entry(CM_COLLECT), Entry(WM_TIMER, 1)}))
+      << "posted first, then one WM_TIMER however many periods passed";
+  log.clear();
+  ws().GetClock().Advance(4);  // 39: the next due time is 40, not caught up at 20 and 30
+  ws().ProcessMessages();
+  EXPECT_TRUE(log.empty());
+  ws().GetClock().Advance(1);
+  ws().ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{Entry(WM_TIMER, 1)}));
+}
+
+TEST_F(Messages, PeriodicTimerKeepsItsPhaseFromTheLastDueTime) {
+  SetTimer(w, 1, 200, nullptr);
+  std::vector<std::uint32_t> fired;
+  target->OnMessage = [&](HWND, UINT msg, WPARAM) {
+    if (msg == WM_TIMER) fired.push_back(GetTickCount());
+  };
+  // A handler that keeps the thread busy does not move later ticks.
+  for (std::uint32_t at : {200u, 250u, 400u, 650u, 800u}) {
+    ws().GetClock().Advance(at - GetTickCount());
+    ws().ProcessMessages();
+  }
+  EXPECT_EQ(fired, (std::vector<std::uint32_t>{200, 400, 650, 800}));
+  std::uint32_t due = 0;
+  ASSERT_TRUE(ws().NextTimerDue(due));
+  EXPECT_EQ(due, 1000u);
+}
+
+TEST_F(Messages, TimersDueTogetherFireInTheOrderTheyWereSetAndRestartReplaces) {
+  SetTimer(w, 2, 30, nullptr);
+  SetTimer(w, 1, 10, nullptr);
+  SetTimer(w, 3, 30, nullptr);
+  SetTimer(w, 1, 30, nullptr);  // replaced: now due at 30 and set last
+  ws().GetClock().Advance(30);
+  ws().ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{Entry(WM_TIMER, 2), Entry(WM_TIMER, 3), Entry(WM_TIMER, 1)}));
+  EXPECT_TRUE(KillTimer(w, 3));
+  EXPECT_FALSE(KillTimer(w, 3));
+  log.clear();
+  ws().GetClock().Advance(30);
+  ws().ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{Entry(WM_TIMER, 2), Entry(WM_TIMER, 1)}));
+}
+
+TEST_F(Messages, ATimerKilledByAnEarlierTickDoesNotFire) {
+  SetTimer(w, 2, 1, nullptr);
+  SetTimer(w, 1, 1, nullptr);
+  target->OnMessage = [&](HWND, UINT msg, WPARAM id) {
+    if (msg == WM_TIMER && id == 2) KillTimer(w, 1);
+  };
+  ws().GetClock().Advance(5);
+  ws().ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{Entry(WM_TIMER, 2)}));
+}
+
+TEST_F(Messages, WaitStepsToEachDueTimerInTurn) {
+  SetTimer(w, 2, 1, nullptr);
+  SetTimer(w, 1, 200, nullptr);
+  std::vector<std::string> ticks;
+  target->OnMessage = [&](HWND, UINT msg, WPARAM id) {
+    if (msg != WM_TIMER) return;
+    ticks.push_back(std::to_string(id) + "@" + std::to_string(GetTickCount()));
+    if (id == 2) KillTimer(w, 2);
+  };
+  ws().Wait(450);
+  EXPECT_EQ(ticks, (std::vector<std::string>{"2@1", "1@200", "1@400"}));
+  EXPECT_EQ(GetTickCount(), 450u);
+}
+
+TEST_F(Messages, UpdateWindowAdvancesTheClockByTheFrameTime) {
+  EXPECT_EQ(GetTickCount(), 0u) << "the virtual clock starts at 0";
+  std::vector<HWND> painted;
+  ws().SetPaintHook([&](HWND h) { painted.push_back(h); });
+  struct Case {
+    std::uint32_t FrameTime, Expected;
+  };
+  const Case cases[] = {{16, 16}, {0, 1}, {1, 1}, {40, 40}};
+  EXPECT_EQ(ws().FrameTime(), 16u) << "default frame time";
+  for (const Case& k : cases) {
+    if (k.FrameTime != 16) ws().SetFrameTime(k.FrameTime);
+    std::uint32_t before = GetTickCount();
+    UpdateWindow(w);
+    EXPECT_EQ(GetTickCount() - before, k.Expected) << "frame time " << k.FrameTime;
+  }
+  std::uint32_t before = GetTickCount();
+  EXPECT_FALSE(UpdateWindow(0xDEAD));
+  EXPECT_EQ(GetTickCount() - before, 40u) << "time passes also when there is nothing to paint";
+  EXPECT_EQ(painted, (std::vector<HWND>(4, w)));
+}
+
+TEST_F(Messages, TheTickCountWrapsWithoutBreakingTimers) {
+  ws().GetClock().Advance(0xFFFFFFF0u);
+  SetTimer(w, 1, 0x20, nullptr);
+  ws().GetClock().Advance(0x1F);
+  ws().ProcessMessages();
+  EXPECT_TRUE(log.empty());
+  ws().GetClock().Advance(1);
+  ws().ProcessMessages();
+  EXPECT_EQ(GetTickCount(), 0x10u);
+  EXPECT_EQ(log, (std::vector<std::string>{Entry(WM_TIMER, 1)}));
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/system/win_api.h"
+
+namespace {
+
+class WindowTree : public ::testing::Test {
+ protected:
+  void SetUp() override { WindowSystem::Reset(); }
+  WindowSystem& ws() { return WindowSystem::Current(); }
+  HWND Make(const std::string& cls, HWND parent, TRect bounds = {}) {
+    return ws().CreateWindowHandle(cls, parent, bounds, nullptr);
+  }
+  // The children of a window as GetWindow walks them from the front.
+  std::vector<HWND> FrontToBack(HWND parent) {
+    std::vector<HWND> order;
+    for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) order.push_back(w);
+    return order;
+  }
+};
+
+TEST_F(WindowTree, GetWindowWalksFromTheFrontAndANewChildGoesToTheFront) {
+  HWND parent = Make("TForm", 0);
+  HWND a = Make("A", parent), b = Make("B", parent), c = Make("C", parent);
+  EXPECT_EQ(FrontToBack(parent), (std::vector<HWND>{c, b, a}));
+  EXPECT_EQ(GetWindow(a, GW_HWNDFIRST), c);
+  EXPECT_EQ(GetWindow(a, GW_HWNDLAST), a);
+  EXPECT_EQ(GetWindow(a, GW_HWNDPREV), b) << "GW_HWNDPREV steps towards the front";
+  EXPECT_EQ(GetWindow(c, GW_HWNDPREV), 0u);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), 0u);
+  EXPECT_EQ(GetWindow(a, GW_CHILD), 0u);
+}
+
+TEST_F(WindowTree, ZOrderChangesAndSetWindowPosPlaces) {
+  HWND parent = Make("TForm", 0);
+  HWND a = Make("A", parent), b = Make("B", parent), c = Make("C", parent);
+  struct Case {
+    const char* What;
+    HWND Window, InsertAfter;
+    std::vector<HWND> Expected;  // front to back
+  };
+  const Case cases[] = {
+      {"a to the top", a, HWND_TOP, {a, c, b}},
+      {"a to the bottom", a, HWND_BOTTOM, {c, b, a}},
+      {"a directly behind c", a, c, {c, a, b}},
+      {"c directly behind b", c, b, {a, b, c}},
+  };
+  for (const Case& k : cases) {
+    ASSERT_TRUE(SetWindowPos(k.Window, k.InsertAfter, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE)) << k.What;
+    EXPECT_EQ(FrontToBack(parent), k.Expected) << k.What;
+  }
+  ws().SendToBack(a);
+  ws().BringToFront(c);
+  EXPECT_EQ(FrontToBack(parent), (std::vector<HWND>{c, b, a}));
+  ASSERT_TRUE(SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER));
+  EXPECT_EQ(FrontToBack(parent), (std::vector<HWND>{c, b, a})) << "SWP_NOZORDER keeps the order";
+}
+
+TEST_F(WindowTree, SetWindowPosFlagsKeepWhatTheySay) {
+  struct Case {
+    UINT Flags;
+    TRect Expected;  // in the parent's client coordinates
+  };
+  const Case cases[] = {
+      {SWP_NOZORDER, Bounds(1, 2, 30, 40)},
+      {SWP_NOZORDER | SWP_NOMOVE, Bounds(10, 20, 30, 40)},
+      {SWP_NOZORDER | SWP_NOSIZE, Bounds(1, 2, 100, 50)},
+      {SWP_NOZORDER | SWP_NOSIZE | SWP_NOMOVE, Bounds(10, 20, 100, 50)},
+  };
+  for (const Case& k : cases) {
+    WindowSystem::Reset();
+    HWND form = Make("TForm", 0, Bounds(0, 0, 300, 300));
+    HWND w = Make("TContainer", form, Bounds(10, 20, 100, 50));
+    ASSERT_TRUE(SetWindowPos(w, 0, 1, 2, 30, 40, k.Flags));
+    EXPECT_EQ(ws().BoundsOf(w), k.Expected) << "flags " << k.Flags;
+  }
+  EXPECT_FALSE(SetWindowPos(0xDEAD, 0, 0, 0, 0, 0, 0));
+}
+
+TEST_F(WindowTree, RectanglesAreInScreenCoordinatesAndTheClientAreaLosesTheFrame) {
+  HWND form = Make("TForm", 0, Bounds(100, 50, 400, 300));
+  ws().SetClientInsets(form, {4, 23, 4, 4});
+  HWND panel = Make("TPanel", form, Bounds(10, 20, 200, 100));
+  HWND inner = Make("TButton", panel, Bounds(5, 6, 30, 20));
+  struct Case {
+    HWND Window;
+    TRect WindowRect, ClientRect;
+  };
+  const Case cases[] = {
+      {form, Rect(100, 50, 500, 350), Rect(0, 0, 392, 273)},
+      {panel, Rect(114, 93, 314, 193), Rect(0, 0, 200, 100)},
+      {inner, Rect(119, 99, 149, 119), Rect(0, 0, 30, 20)},
+  };
+  for (const Case& k : cases) {
+    TRect r;
+    ASSERT_TRUE(GetWindowRect(k.Window, &r));
+    EXPECT_EQ(r, k.WindowRect) << "window " << k.Window;
+    ASSERT_TRUE(GetClientRect(k.Window, &r));
+    EXPECT_EQ(r, k.ClientRect) << "window " << k.Window;
+  }
+  TRect untouched = Rect(1, 2, 3, 4), r = untouched;
+  EXPECT_FALSE(GetWindowRect(0xDEAD, &r));
+  EXPECT_FALSE(GetClientRect(0xDEAD, &r));
+  EXPECT_EQ(r, untouched);
+}
+
+TEST_F(WindowTree, GetClassNameTruncatesToTheCallersBuffer) {
+  HWND w = Make("TContainer", 0);
+  struct Case {
+    int Size;
+    std::string Expected;
+  };
+  const Case cases[] = {{64, "TContainer"}, {11, "TContainer"}, {10, "TContaine"}, {5, "TCon"}, {1, ""}};
+  for (const Case& k : cases) {
+    char buffer[80];
+    std::fill(std::begin(buffer), std::end(buffer), 'x');
+    int n = GetClassNameA(w, buffer, k.Size);
+    EXPECT_EQ(n, static_cast<int>(k.Expected.size())) << "size " << k.Size;
+    EXPECT_EQ(std::string(buffer), k.Expected) << "size " << k.Size;
+    EXPECT_EQ(buffer[k.Size], 'x') << "nothing written past the buffer, size " << k.Size;
+  }
+  char buffer[8] = "keep";
+  EXPECT_EQ(GetClassNameA(w, buffer, 0), 0);
+  EXPECT_EQ(std::string(buffer), "keep");
+  EXPECT_EQ(GetClassNameA(0xDEAD, buffer, 8), 0);
+}
+
+TEST_F(WindowTree, DestroyingAWindowTakesItsChildrenAndHandlesAreNeverReused) {
+  HWND form = Make("TForm", 0);
+  HWND child = Make("A", form);
+  HWND grandchild = Make("B", child);
+  ws().DestroyWindowHandle(child);
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_FALSE(IsWindow(grandchild));
+  EXPECT_EQ(GetWindow(form, GW_CHILD), 0u);
+  HWND next = Make("A", form);
+  EXPECT_NE(next, child);
+  EXPECT_NE(next, grandchild);
+  WindowSystem::Reset();
+  HWND afterReset = Make("A", 0);
+  EXPECT_NE(afterReset, form) << "a handle kept from before a reset must not name a new window";
+  EXPECT_NE(afterReset, next);
+}
+
+TEST(Geometry, PtInRectIncludesLeftAndTopOnlyAndInflateRectGrowsEverySide) {
+  TRect r = Rect(10, 20, 30, 40);
+  struct Case {
+    TPoint P;
+    BOOL Inside;
+  };
+  const Case cases[] = {{{10, 20}, TRUE}, {{29, 39}, TRUE}, {{30, 25}, FALSE}, {{15, 40}, FALSE},
+                        {{9, 25}, FALSE}, {{15, 19}, FALSE}};
+  for (const Case& k : cases) EXPECT_EQ(PtInRect(&r, k.P), k.Inside) << k.P.X << "," << k.P.Y;
+  InflateRect(&r, 40, -5);
+  EXPECT_EQ(r, Rect(-30, 25, 70, 35));
+}
+
+TEST(Cursor, GetCursorPosReadsWhatWasSet) {
+  WindowSystem::Reset();
+  SetCursorPos(-5, 700);
+  TPoint p;
+  ASSERT_TRUE(GetCursorPos(&p));
+  EXPECT_EQ(p, (TPoint{-5, 700}));
+}
+
+}  // namespace
