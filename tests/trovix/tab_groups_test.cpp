@@ -1,0 +1,203 @@
+// Collectors on one side as a group of tabs: the strips, a pick on a strip, mouse moves over it.
+#include <algorithm>
+
+#include "tests/trovix/fixture.h"
+
+namespace {
+
+std::vector<std::string> TabTexts(TTrovebar& bar) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < bar.TabSet().Tabs().Count(); ++i) texts.push_back(bar.TabSet().Tabs()[i]);
+  return texts;
+}
+
+// Position in the parent's z-order; a larger value is further in front.
+int ZOrder(const TControl& control) {
+  const auto& list = control.Parent()->ControlList();
+  return static_cast<int>(std::find(list.begin(), list.end(), &control) - list.begin());
+}
+
+class TabGroupsTest : public DesignedFormTest {
+ protected:
+  TTrovebar* Bar(const std::string& name) {
+    TTrovebar* bar = AddBar(name);
+    bar->SetScrollTime(0);
+    return bar;
+  }
+};
+
+TEST_F(TabGroupsTest, LoneCollectorShowsItsOwnTab) {
+  TTrovebar* a = Bar("A");
+  a->UpdateTabList();
+  EXPECT_EQ(TabTexts(*a), std::vector<std::string>{"A"});
+  EXPECT_EQ(a->TabSet().TabIndex(), 0);
+}
+
+TEST_F(TabGroupsTest, EachStripListsItsSideInFormOrderWithItsOwnTabCurrent) {
+  TTrovebar* a = Bar("A");
+  TTrovebar* c = Bar("C");
+  TTrovebar* b = Bar("B");
+  c->SetAttachSide(asLeft);
+  for (TTrovebar* bar : {a, b, c}) bar->UpdateTabList();
+
+  struct Row {
+    TTrovebar* bar;
+    std::vector<std::string> tabs;
+    int current;
+  };
+  const Row rows[] = {{a, {"A", "B"}, 0}, {b, {"A", "B"}, 1}, {c, {"C"}, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bar->Name());
+    EXPECT_EQ(TabTexts(*row.bar), row.tabs);
+    EXPECT_EQ(row.bar->TabSet().TabIndex(), row.current);
+  }
+}
+
+TEST_F(TabGroupsTest, PickingAnotherTabSwitchesToThatCollector) {
+  struct Row {
+    bool autoHide;
+    bool aHiddenAfter;
+  };
+  const Row rows[] = {{true, true}, {false, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.autoHide ? "auto-hide on" : "auto-hide off");
+    TearDown();
+    SetUp();
+    TTrovebar* a = Bar("A");
+    TTrovebar* b = Bar("B");
+    Add("TTimer", "Timer1");
+    a->Collect();
+    b->UpdateTabList();
+    if (!row.autoHide) a->SetAutoHide(false);
+    a->ShowBar();
+    ASSERT_FALSE(a->Hidden());
+    ASSERT_GT(ZOrder(*a), ZOrder(*b));
+    a->BtnClick(ButtonOf(*a, "Timer1"), mbRight, {}, 1, 1);
+    TSpeedButton* pressed = ButtonOf(*a, "Timer1");
+    ASSERT_TRUE(pressed->Down());
+
+    a->TabSet().SetTabIndex(1);
+
+    EXPECT_EQ(a->Hidden(), row.aHiddenAfter);
+    EXPECT_FALSE(b->Hidden()) << "the picked bar comes out";
+    EXPECT_GT(ZOrder(*b), ZOrder(*a)) << "the picked bar is in front";
+    EXPECT_EQ(Designer->Selection, std::vector<TComponent*>{b});
+    EXPECT_FALSE(pressed->Down()) << "this bar's pressed button goes up";
+    EXPECT_FALSE(pressed->AllowAllUp());
+    EXPECT_EQ(a->TabSet().TabIndex(), 0) << "a strip keeps its own tab current";
+    EXPECT_EQ(TabTexts(*b), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(b->TabSet().TabIndex(), 1);
+  }
+}
+
+TEST_F(TabGroupsTest, RebuildThatMovesTheOwnTabSwitchesNothing) {
+  TTrovebar* a = Bar("A");
+  TTrovebar* b = Bar("B");
+  a->UpdateTabList();
+  b->UpdateTabList();
+  ASSERT_EQ(b->TabSet().TabIndex(), 1);
+  a->SetAttachSide(asLeft);
+  Designer->Selection = {Form};
+  const bool aHidden = a->Hidden(), bHidden = b->Hidden();
+  const int aZ = ZOrder(*a), bZ = ZOrder(*b);
+
+  b->UpdateTabList();
+
+  EXPECT_EQ(TabTexts(*b), std::vector<std::string>{"B"});
+  EXPECT_EQ(b->TabSet().TabIndex(), 0);
+  EXPECT_EQ(Designer->Selection, std::vector<TComponent*>{Form});
+  EXPECT_EQ(a->Hidden(), aHidden);
+  EXPECT_EQ(b->Hidden(), bHidden);
+  EXPECT_EQ(ZOrder(*a), aZ);
+  EXPECT_EQ(ZOrder(*b), bZ);
+}
+
+TEST_F(TabGroupsTest, PickOfATabNamingNoCollectorRebuildsTheStrip) {
+  enum Change { Renamed, RenamedAndReused, Removed };
+  struct Row {
+    const char* what;
+    Change change;
+    std::vector<std::string> tabsAfter;
+  };
+  const Row rows[] = {{"renamed", Renamed, {"A", "B2"}},
+                      {"renamed, old name now a timer's", RenamedAndReused, {"A", "B2"}},
+                      {"removed", Removed, {"A"}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TearDown();
+    SetUp();
+    TTrovebar* a = Bar("A");
+    TTrovebar* b = Bar("B");
+    a->UpdateTabList();
+    a->ShowBar();
+    if (row.change == Removed) {
+      delete b;
+    } else {
+      b->SetName("B2");
+      if (row.change == RenamedAndReused) Add("TTimer", "B");
+    }
+    Designer->Selection = {Form};
+    ASSERT_EQ(TabTexts(*a), (std::vector<std::string>{"A", "B"})) << "the strip is out of date";
+
+    a->TabSet().SetTabIndex(1);
+
+    EXPECT_EQ(TabTexts(*a), row.tabsAfter);
+    EXPECT_EQ(a->TabSet().TabIndex(), 0);
+    EXPECT_FALSE(a->Hidden());
+    EXPECT_EQ(Designer->Selection, std::vector<TComponent*>{Form});
+  }
+}
+
+TEST_F(TabGroupsTest, OutsideTheDesignerAPickOnlyChangesTheTab) {
+  auto plain = std::make_unique<TForm>(nullptr);
+  plain->SetName("Form2");
+  plain->SetClientSize(640, 480);
+  plain->HandleNeeded();
+  auto* a = new TTrovebar(plain.get());
+  a->SetName("A");
+  auto* b = new TTrovebar(plain.get());
+  b->SetName("B");
+  ASSERT_FALSE(a->Designing());
+  a->UpdateTabList();
+  ASSERT_EQ(TabTexts(*a), (std::vector<std::string>{"A", "B"}));
+  ASSERT_EQ(a->TabSet().TabIndex(), 0);
+  const bool aHidden = a->Hidden(), bHidden = b->Hidden();
+  const int aZ = ZOrder(*a), bZ = ZOrder(*b);
+
+  a->TabSet().SetTabIndex(1);
+
+  EXPECT_EQ(a->TabSet().TabIndex(), 1);
+  EXPECT_EQ(a->Hidden(), aHidden);
+  EXPECT_EQ(b->Hidden(), bHidden);
+  EXPECT_EQ(ZOrder(*a), aZ);
+  EXPECT_EQ(ZOrder(*b), bZ);
+  EXPECT_TRUE(b->TabSet().Tabs().Count() == 0) << "the picked collector's strip is not rebuilt";
+}
+
+class ProbeBar : public TTrovebar {
+ public:
+  using TTrovebar::TTrovebar;
+  void MouseMove(TShiftState shift, int x, int y) override { Moves.push_back({x, y}); }
+  std::vector<TPoint> Moves;
+};
+
+TEST_F(TabGroupsTest, MouseMovesOverTheStripArriveInTheStripsCoordinates) {
+  auto* bar = new ProbeBar(Form);
+  bar->SetName("Bar1");
+  struct Row {
+    TRect barBounds;
+    TPoint at;
+  };
+  const Row rows[] = {{Bounds(0, 0, 300, 60), {2, 3}}, {Bounds(40, 100, 300, 60), {150, 16}}, {Bounds(5, 5, 200, 80), {0, 0}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.at.X) + "," + std::to_string(row.at.Y));
+    bar->SetBounds(row.barBounds.Left, row.barBounds.Top, row.barBounds.Right - row.barBounds.Left,
+                   row.barBounds.Bottom - row.barBounds.Top);
+    bar->Moves.clear();
+    bar->TabSet().Perform(WM_MOUSEMOVE, 0, MakeMouseLParam(row.at.X, row.at.Y));
+    ASSERT_EQ(bar->Moves.size(), 1u);
+    EXPECT_EQ(bar->Moves[0], row.at);
+  }
+}
+
+}  // namespace

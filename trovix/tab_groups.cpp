@@ -1,0 +1,56 @@
+// Collectors docked on the same side form a group shown as tabs; picking another collector's tab
+// brings that collector's bar forward.
+#include <string>
+
+#include "trovix/trovebar.h"
+
+void TTrovebar::UpdateTabList() {
+  if (!FTabSet || !FForm) return;
+  FTabSet->Tabs().Clear();
+  for (int i = 0; i < FForm->ComponentCount(); ++i) {
+    auto* bar = dynamic_cast<TTrovebar*>(FForm->Components(i));
+    if (!bar || bar->AttachSide() != FAttachSide) continue;
+    const int position = FTabSet->Tabs().Add(bar->Name());
+    // The cleared strip has no current tab, so TabChange lets this pass without switching bars.
+    if (bar == this) FTabSet->SetTabIndex(position);
+  }
+}
+
+void TTrovebar::TabChange(TObject* sender, int newTab, bool& allowChange) {
+  if (!FDesigning || FTabSet->TabIndex() == -1) return;
+
+  // Copied: the strip may be rebuilt below.
+  const std::string name = FTabSet->Tabs()[newTab];
+  auto* target = dynamic_cast<TTrovebar*>(FForm->FindComponent(name));
+  if (!target || target == this) {
+    // The strip is out of date (a collector was renamed or removed since it was built): show
+    // the group as it is now and switch nothing.
+    allowChange = false;
+    UpdateTabList();
+    return;
+  }
+
+  // Each call runs to its end, so this bar's slide is over before the target's begins.
+  HideBar();
+  target->ShowBar();
+  if (FDesigner) FDesigner->SelectComponent(target);
+
+  // The group does not allow all its buttons up; allowing it for a moment lets the pressed one go.
+  for (const auto& record : FNVCs) {
+    if (!record || !record->Button || !record->Button->Down()) continue;
+    TSpeedButton& button = *record->Button;
+    button.SetAllowAllUp(true);
+    button.SetDown(false);
+    button.SetAllowAllUp(false);
+    break;
+  }
+
+  // This strip keeps its own collector's tab current.
+  allowChange = false;
+}
+
+void TTrovebar::TabMouseMove(TObject* sender, TShiftState shift, int x, int y) {
+  // The strip's own coordinates go on unconverted: the strip lies along the exposed edge of a
+  // retracted top bar, and its small Y values are what let the approach test pass there.
+  MouseMove(shift, x, y);
+}
