@@ -1,0 +1,61 @@
+#pragma once
+// The catalogue of the standard library's classes. It is data (catalogue.txt, built into the
+// designer): one "Class Parent [Palette page]" a line. Loading it makes a runtime class for every
+// class the platform does not implement natively, chained onto its true parent, constructible by
+// name as a stand-in (a windowed control when its chain holds TWinControl, a graphic control when
+// it holds TControl only, a plain component otherwise).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/classes/class_info.h"
+
+struct CatalogueEntry {
+  std::string Class;
+  std::string Parent;
+  std::string Page;  // the palette page, empty when the class is not on the palette
+  bool operator==(const CatalogueEntry&) const = default;
+};
+
+// Parses catalogue text; '#' starts a comment line. Throws std::invalid_argument naming the line
+// when a line has fewer than two words.
+std::vector<CatalogueEntry> ParseCatalogue(std::string_view text);
+// The catalogue built into the designer.
+std::string_view StandardCatalogueText();
+// Its entries, in file order, natives on the palette included.
+const std::vector<CatalogueEntry>& StandardCatalogue();
+
+// Makes the catalogue's classes once for the process and registers every one of them, and the
+// native roots, with RegisterClass (on every call, so that a class someone unregistered comes back). Throws
+// std::logic_error when the data is inconsistent (an unknown parent, a class listed twice, a native
+// class listed under another parent).
+void LoadStandardCatalogue();
+// The class of that exact name among the catalogue's classes and the native roots; nullptr if none.
+const TClassInfo* CatalogueClass(std::string_view name);
+// The natively implemented class of that exact name, nullptr if none.
+const TClassInfo* NativeClass(std::string_view name);
+
+bool IsControlClass(const TClassInfo& cls);          // the chain holds TControl
+bool IsWindowedControlClass(const TClassInfo& cls);  // the chain holds TWinControl
+// A control class that is built as a stand-in (not implemented natively).
+bool IsStandInControlClass(const TClassInfo& cls);
+bool IsStandInClass(const TClassInfo& cls);
+
+// Constructs a component of the class with the owner: through the class's Create, else (a native
+// class that has none, such as TSpeedButton or TTabSet) through its native constructor, else as a
+// stand-in on the nearest native ancestor. Throws EClassNotFound when the chain reaches no native
+// class. Whatever makes components by class (the filer too) should come through here.
+TComponent* ConstructComponent(const TClassInfo& cls, TComponent* owner);
+
+// The class of that name for a form file that names a class the catalogue does not know: the
+// registered class if there is one, else a new stand-in class (registered) that counts as a
+// control when the object has child objects or both Width and Height (a windowed control, so that
+// it can hold children), else as a plain component.
+const TClassInfo& StandInClassFor(const std::string& name, bool hasChildren, bool hasWidthAndHeight);
+
+// The class of a form of that name: TForm itself, a registered class derived from TCustomForm, or
+// a class derived from TForm made for that name (the same one on every call).
+const TClassInfo& FormClassFor(const std::string& name);
+// Likewise for data modules, derived from TDataModule.
+const TClassInfo& DataModuleClassFor(const std::string& name);

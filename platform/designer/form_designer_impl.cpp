@@ -1,0 +1,217 @@
+#include "platform/designer/form_designer_impl.h"
+
+#include <algorithm>
+
+#include "platform/classes/exceptions.h"
+#include "platform/controls/application.h"
+#include "platform/designer/catalogue.h"
+#include "platform/designer/component_editors.h"
+#include "platform/designer/component_naming.h"
+
+// A data module has no window; its designer gives it one, so that its icons have somewhere to
+// stand and the Delete key somewhere to go.
+class TFormDesignerImpl::DataModuleWindow final : public WindowTarget {
+ public:
+  explicit DataModuleWindow(TFormDesignerImpl& designer) : FDesigner(designer) {
+    FHandle = WindowSystem::Current().CreateWindowHandle("TDataModuleForm", 0, Bounds(0, 0, 400, 300), this,
+                                                         WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  }
+  ~DataModuleWindow() override {
+    WindowSystem& ws = WindowSystem::Current();
+    if (!ws.IsWindow(FHandle)) return;
+    ws.SetTarget(FHandle, nullptr);
+    ws.DestroyWindowHandle(FHandle);
+  }
+  DataModuleWindow(const DataModuleWindow&) = delete;
+  DataModuleWindow& operator=(const DataModuleWindow&) = delete;
+  HWND Handle() const { return FHandle; }
+  LRESULT HandleMessage(HWND, UINT msg, WPARAM wparam, LPARAM lparam) override {
+    TMessage m{msg, wparam, lparam, 0};
+    FDesigner.IsDesignMsg(nullptr, m);
+    return m.Result;
+  }
+
+ private:
+  TFormDesignerImpl& FDesigner;
+  HWND FHandle = 0;
+};
+
+TFormDesignerImpl::TFormDesignerImpl(DesignerSession* session, TComponent* root)
+    : FSession(session), FRoot(root), FIcons([this] { return Window(); }) {
+  if (dynamic_cast<TDataModule*>(root)) FModuleWindow = std::make_unique<DataModuleWindow>(*this);
+  FSelection = {root};
+}
+
+TFormDesignerImpl::~TFormDesignerImpl() {
+  FIcons.Clear();
+  if (FClosing) return;
+  // Going while the root stays: the root must not call a designer that is gone.
+  if (auto* form = dynamic_cast<TCustomForm*>(FRoot); form && form->Designer() == this) form->SetDesigner(nullptr);
+  if (auto* module = dynamic_cast<TDataModule*>(FRoot); module && module->Designer() == this)
+    module->SetDesigner(nullptr);
+}
+
+HWND TFormDesignerImpl::Window() const {
+  if (FModuleWindow) return FModuleWindow->Handle();
+  if (auto* form = dynamic_cast<TCustomForm*>(FRoot); form && form->HandleAllocated()) return form->Handle();
+  return 0;
+}
+
+bool TFormDesignerImpl::Designs(const TComponent* component) const {
+  if (!component) return false;
+  if (component == FRoot) return true;
+  // Only the root's own components: those are the ones the platform tells the designer about.
+  for (int i = 0; i < FRoot->ComponentCount(); ++i)
+    if (FRoot->Components(i) == component) return !component->InState(csDestroying);
+  return false;
+}
+
+void TFormDesignerImpl::Notification(TComponent* component, TOperation operation) {
+  if (operation == opInsert) {
+    if (FClosing) return;
+    FIcons.Inserted(component);
+    PostSync();
+    return;
+  }
+  std::erase(FSelection, component);
+  FIcons.Removed(component);
+  ComponentGoneFromEditors(component);
+}
+
+bool TFormDesignerImpl::IsDesignMsg(TControl* sender, TMessage& message) {
+  if (message.Msg == CM_DESIGNERSYNC) {
+    if (!FClosing) SyncIcons();
+    return true;
+  }
+  if (message.Msg == WM_KEYDOWN && message.WParam == VK_DELETE) {
+    if (!FClosing) DeleteSelection();
+    return true;
+  }
+  return false;
+}
+
+void TFormDesignerImpl::Modified() {
+  ++FModifiedCount;
+  if (OnModified) OnModified();
+}
+
+void TFormDesignerImpl::GetSelections(TComponentList& list) {
+  for (TComponent* c : FSelection) list.Add(c);
+}
+
+void TFormDesignerImpl::SelectComponent(TPersistent* instance) {
+  if (!instance) {
+    FSelection.clear();
+    return;
+  }
+  auto* component = dynamic_cast<TComponent*>(instance);
+  if (!Designs(component)) return;
+  FSelection = {component};
+}
+
+void TFormDesignerImpl::AddToSelection(TComponent* component) {
+  if (Designs(component) && !IsSelected(component)) FSelection.push_back(component);
+}
+
+bool TFormDesignerImpl::IsSelected(const TComponent* component) const {
+  return std::find(FSelection.begin(), FSelection.end(), component) != FSelection.end();
+}
+
+TComponent* TFormDesignerImpl::Drop(const TClassInfo& cls, const std::string& name, std::optional<TPoint> at) {
+  TComponent* component = nullptr;
+  try {
+    component = ConstructComponent(cls, FRoot);
+  } catch (const EAbort&) {
+    // A refusing constructor has said what it had to say; the designer adds nothing.
+    return nullptr;
+  } catch (...) {
+    Application().HandleException(std::current_exception());
+    return nullptr;
+  }
+  if (component->Owner() != FRoot) FRoot->InsertComponent(component);
+  try {
+    component->SetName(name.empty() ? NextComponentName(*FRoot, component->ClassName()) : name);
+  } catch (...) {
+    delete component;
+    throw;
+  }
+  if (auto* control = dynamic_cast<TControl*>(component)) {
+    if (at) control->SetBounds(at->X, at->Y, control->Width(), control->Height());
+    if (auto* parent = dynamic_cast<TWinControl*>(FRoot)) control->SetParent(parent);
+  } else if (at) {
+    component->SetDesignInfo(MakeDesignInfo(at->X, at->Y));
+  }
+  SyncIcons();
+  SelectComponent(component);
+  Modified();
+  return component;
+}
+
+void TFormDesignerImpl::Rename(TComponent* component, const std::string& name) {
+  if (!Designs(component)) throw EComponentError("The component is not on " + FRoot->Name());
+  component->SetName(name);
+  SyncIcons();
+  Modified();
+}
+
+void TFormDesignerImpl::SetDesignPosition(TComponent* component, int left, int top) {
+  if (!Designs(component)) return;
+  component->SetDesignInfo(MakeDesignInfo(left, top));
+  FIcons.Place(component);
+  Modified();
+}
+
+namespace {
+// The control and the child controls it holds that root owns, children first.
+void AppendWithChildren(TComponent* component, const TComponent* root, std::vector<TComponent*>& out) {
+  if (std::find(out.begin(), out.end(), component) != out.end()) return;
+  if (auto* parent = dynamic_cast<TWinControl*>(component)) {
+    std::vector<TControl*> children = parent->ControlList();
+    for (TControl* child : children)
+      if (child->Owner() == root) AppendWithChildren(child, root, out);
+  }
+  out.push_back(component);
+}
+}  // namespace
+
+void TFormDesignerImpl::DeleteSelection() {
+  std::vector<TComponent*> doomed;
+  for (TComponent* c : FSelection)
+    if (c != FRoot) AppendWithChildren(c, FRoot, doomed);
+  FSelection = {FRoot};
+  bool deleted = false;
+  for (TComponent* c : doomed) {
+    // A destructor may take others with it: only what the root still owns is destroyed, and that
+    // is checked by address, without touching what may be gone.
+    if (!Designs(c)) continue;
+    delete c;
+    deleted = true;
+  }
+  if (deleted) Modified();
+}
+
+void TFormDesignerImpl::PostSync() {
+  HWND window = Window();
+  WindowSystem& ws = WindowSystem::Current();
+  if (!ws.IsWindow(window)) return;
+  for (const QueuedMessage& m : ws.Queue())
+    if (m.Window == window && m.Msg == CM_DESIGNERSYNC) return;
+  ws.Post(window, CM_DESIGNERSYNC, 0, 0);
+}
+
+void TFormDesignerImpl::SyncIcons() {
+  if (!FClosing) FIcons.Sync(*FRoot);
+}
+
+void TFormDesignerImpl::FormRead() {
+  for (int i = 0; i < FRoot->ComponentCount(); ++i) FIcons.Inserted(FRoot->Components(i));
+  SyncIcons();
+  FIcons.PlaceAll();
+}
+
+void TFormDesignerImpl::Closing() {
+  FClosing = true;
+  FSelection.clear();
+  ComponentGoneFromEditors(FRoot);
+  for (int i = 0; i < FRoot->ComponentCount(); ++i) ComponentGoneFromEditors(FRoot->Components(i));
+}

@@ -1,0 +1,101 @@
+#include "platform/designer/form_files.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/classes/binary_form_writer.h"
+#include "platform/classes/component_filer.h"
+#include "platform/classes/exceptions.h"
+#include "platform/designer/catalogue.h"
+
+namespace {
+bool HasProperty(const TFormObject& object, std::string_view name) {
+  for (const TFormProperty& p : object.Properties)
+    if (SameText(p.Name, name)) return true;
+  return false;
+}
+
+bool ChildIsControl(const TFormObject& object) {
+  for (const TFormObject& child : object.Children) {
+    const TClassInfo* cls = FindClass(child.ClassName);
+    if (cls && IsControlClass(*cls)) return true;
+  }
+  return false;
+}
+
+TComponentFactory MakeFactory(const FormFileOptions& options, const std::string& sourceName) {
+  return [options, sourceName](const TFormObject& object, TComponent* owner) -> TComponent* {
+    const TClassInfo* cls = FindClass(object.ClassName);
+    if (!cls && options.UnknownClassesAsStandIns)
+      cls = &StandInClassFor(object.ClassName, !object.Children.empty(),
+                             HasProperty(object, "Width") && HasProperty(object, "Height"));
+    if (!cls)
+      throw EClassNotFound("Class " + object.ClassName + " not found: object " +
+                           (object.Name.empty() ? std::string("<unnamed>") : object.Name) + " in " + sourceName);
+    return ConstructComponent(*cls, owner);
+  };
+}
+}  // namespace
+
+bool IsFormTree(const TFormObject& root) {
+  if (const TClassInfo* cls = FindClass(root.ClassName)) {
+    if (cls->InheritsFromName("TCustomForm")) return true;
+    if (cls->InheritsFromName("TDataModule")) return false;
+  }
+  for (const char* name : {"ClientWidth", "ClientHeight", "Caption", "PixelsPerInch", "TextHeight"})
+    if (HasProperty(root, name)) return true;
+  return ChildIsControl(root);
+}
+
+TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, const FormFileOptions& options,
+                          const std::string& sourceName) {
+  TFormConvertOptions convert;
+  convert.CodePage = options.CodePage;
+  TFormObject tree = ReadFormFile(bytes, convert);
+  bool isForm = IsFormTree(tree);
+  TComponent* root = nullptr;
+  TFormDesignerImpl* designer = nullptr;
+  if (options.Runtime) {
+    if (!isForm) throw EReadError(sourceName + ": a data module cannot be run as a form here");
+    root = &session.RunForm(tree.ClassName, tree.Name);
+  } else {
+    designer = isForm ? &session.OpenForm(tree.ClassName, tree.Name) : &session.OpenDataModule(tree.ClassName, tree.Name);
+    root = designer->Root();
+  }
+  // The controls get their windows once the whole form has been read, in component order.
+  auto* form = dynamic_cast<TCustomForm*>(root);
+  if (form) form->DestroyHandle();
+  try {
+    ReadComponentTree(tree, *root, MakeFactory(options, sourceName));
+  } catch (...) {
+    session.Close(root);
+    throw;
+  }
+  if (form) form->HandleNeeded();
+  if (designer) designer->FormRead();
+  return *root;
+}
+
+TComponent& OpenFormFile(DesignerSession& session, const std::string& path, const FormFileOptions& options) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EReadError("Cannot open " + path);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return OpenFormBytes(session, bytes.str(), options, path);
+}
+
+std::string SaveFormBytes(TComponent& root, TFormFormat format, TCodePage codePage) {
+  TFormObject tree = WriteComponentTree(root);
+  TFormConvertOptions convert;
+  convert.CodePage = codePage;
+  if (format == TFormFormat::Text) return FormObjectToText(tree, convert);
+  return WriteFormObject(tree, codePage);
+}
+
+void SaveFormFile(TComponent& root, const std::string& path, TFormFormat format, TCodePage codePage) {
+  std::string bytes = SaveFormBytes(root, format, codePage);
+  std::ofstream out(path, std::ios::binary);
+  if (!out) throw EWriteError("Cannot write " + path);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw EWriteError("Cannot write " + path);
+}

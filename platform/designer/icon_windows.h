@@ -1,0 +1,69 @@
+#pragma once
+// The designer's icon windows: every non-visual component of a designed form shows as a bare
+// child window of the form's window, class "TContainer", 28 by 28 client pixels, placed from its
+// DesignInfo, with a caption window of the same class and another size made right after it (so
+// that a walk of the form's children from the back meets each caption right after its icon).
+// The windows are placed when they are made and when asked; moving them changes no DesignInfo.
+
+#include <functional>
+#include <vector>
+
+#include "platform/classes/component.h"
+#include "platform/system/win_types.h"
+
+// Whether the designer shows the component as an icon: a component that is not a control, except
+// fields and menu items, which the designer shows in their own editors.
+bool HasDesignerIcon(const TComponent& component);
+
+// The designer position held in a DesignInfo value: low 16 bits left, high 16 bits top, signed.
+TPoint DesignPosition(std::int32_t designInfo);
+std::int32_t MakeDesignInfo(int left, int top);
+
+class IconWindows {
+ public:
+  static constexpr int IconSize = 28;
+  static constexpr int CaptionHeight = 13;
+  static constexpr int CaptionGap = 30;  // from the icon's top to its caption's top
+
+  // surface gives the window the icons stand on (0 when it has none).
+  explicit IconWindows(std::function<HWND()> surface);
+  ~IconWindows();
+  IconWindows(const IconWindows&) = delete;
+  IconWindows& operator=(const IconWindows&) = delete;
+
+  // A component was inserted. While its constructor runs its class is not known yet, so the icon
+  // is made by the next Sync.
+  void Inserted(const TComponent* component);
+  // The component is going or has gone: its windows go at once. It is not used.
+  void Removed(const TComponent* component);
+  // Makes the icons of the components inserted since the last call (those root still owns and that
+  // show as icons), remakes icons whose windows went with the surface's, and sizes every caption
+  // to its component's name.
+  void Sync(const TComponent& root);
+  // Places the component's icon and caption from its DesignInfo.
+  void Place(const TComponent* component);
+  void PlaceAll();
+  // Destroys every icon window.
+  void Clear();
+
+  HWND IconOf(const TComponent* component) const;
+  HWND CaptionOf(const TComponent* component) const;
+  // The component whose icon or caption the window is, or nullptr.
+  const TComponent* Owner(HWND window) const;
+  bool IsCaption(HWND window) const;
+  std::vector<const TComponent*> Components() const;  // in the order their icons were made
+
+ private:
+  struct Icon {
+    const TComponent* Component;
+    HWND Window;
+    HWND Caption;
+  };
+  void Make(const TComponent* component);
+  void Destroy(Icon& icon);
+  const Icon* Find(const TComponent* component) const;
+
+  std::function<HWND()> FSurface;
+  std::vector<Icon> FIcons;
+  std::vector<const TComponent*> FPending;
+};

@@ -1,0 +1,159 @@
+#include "platform/designer/catalogue.h"
+
+#include <stdexcept>
+
+#include "platform/controls/buttons.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/tabs.h"
+#include "platform/designer/stand_in.h"
+#include "session_fixture.h"
+
+namespace {
+// The chain of a class from itself up to TComponent, as "A B C".
+std::string ChainToComponent(const TClassInfo& cls) {
+  std::string chain;
+  for (const TClassInfo* c = &cls; c; c = c->Parent) {
+    if (!chain.empty()) chain += ' ';
+    chain += c->Name;
+    if (c == &TComponent::StaticClass()) return chain;
+  }
+  return chain + " (does not reach TComponent)";
+}
+}  // namespace
+
+using Catalogue = SessionTest;
+
+TEST_F(Catalogue, ChainsAreTheStandardLibrarysOwn) {
+  struct Row {
+    const char* Class;
+    const char* Chain;
+  };
+  const Row rows[] = {
+      {"TTable", "TTable TDBDataSet TBDEDataSet TDataSet TComponent"},
+      {"TQuery", "TQuery TDBDataSet TBDEDataSet TDataSet TComponent"},
+      {"TClientDataSet", "TClientDataSet TCustomClientDataSet TDataSet TComponent"},
+      {"TDatabase", "TDatabase TCustomConnection TComponent"},
+      {"TStringField", "TStringField TField TComponent"},
+      {"TSmallintField", "TSmallintField TIntegerField TNumericField TField TComponent"},
+      {"TAutoIncField", "TAutoIncField TIntegerField TNumericField TField TComponent"},
+      {"TCurrencyField", "TCurrencyField TFloatField TNumericField TField TComponent"},
+      {"TDateField", "TDateField TDateTimeField TField TComponent"},
+      {"TMemoField", "TMemoField TBlobField TField TComponent"},
+      {"TImageList", "TImageList TDragImageList TCustomImageList TComponent"},
+      {"TAction", "TAction TCustomAction TContainedAction TBasicAction TComponent"},
+      {"TActionList", "TActionList TCustomActionList TComponent"},
+      {"TSaveDialog", "TSaveDialog TOpenDialog TCommonDialog TComponent"},
+      {"TReplaceDialog", "TReplaceDialog TFindDialog TCommonDialog TComponent"},
+      {"TMainMenu", "TMainMenu TMenu TComponent"},
+      {"TButton", "TButton TButtonControl TWinControl TControl TComponent"},
+      {"TBitBtn", "TBitBtn TButton TButtonControl TWinControl TControl TComponent"},
+      {"TLabel", "TLabel TCustomLabel TGraphicControl TControl TComponent"},
+      {"TMemo", "TMemo TCustomMemo TCustomEdit TWinControl TControl TComponent"},
+      {"TPanel", "TPanel TCustomPanel TCustomControl TWinControl TControl TComponent"},
+      {"TStringGrid", "TStringGrid TDrawGrid TCustomDrawGrid TCustomGrid TCustomControl TWinControl TControl TComponent"},
+      {"TDBNavigator", "TDBNavigator TCustomPanel TCustomControl TWinControl TControl TComponent"},
+      {"TDBText", "TDBText TCustomLabel TGraphicControl TControl TComponent"},
+      {"TDBLookupComboBox", "TDBLookupComboBox TDBLookupControl TCustomControl TWinControl TControl TComponent"},
+      {"TSpeedButton", "TSpeedButton TGraphicControl TControl TComponent"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(ChainToComponent(Class(r.Class)), r.Chain) << r.Class;
+}
+
+TEST_F(Catalogue, HoldsTheClassesOrdinaryFormsUse) {
+  const char* names[] = {
+      "TDataSet", "TBDEDataSet", "TDBDataSet", "TTable", "TQuery", "TStoredProc", "TClientDataSet", "TDatabase",
+      "TSession", "TDataSource", "TField", "TStringField", "TIntegerField", "TSmallintField", "TWordField",
+      "TAutoIncField", "TFloatField", "TCurrencyField", "TBCDField", "TBooleanField", "TDateField", "TTimeField",
+      "TDateTimeField", "TBlobField", "TMemoField", "TGraphicField", "TMenu", "TMainMenu", "TPopupMenu",
+      "TMenuItem", "TTimer", "TImageList", "TActionList", "TAction", "TOpenDialog", "TSaveDialog", "TFontDialog",
+      "TColorDialog", "TPrintDialog", "TPrinterSetupDialog", "TFindDialog", "TReplaceDialog", "TButton", "TBitBtn",
+      "TSpeedButton", "TLabel", "TEdit", "TMemo", "TCheckBox", "TRadioButton", "TListBox", "TComboBox", "TPanel",
+      "TGroupBox", "TRadioGroup", "TStatusBar", "TToolBar", "TToolButton", "TPageControl", "TTabSheet", "TImage",
+      "TShape", "TBevel", "TSplitter", "TScrollBox", "TTreeView", "TListView", "TStringGrid", "TDBGrid", "TDBEdit",
+      "TDBText", "TDBNavigator", "TDBMemo", "TDBLookupComboBox"};
+  for (const char* name : names) {
+    const TClassInfo* cls = FindClass(name);
+    ASSERT_NE(cls, nullptr) << name;
+    EXPECT_EQ(cls, CatalogueClass(name)) << name;
+    EXPECT_TRUE(cls->InheritsFrom(TComponent::StaticClass())) << name;
+  }
+}
+
+TEST_F(Catalogue, NativeClassesAreChainedOntoNotDuplicated) {
+  EXPECT_EQ(Class("TButtonControl").Parent, &TWinControl::StaticClass());
+  EXPECT_EQ(Class("TCustomLabel").Parent, &TGraphicControl::StaticClass());
+  EXPECT_EQ(Class("TDataSet").Parent, &TComponent::StaticClass());
+  EXPECT_EQ(&Class("TMainMenu"), &TMainMenu::StaticClass());
+  EXPECT_EQ(&Class("TSpeedButton"), &TSpeedButton::StaticClass());
+  EXPECT_EQ(FindClass("TMenuItem"), &TMenuItem::StaticClass());
+}
+
+TEST_F(Catalogue, ClassesAreConstructedAsStandInsOfTheRightKind) {
+  enum Kind { Component, Graphic, Windowed };
+  struct Row {
+    const char* Class;
+    Kind Expected;
+    bool StandIn;
+  };
+  const Row rows[] = {
+      {"TTable", Component, true},  {"TStringField", Component, true}, {"TTimer", Component, true},
+      {"TButton", Windowed, true},  {"TDBGrid", Windowed, true},       {"TLabel", Graphic, true},
+      {"TBevel", Graphic, true},    {"TMainMenu", Component, false},   {"TSpeedButton", Graphic, false},
+      {"TTabSet", Windowed, false}, {"TMenuItem", Component, false},
+  };
+  for (const Row& r : rows) {
+    std::unique_ptr<TComponent> c(ConstructComponent(Class(r.Class), nullptr));
+    EXPECT_EQ(&c->ClassType(), &Class(r.Class)) << r.Class;
+    Kind kind = dynamic_cast<TWinControl*>(c.get())       ? Windowed
+                : dynamic_cast<TGraphicControl*>(c.get()) ? Graphic
+                                                          : Component;
+    EXPECT_EQ(kind, r.Expected) << r.Class;
+    EXPECT_EQ(IsStandIn(*c), r.StandIn) << r.Class;
+    EXPECT_EQ(IsStandInControlClass(Class(r.Class)), r.StandIn && r.Expected != Component) << r.Class;
+  }
+  EXPECT_TRUE(dynamic_cast<TTabSet*>(std::unique_ptr<TComponent>(ConstructComponent(Class("TTabSet"), nullptr)).get()));
+}
+
+TEST_F(Catalogue, UnknownClassesStandInByRule) {
+  struct Row {
+    const char* Name;
+    bool HasChildren, HasWidthAndHeight;
+    bool Control;
+  };
+  const Row rows[] = {
+      {"TThirdPartyGrid", true, false, true},
+      {"TThirdPartyGauge", false, true, true},
+      {"TThirdPartyLogger", false, false, false},
+  };
+  for (const Row& r : rows) {
+    const TClassInfo& cls = StandInClassFor(r.Name, r.HasChildren, r.HasWidthAndHeight);
+    EXPECT_EQ(cls.Name, r.Name);
+    EXPECT_EQ(FindClass(r.Name), &cls) << r.Name;
+    EXPECT_EQ(IsControlClass(cls), r.Control) << r.Name;
+    EXPECT_EQ(&StandInClassFor(r.Name, !r.HasChildren, !r.HasWidthAndHeight), &cls) << "made once: " << r.Name;
+    std::unique_ptr<TComponent> c(cls.Create(nullptr));
+    EXPECT_EQ(c->ClassName(), r.Name);
+    EXPECT_EQ(dynamic_cast<TWinControl*>(c.get()) != nullptr, r.Control) << r.Name;
+  }
+  EXPECT_EQ(&StandInClassFor("TTable", false, false), &Class("TTable"));
+}
+
+TEST(CatalogueText, ParsesClassParentAndPage) {
+  auto entries = ParseCatalogue("# comment\n\nTA TComponent\r\n  TB   TA   Data Access  \nTC TB\n");
+  std::vector<CatalogueEntry> expected = {
+      {"TA", "TComponent", ""}, {"TB", "TA", "Data Access"}, {"TC", "TB", ""}};
+  EXPECT_EQ(entries, expected);
+  EXPECT_THROW(ParseCatalogue("TA TComponent\nTLonely\n"), std::invalid_argument);
+}
+
+TEST_F(Catalogue, FormClassesDeriveFromTheirRoots) {
+  EXPECT_EQ(FormClassFor("TForm").Name, "TForm");
+  EXPECT_EQ(FormClassFor("TOrderForm").Parent, &TForm::StaticClass());
+  EXPECT_EQ(&FormClassFor("TOrderForm"), &FormClassFor("TOrderForm"));
+  std::unique_ptr<TComponent> form(ConstructComponent(FormClassFor("TOrderForm"), nullptr));
+  EXPECT_EQ(form->ClassName(), "TOrderForm");
+  EXPECT_FALSE(IsStandIn(*form)) << "a form's own class is not a stand-in of the standard library";
+  EXPECT_EQ(DataModuleClassFor("TDataModule2").Parent, &TDataModule::StaticClass());
+  // A form class may share its name with a component class; the form gets a form class.
+  EXPECT_TRUE(FormClassFor("TTable").InheritsFrom(TForm::StaticClass()));
+}

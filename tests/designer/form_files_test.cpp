@@ -1,0 +1,129 @@
+// Opening form files in the designer and saving them back.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/classes/binary_form_reader.h"
+#include "platform/classes/exceptions.h"
+#include "platform/designer/form_files.h"
+#include "session_fixture.h"
+
+namespace {
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class FormFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WindowSystem::Reset();
+    DialogService::Set(nullptr);
+    Session = std::make_unique<DesignerSession>();
+  }
+  void TearDown() override { Session.reset(); }
+  std::unique_ptr<DesignerSession> Session;
+};
+
+const char* const SmallForm =
+    "object Form1: TForm1\r\n"
+    "  Left = 200\r\n"
+    "  Top = 100\r\n"
+    "  Caption = 'Orders'\r\n"
+    "  ClientHeight = 300\r\n"
+    "  ClientWidth = 400\r\n"
+    "  Font.Charset = DEFAULT_CHARSET\r\n"
+    "  PixelsPerInch = 96\r\n"
+    "  object Button1: TButton\r\n"
+    "    Left = 8\r\n"
+    "    Top = 8\r\n"
+    "    Width = 75\r\n"
+    "    Height = 25\r\n"
+    "    Caption = 'OK'\r\n"
+    "    TabOrder = 0\r\n"
+    "  end\r\n"
+    "  object Table1: TTable\r\n"
+    "    DatabaseName = 'DBDEMOS'\r\n"
+    "    TableName = 'orders.db'\r\n"
+    "    Left = 40\r\n"
+    "    Top = 56\r\n"
+    "  end\r\n"
+    "end\r\n";
+}  // namespace
+
+TEST_F(FormFilesTest, TextFormOpensWithItsComponentsAndSavesTheSameText) {
+  TComponent& root = OpenFormBytes(*Session, SmallForm, {});
+  auto* form = dynamic_cast<TCustomForm*>(&root);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->ClientWidth(), 400);
+  EXPECT_EQ(form->ClientHeight(), 300);
+  TComponent* table = root.FindComponent("Table1");
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(table->ClassType().InheritsFromName("TDataSet"));
+  EXPECT_EQ(table->DesignInfo(), (56 << 16) | 40);
+  auto* button = dynamic_cast<TControl*>(root.FindComponent("Button1"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->Parent(), form);
+  EXPECT_EQ(button->BoundsRect(), Bounds(8, 8, 75, 25));
+  EXPECT_FALSE(root.InState(csLoading));
+  EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), SmallForm);
+}
+
+TEST_F(FormFilesTest, UnknownClassFailsWholeAndNamesTheClass) {
+  std::string text = "object Form1: TForm1\r\n  Caption = 'x'\r\n  object Gizmo1: TGizmo\r\n  end\r\nend\r\n";
+  try {
+    OpenFormBytes(*Session, text, {}, "gizmo.dfm");
+    FAIL() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_NE(e.Message().find("TGizmo"), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find("gizmo.dfm"), std::string::npos) << e.Message();
+  }
+  EXPECT_TRUE(Session->Roots().empty());
+  FormFileOptions lenient;
+  lenient.UnknownClassesAsStandIns = true;
+  TComponent& root = OpenFormBytes(*Session, text, lenient);
+  EXPECT_EQ(root.FindComponent("Gizmo1")->ClassName(), "TGizmo");
+}
+
+TEST_F(FormFilesTest, RootWithoutFormPropertiesIsADataModule) {
+  std::string text = "object DM: TDM\r\n  Height = 150\r\n  Width = 215\r\n  object Timer1: TTimer\r\n  end\r\nend\r\n";
+  TComponent& root = OpenFormBytes(*Session, text, {});
+  EXPECT_NE(dynamic_cast<TDataModule*>(&root), nullptr);
+  EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
+}
+
+// Every real form file of the corpus survives opening and saving unchanged: a binary one byte for
+// byte, a text one as the same binary after conversion.
+TEST_F(FormFilesTest, CorpusFilesSurviveOpeningAndSaving) {
+  std::filesystem::path corpus = TROVIX_CORPUS_DIR;
+  if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  FormFileOptions options;
+  options.UnknownClassesAsStandIns = true;
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    auto ext = entry.path().extension().string();
+    if (ext != ".dfm" && ext != ".lfm") continue;
+    std::string bytes = ReadAll(entry.path());
+    SCOPED_TRACE(entry.path().string());
+    TComponent* root = nullptr;
+    try {
+      root = &OpenFormBytes(*Session, bytes, options, entry.path().string());
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.Message();
+      continue;
+    }
+    ++files;
+    if (DetectFormFormat(bytes) == TFormFormat::Binary) {
+      EXPECT_TRUE(SaveFormBytes(*root, TFormFormat::Binary) == bytes);
+    } else {
+      EXPECT_TRUE(SaveFormBytes(*root, TFormFormat::Binary) == FormTextToBinary(bytes));
+    }
+    Session->Close(root);
+  }
+  EXPECT_GT(files, 0);
+}
