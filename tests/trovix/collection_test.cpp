@@ -1,0 +1,307 @@
+// The collection pass: what is collected, the records and their buttons, foreign names, the
+// deferred requests, renames and removals.
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace {
+
+using CollectionTest = DesignedFormTest;
+
+TEST_F(CollectionTest, PassTakesTheNonVisualComponentsInFormOrder) {
+  TTrovebar* bar = AddBar("Trovebar1");
+  Add("TTable", "Table1");
+  Add("TDataSource", "DataSource1");
+  auto* menu = new TMainMenu(Form);
+  menu->SetName("MainMenu1");
+  Add("TTimer", "Timer1");
+  (new TTestControl(Form, TestClass("TButton")))->SetName("Button1");
+  (new TTestControl(Form, TestClass("TPanel")))->SetName("Panel1");
+  Idle();
+
+  EXPECT_EQ(RecordNames(*bar), (std::vector<std::string>{"Table1", "DataSource1", "MainMenu1", "Timer1"}));
+  TNVC* table = RecordOf(*bar, "Table1");
+  EXPECT_EQ(table->Title, "Table1");
+  EXPECT_EQ(table->ClassName, "TTable");
+}
+
+TEST_F(CollectionTest, ClassRuleComparesExcludedNamesExactlyAlongTheChain) {
+  struct Row {
+    const char* Class;
+    const char* Parent;  // nullptr: a class of the shared test chains
+    bool Collected;
+  };
+  const Row rows[] = {
+      {"TStringField", nullptr, false}, {"TIntegerField", nullptr, false}, {"TField", nullptr, false},
+      {"Tfield", nullptr, true},        {"TTable", nullptr, true},         {"TButton", nullptr, false},
+      {"TPanel", nullptr, false},       {"TMenuitem", "TComponent", true}, {"TTROVEBAR", "TComponent", true},
+      {"TControls", "TComponent", true}, {"TMyField", "TStringField", false},
+  };
+  TTrovebar* bar = AddBar("Trovebar1");
+  for (const Row& row : rows) {
+    const TClassInfo& cls = row.Parent == nullptr ? TestClass(row.Class)
+                            : std::string(row.Parent) == "TComponent"
+                                ? MakeRuntimeClass(row.Class, &TComponent::StaticClass())
+                                : MakeRuntimeClass(row.Class, &TestClass(row.Parent));
+    TTestComponent component(nullptr, cls);
+    EXPECT_EQ(bar->CanWeCollect(&component), row.Collected) << row.Class;
+  }
+  TMenuItem item(nullptr);
+  EXPECT_FALSE(bar->CanWeCollect(&item));
+  EXPECT_FALSE(bar->CanWeCollect(bar));
+  TTrovebar* other = AddBar("Trovebar2");
+  EXPECT_FALSE(bar->CanWeCollect(other));
+}
+
+TEST_F(CollectionTest, FieldsMenuItemsAndCollectorsAreNeverCollected) {
+  TTrovebar* bar = AddBar("Trovebar1");
+  AddBar("Trovebar2");
+  Add("TTable", "Table1");
+  Add("TStringField", "Table1Name");
+  Add("Tfield", "OddCase1");
+  auto* menu = new TMainMenu(Form);
+  menu->SetName("MainMenu1");
+  auto* item = new TMenuItem(Form);
+  item->SetName("File1");
+  menu->Items()->Add(item);
+  Idle();
+  std::vector<std::string> all = RecordNames(*bar);
+  EXPECT_EQ(std::count(all.begin(), all.end(), "Table1Name"), 0);
+  EXPECT_EQ(std::count(all.begin(), all.end(), "File1"), 0);
+  EXPECT_EQ(std::count(all.begin(), all.end(), "Trovebar2"), 0);
+}
+
+TEST_F(CollectionTest, RecordButtonHasTheSettingsOfTheCollector) {
+  TTrovebar* bar = AddBar("Trovebar1");
+  Add("TTable", "Table1");
+  bar->AddComponent("Table1", "Customers", "TTable");
+  TSpeedButton* button = ButtonOf(*bar, "Table1");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->Owner(), nullptr);
+  EXPECT_EQ(button->Parent(), bar);
+  EXPECT_TRUE(button->Visible());
+  EXPECT_EQ(button->Width(), bar->ButtonWidth());
+  EXPECT_EQ(button->Height(), bar->ButtonHeight());
+  EXPECT_EQ(button->GroupIndex(), 1);
+  EXPECT_FALSE(button->AllowAllUp());
+  EXPECT_EQ(button->Layout(), bar->Layout());
+  EXPECT_EQ(button->Margin(), bar->Margin());
+  EXPECT_EQ(button->Spacing(), bar->Spacing());
+  EXPECT_EQ(button->Caption(), "Customers");
+  EXPECT_TRUE(button->OnMouseDown);
+  EXPECT_TRUE(button->OnDblClick);
+  EXPECT_EQ(RecordOf(*bar, "Table1")->Component, nullptr);
+}
+
+TEST_F(CollectionTest, UnnamedComponentIsTakenByThePassAfterItIsNamed) {
+  TTrovebar* bar = AddBar("Trovebar1");
+  TComponent* table = Add("TTable", "");
+  Idle();
+  EXPECT_EQ(bar->NVCs().Count(), 0);
+  table->SetName("Table1");
+  bar->Collect();
+  EXPECT_EQ(RecordNames(*bar), std::vector<std::string>{"Table1"});
+}
+
+TEST_F(CollectionTest, InsertionAndRemovalRequestADeferredPass) {
+  TTrovebar* bar = AddBar("Trovebar1");
+  Idle();
+  TComponent* table = Add("TTable", "");
+  table->SetName("Table1");
+  EXPECT_EQ(bar->NVCs().Count(), 0) << "the pass waits for the message loop";
+  Idle();
+  EXPECT_EQ(RecordNames(*bar), std::vector<std::string>{"Table1"});
+
+  Add("TTimer", "Timer1");
+  Idle();
+  TSpeedButton* timerButton = ButtonOf(*bar, "Timer1");
+  delete table;
+  Idle();
+  EXPECT_EQ(RecordNames(*bar), std::vector<std::string>{"Timer1"});
+  EXPECT_EQ(ButtonOf(*bar, "Timer1"), timerButton);
+  int buttons = 0;
+  for (TControl* c : bar->ControlList()) buttons += c->Is<TSpeedButton>() ? 1 : 0;
+  EXPECT_EQ(buttons, 1);
+}
+
+TEST_F(CollectionTest, NotificationsPostNothingUnlessPlainlyDesigning) {
+  TTrovebar* bar = AddBar("Trovebar1");
+  Idle();
+  const auto& queue = WindowSystem::Current().Queue();
+
+  // Same name as the collector: nothing, and not passed on.
+  TTestComponent twin(nullptr, TestClass("TTable"));
+  twin.SetName("Trovebar1");
+  bar->Notification(&twin, opInsert);
+  EXPECT_TRUE(queue.empty());
+
+  TTestComponent other(nullptr, TestClass("TTable"));
+  other.SetName("Table9");
+  for (TComponentStateItem state : {csLoading, csReading, csAncestor}) {
+    bar->SetComponentState(state, true);
+    bar->Notification(&other, opInsert);
+    EXPECT_TRUE(queue.empty()) << static_cast<int>(state);
+    bar->SetComponentState(state, false);
+  }
+
+  bar->Notification(&other, opRemove);
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue.front().Msg, CM_COLLECT);
+  EXPECT_EQ(queue.front().WParam, 0u);
+  EXPECT_EQ(queue.front().LParam, reinterpret_cast<LPARAM>(bar));
+  EXPECT_EQ(queue.front().Window, bar->Handle());
+  bar->Notification(nullptr, opInsert);
+  EXPECT_EQ(queue.size(), 1u);
+  Idle();
+}
+
+TEST_F(CollectionTest, PassDoesNothingWhileTheFormIsRead) {
+  TTrovebar* bar = AddBar("Trovebar1");
+  Add("TTable", "Table1");
+  bar->SetComponentState(csLoading, true);
+  Idle();
+  bar->Collect();
+  EXPECT_EQ(bar->NVCs().Count(), 0);
+  bar->SetComponentState(csLoading, false);
+  bar->Collect();
+  EXPECT_EQ(bar->NVCs().Count(), 1);
+}
+
+TEST_F(CollectionTest, CollectRequestOfAnotherCollectorIsIgnored) {
+  TTrovebar* a = AddBar("A");
+  TTrovebar* b = AddBar("B");
+  Idle();
+  TComponent* table = Add("TTable", "");
+  Idle();
+  table->SetName("Table1");
+  SendMessageA(a->Handle(), CM_COLLECT, 0, reinterpret_cast<LPARAM>(b));
+  EXPECT_EQ(a->NVCs().Count(), 0);
+  EXPECT_EQ(b->NVCs().Count(), 0);
+}
+
+TEST_F(CollectionTest, OfTwoRequestsForOneTableTheLastPosterTakesIt) {
+  TTrovebar* a = AddBar("A");
+  TTrovebar* b = AddBar("B");
+  Idle();
+  TComponent* table = Add("TTable", "");
+  Idle();
+  table->SetName("Table1");
+
+  PostMessageA(a->Handle(), CM_COLLECT, 0, reinterpret_cast<LPARAM>(a));
+  PostMessageA(b->Handle(), CM_COLLECT, 0, reinterpret_cast<LPARAM>(b));
+  Idle();
+
+  EXPECT_EQ(RecordNames(*b), std::vector<std::string>{"Table1"});
+  EXPECT_EQ(a->NVCs().Count(), 0);
+  EXPECT_EQ(a->ForeignNames().IndexOf("Table1"), 0);
+  EXPECT_EQ(b->ForeignNames().Count(), 0);
+  // A's pass ran last, so its bar is in front.
+  EXPECT_GT(Form->ZOrderOf(a), Form->ZOrderOf(b));
+}
+
+TEST_F(CollectionTest, NameHeldElsewhereOrAlreadyHeldChangesNothing) {
+  TTrovebar* a = AddBar("A");
+  TTrovebar* b = AddBar("B");
+  Add("TTable", "Table1");
+  Idle();
+  a->FreeNVCs();
+  b->FreeNVCs();
+  TTrovebarTestAccess::ForeignNames(*a).Clear();
+  TTrovebarTestAccess::ForeignNames(*b).Clear();
+
+  b->AddComponent("Table1", "Table1", "TTable");
+  a->AddComponent("Table1", "Table1", "TTable");
+  EXPECT_EQ(a->NVCs().Count(), 0);
+  EXPECT_EQ(a->ForeignNames().Items(), std::vector<std::string>{"Table1"});
+  // Refused at the first step from now on, also in other letter case.
+  a->AddComponent("TABLE1", "x", "TTable");
+  EXPECT_EQ(a->ForeignNames().Items(), std::vector<std::string>{"Table1"});
+  EXPECT_EQ(a->NVCs().Count(), 0);
+
+  b->AddComponent("Table1", "Other title", "TTable");
+  EXPECT_EQ(RecordNames(*b), std::vector<std::string>{"Table1"});
+  EXPECT_EQ(RecordOf(*b, "Table1")->Title, "Table1");
+}
+
+TEST_F(CollectionTest, RenameIsSeenByTheNextPass) {
+  TTrovebar* bar = AddBar("Trovebar1");
+  TComponent* table = Add("TTable", "Table1");
+  Add("TTimer", "Timer1");
+  Idle();
+  ASSERT_EQ(RecordNames(*bar), (std::vector<std::string>{"Table1", "Timer1"}));
+  table->SetName("Orders");
+  bar->Collect();
+  EXPECT_EQ(RecordNames(*bar), (std::vector<std::string>{"Timer1", "Orders"}));
+  EXPECT_EQ(RecordOf(*bar, "Orders")->Title, "Orders");
+}
+
+TEST_F(CollectionTest, RenamedComponentIsNotTakenByASecondCollector) {
+  TTrovebar* a = AddBar("A");
+  TComponent* table = Add("TTable", "Table1");
+  Idle();
+  ASSERT_EQ(RecordNames(*a), std::vector<std::string>{"Table1"});
+  ASSERT_EQ(RecordOf(*a, "Table1")->Component, table);
+  TTrovebar* b = AddBar("B");
+  // No notification tells anyone of a rename; B's pass comes before A's next refresh.
+  table->SetName("Orders");
+  b->Collect();
+  EXPECT_EQ(b->NVCs().Count(), 0);
+  EXPECT_EQ(b->ForeignNames().IndexOf("Orders"), 0);
+  a->Collect();
+  EXPECT_EQ(RecordNames(*a), std::vector<std::string>{"Orders"});
+  EXPECT_EQ(b->NVCs().Count(), 0);
+}
+
+TEST_F(CollectionTest, DestroyedComponentIsForgottenAtOnce) {
+  FakeHostServices host;
+  TTrovebar* bar = AddBar("Trovebar1");
+  TComponent* table = Add("TTable", "Table1");
+  Idle();
+  ASSERT_EQ(RecordOf(*bar, "Table1")->Component, table);
+  TTrovebarTestAccess::Editor(*bar) = GetComponentEditor(table, Designer.get());
+  // Between the removal and the pass that drops the record, the record must not use it.
+  delete table;
+  TNVC* record = RecordOf(*bar, "Table1");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->Component, nullptr);
+  EXPECT_EQ(bar->Editor(), nullptr);
+  bar->ComponentRefUpd();
+  Idle();
+  EXPECT_EQ(bar->NVCs().Count(), 0);
+}
+
+TEST_F(CollectionTest, NameOfADeletedComponentBecomesFreeAgain) {
+  TTrovebar* a = AddBar("A");
+  TTrovebar* b = AddBar("B");
+  TComponent* table = Add("TTable", "");
+  Idle();
+  table->SetName("Table1");
+  b->Collect();
+  a->Collect();
+  ASSERT_EQ(a->ForeignNames().IndexOf("Table1"), 0);
+
+  delete table;
+  Idle();
+  EXPECT_EQ(a->ForeignNames().Count(), 0);
+  EXPECT_EQ(b->NVCs().Count(), 0);
+
+  TComponent* again = Add("TTable", "");
+  Idle();
+  again->SetName("Table1");
+  a->Collect();
+  EXPECT_EQ(RecordNames(*a), std::vector<std::string>{"Table1"});
+}
+
+TEST_F(CollectionTest, DeletingTheCollectorDuringItsOwnRequestIsSafe) {
+  TTrovebar* bar = AddBar("Trovebar1");
+  Idle();
+  Designer->SelectComponent(bar);
+  // The request is handled first and pumps the queue, where the Delete key waits.
+  PostMessageA(bar->Handle(), CM_COLLECT, 0, reinterpret_cast<LPARAM>(bar));
+  PostMessageA(Form->Handle(), WM_KEYDOWN, VK_DELETE, 0);
+  Idle();
+  EXPECT_EQ(Form->FindComponent("Trovebar1"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The collection pass: which components a collector takes, the records and their buttons, and the
+// foreign names by which the collectors of one form keep out of each other's way.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/controls/application.h"
+#include "platform/system/win_api.h"
+#include "trovix/trovebar.h"
+
+namespace {
+
+// The unit's state. Compared exactly along the whole class chain, in this order.
+std::unique_ptr<std::vector<std::string>> ExcludedClassNames;
+int UnitHolders = 0;
+
+// The program that links the unit holds it for its whole run.
+struct ProgramHold {
+  ProgramHold() { TrovixUnitInitialization(); }
+  ~ProgramHold() { TrovixUnitFinalization(); }
+} const programHold;
+
+}  // namespace
+
+void TrovixUnitInitialization() {
+  if (UnitHolders++ > 0) return;
+  ExcludedClassNames = std::make_unique<std::vector<std::string>>(
+      std::vector<std::string>{"TField", "TControl", "TTrovebar", "TMenuItem"});
+  RegisterClass(TTrovebar::StaticClass());
+}
+
+void TrovixUnitFinalization() {
+  if (UnitHolders == 0 || --UnitHolders > 0) return;
+  UnregisterClass(TTrovebar::StaticClass());
+  ExcludedClassNames.reset();
+}
+
+bool TrovixUnitInitialized() { return ExcludedClassNames != nullptr; }
+
+void TTrovebar::Notification(TComponent* component, TOperation operation) {
+  if (!component) return;
+  // Before anything else: whatever happens next, no record may keep a component that is going.
+  if (operation == opRemove) ComponentGone(component);
+  if (component->Name() == Name()) return;
+  // Only a plainly designed collector asks for a pass: not while reading, being destroyed or
+  // inherited from an ancestor form.
+  if (ComponentState() == TComponentState{csDesigning})
+    PostMessageA(Handle(), CM_COLLECT, 0, reinterpret_cast<LPARAM>(this));
+  TCustomControl::Notification(component, operation);
+}
+
+void TTrovebar::ComponentGone(TComponent* component) {
+  for (auto& record : FNVCs)
+    if (record && record->Component == component) record->Component = nullptr;
+  if (FEditor && FEditor->Component() == component) FEditor.reset();
+}
+
+void TTrovebar::CMCollect(TMessage& message) {
+  if (message.LParam != reinterpret_cast<LPARAM>(this)) return;
+  // Draining the queue first lets the requests of the other collectors run their passes before
+  // this one, so that of several collectors the last to ask takes a new component.
+  std::weak_ptr<int> alive = FAliveToken;
+  Application().ProcessMessages();
+  // A message handled meanwhile may have deleted this collector.
+  if (alive.expired()) return;
+  Collect();
+}
+
+void TTrovebar::Collect() {
+  if (InState(csLoading) || !FDesigning || !FForm) return;
+  BringToFront();
+
+  // A foreign name is kept only while the form has a component of that name: once the component
+  // is gone its name is free again, for a component made later under the same name.
+  for (int i = FForeignNames.Count() - 1; i >= 0; --i)
+    if (!FForm->FindComponent(FForeignNames[i])) FForeignNames.Delete(i);
+
+  for (int i = FNVCs.Count() - 1; i >= 0; --i) {
+    if (FNVCs[i] && FForm->FindComponent(FNVCs[i]->Name)) continue;
+    FreeNVC(FNVCs[i]);
+    FNVCs.Delete(i);
+  }
+
+  const int count = FForm->ComponentCount();
+  for (int i = 0; i < count; ++i) {
+    TComponent* component = FForm->Components(i);
+    if (component->Name().empty()) continue;
+    if (!CanWeCollect(component)) continue;
+    AddComponent(component->Name(), component->Name(), component->ClassName());
+  }
+
+  ComponentRefUpd();
+  ShowComponents(false);
+  UpdateTabList();
+}
+
+bool TTrovebar::CanWeCollect(TComponent* component) const {
+  // Without the unit's state (the unit finalised) nothing is collected.
+  if (!component || !ExcludedClassNames) return false;
+  for (const std::string& excluded : *ExcludedClassNames)
+    for (const TClassInfo* cls = &component->ClassType(); cls; cls = cls->Parent)
+      if (cls->Name == excluded) return false;
+  return true;
+}
+
+bool TTrovebar::MayHold(TComponent* component) const {
+  return component && component != this && CanWeCollect(component);
+}
+
+void TTrovebar::AddComponent(const std::string& name, const std::string& title, const std::string& className) {
+  if (FForeignNames.IndexOf(name) >= 0) return;
+
+  // A rename sends no notification, so a holder's record may still carry the old name: a record
+  // already resolved to the very component of that name holds it too.
+  TComponent* named = FForm ? FForm->FindComponent(name) : nullptr;
+  auto holds = [&](const std::unique_ptr<TNVC>& record) {
+    return record && (record->Name == name || (named && record->Component == named));
+  };
+
+  if (FForm) {
+    for (int i = 0; i < FForm->ComponentCount(); ++i) {
+      auto* other = dynamic_cast<TTrovebar*>(FForm->Components(i));
+      if (!other || other == this) continue;
+      for (const auto& record : other->FNVCs) {
+        if (holds(record)) {
+          FForeignNames.Add(name);
+          return;
+        }
+      }
+    }
+  }
+  for (const auto& record : FNVCs)
+    if (holds(record)) return;
+
+  auto record = std::make_unique<TNVC>();
+  record->Name = name;
+  record->ClassName = className;
+  record->Title = title;
+  record->Component = nullptr;
+
+  auto button = std::make_unique<TSpeedButton>(nullptr);
+  button->SetVisible(true);
+  button->SetParent(this);
+  button->SetWidth(FButtonWidth);
+  button->SetHeight(FButtonHeight);
+  button->OnMouseDown = [this](TObject* sender, TMouseButton mouseButton, TShiftState shift, int x, int y) {
+    BtnClick(sender, mouseButton, shift, x, y);
+  };
+  button->OnDblClick = [this](TObject* sender) { BtnDblClick(sender); };
+  button->SetGroupIndex(1);
+  button->SetLayout(FLayout);
+  button->SetMargin(FMargin);
+  button->SetSpacing(FSpacing);
+  if (FShowTitles) button->SetCaption(title);
+  if (FShowPicture) {
+    if (HBITMAP old = button->Glyph()->ReleaseHandle()) DeleteObject(old);
+    button->Glyph()->SetHandle(named ? GetPaletteBitmap(named) : 0);
+  }
+  record->Button = std::move(button);
+  FNVCs.Add(std::move(record));
+}
+
+void TTrovebar::FreeNVC(std::unique_ptr<TNVC>& record) {
+  if (!record) return;
+  record->Button.reset();
+  record.reset();
+}
+
+void TTrovebar::FreeNVCs() {
+  for (auto& record : FNVCs)
+    if (record) FreeNVC(record);
+  FNVCs.Clear();
+}

@@ -1,0 +1,51 @@
+// The collected list stored with the form as the defined property "NVCs" (three strings a record:
+// name, title, class name), and the bar's place once its form has been read.
+#include <string>
+
+#include "trovix/trovebar.h"
+
+void TTrovebar::DefineProperties(TFiler& filer) {
+  // The base control's own defined properties are declared when reading only; a writer never
+  // sees them.
+  if (dynamic_cast<TReader*>(&filer)) TCustomControl::DefineProperties(filer);
+  filer.DefineProperty(
+      "NVCs", [this](TReader& reader) { ReadData(reader); }, [this](TWriter& writer) { WriteData(writer); },
+      FNVCs.Count() > 0);
+}
+
+void TTrovebar::WriteData(TWriter& writer) {
+  writer.WriteListBegin();
+  for (const auto& record : FNVCs) {
+    if (!record) continue;
+    writer.WriteString(record->Name);
+    writer.WriteString(record->Title);
+    writer.WriteString(record->ClassName);
+  }
+  writer.WriteListEnd();
+}
+
+void TTrovebar::ReadData(TReader& reader) {
+  FreeNVCs();
+  reader.ReadListBegin();
+  while (!reader.EndOfList()) {
+    // Three reads in this order; a list that breaks off inside a triple stops with the reader's
+    // error and keeps the records of the complete triples before it.
+    const std::string name = reader.ReadString();
+    const std::string title = reader.ReadString();
+    const std::string className = reader.ReadString();
+    if (FDesigning) AddComponent(name, title, className);
+  }
+  reader.ReadListEnd();
+}
+
+void TTrovebar::Loaded() {
+  TCustomControl::Loaded();
+  if (!FDesigning) return;
+  // A fixed strip of 3 pixels, whatever HiddenBarWidth says; the first poll puts the bar where its
+  // state wants it.
+  switch (FAttachSide) {
+    case asLeft: SetLeft(3 - Width()); break;
+    case asTop: SetTop(3 - Height()); break;
+    case asNone: break;
+  }
+}

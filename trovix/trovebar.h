@@ -1,0 +1,168 @@
+#pragma once
+// TTrovebar, the collector: gathers the non-visual components of its form into a docked,
+// auto-hiding bar of buttons while the form is open in the designer.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/component_editor.h"
+#include "platform/classes/lists.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/tabs.h"
+#include "trovix/nvc.h"
+
+enum class TAttachSide : std::uint8_t { asLeft = 0, asTop = 1, asNone = 2 };
+using enum TAttachSide;
+
+// Posted by a collector to its own window; LParam is the collector.
+constexpr UINT CM_COLLECT = 46966;   // 0xB776
+// Sent to every collector of a form; WParam 0 or 1, LParam the sender.
+constexpr UINT CM_AUTOHIDE = 46967;  // 0xB777
+
+class TTrovebar : public TCustomControl {
+  TROVIX_CLASS_INFO
+ public:
+  explicit TTrovebar(TComponent* owner);
+  ~TTrovebar() override;
+
+  // Published properties.
+  const std::string& VersionInfo() const { return FVersionInfo; }
+  void SetVersionInfo(const std::string& value) { FVersionDummy = value; }
+  bool AutoHide() const { return FAutoHide; }
+  void SetAutoHide(bool value);
+  TAttachSide AttachSide() const { return FAttachSide; }
+  void SetAttachSide(TAttachSide value);
+  int ButtonWidth() const { return FButtonWidth; }
+  void SetButtonWidth(int value);
+  int HiddenBarWidth() const { return FHiddenBarWidth; }
+  void SetHiddenBarWidth(int value) { FHiddenBarWidth = value; }
+  TButtonLayout Layout() const { return FLayout; }
+  void SetButtonLayout(TButtonLayout value);
+  int Margin() const { return FMargin; }
+  void SetMargin(int value);
+  int ScrollTime() const { return FScrollTime; }
+  void SetScrollTime(int value) { FScrollTime = value; }
+  bool ShowTitles() const { return FShowTitles; }
+  void SetShowTitles(bool value);
+  bool ShowPicture() const { return FShowPicture; }
+  void SetShowPicture(bool value);
+  int Spacing() const { return FSpacing; }
+  void SetSpacing(int value);
+  int ButtonHeight() const { return FButtonHeight; }
+  void SetButtonHeight(int value);
+
+  // Read access for the designer tool, the renderer and tests.
+  const TList<std::unique_ptr<TNVC>>& NVCs() const { return FNVCs; }
+  bool Hidden() const { return FHidden; }
+  bool Designing() const { return FDesigning; }
+  const TStringList& ForeignNames() const { return FForeignNames; }
+  TTabSet& TabSet() { return *FTabSet; }
+  TPopupMenu& PopupMenu() { return *FPopupMenu; }
+  TComponentEditor* Editor() const { return FEditor.get(); }
+  const std::string& VersionDummy() const { return FVersionDummy; }
+  std::uint32_t TimerHandle() const { return FTimerHandle; }
+
+  // Collection (the pass, the rule of what may be collected, records).
+  void Notification(TComponent* component, TOperation operation) override;
+  void Collect();
+  bool CanWeCollect(TComponent* component) const;
+  void AddComponent(const std::string& name, const std::string& title, const std::string& className);
+  // Destroys the record's button and the record; the slot is left nil for the caller to remove.
+  void FreeNVC(std::unique_ptr<TNVC>& record);
+  void FreeNVCs();
+
+  // The stored list.
+  void DefineProperties(TFiler& filer) override;
+  void Loaded() override;
+
+  // Refresh and layout.
+  void ComponentRefUpd();
+  int GetButtonHeight() const;
+  HBITMAP GetPaletteBitmap(TComponent* component) const;
+
+  // Geometry.
+  int GetBarWidth() const;
+  int GetBarHeight() const;
+
+  // Auto-hide and the slide.
+  void HideBar();
+  void ShowBar();
+  void ScrollBar(int distance);
+
+  // Designer icons.
+  void ShowComponents(bool show);
+
+  // Tabs.
+  void UpdateTabList();
+
+  // Events of the bar's own controls.
+  void BtnClick(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+  void BtnDblClick(TObject* sender);
+  void InsertGroupList(TMenuItem* item);
+  void PopupVerbMenuClick(TObject* sender);
+  void TabChange(TObject* sender, int newTab, bool& allowChange);
+  void TabMouseMove(TObject* sender, TShiftState shift, int x, int y);
+
+  void MouseMove(TShiftState shift, int x, int y) override;
+
+ protected:
+  void Dispatch(TMessage& message) override;
+  void CreateParams(TCreateParams& params) override;
+  void Paint() override;
+
+ private:
+  // Lets the tests set up a collector's fields directly, as construction and the form reader do.
+  friend struct TTrovebarTestAccess;
+  void CMCollect(TMessage& message);
+  void CMAutoHide(TMessage& message);
+  void WMCreate(TMessage& message);
+  void WMDestroy(TMessage& message);
+  void WMTimer(TMessage& message);
+  void ReadData(TReader& reader);
+  void WriteData(TWriter& writer);
+  // Forgets every reference to a component that is being destroyed.
+  void ComponentGone(TComponent* component);
+  // Whether a record may refer to this component: a component the collection rule accepts, and
+  // never the collector itself. A resolved record that fails it is dropped (a stored list can name
+  // anything).
+  bool MayHold(TComponent* component) const;
+  // Shows the data-module message and aborts when the owner is a data module; else returns it.
+  static TComponent* RefuseDataModule(TComponent* owner);
+
+  TList<std::unique_ptr<TNVC>> FNVCs;
+  bool FAutoHide = true;
+  TAttachSide FAttachSide = asTop;
+  bool FHidden = true;
+  std::uint32_t FTimerHandle = 0;
+  int FHiddenBarWidth = 3;
+  bool FShowTitles = true;
+  bool FShowPicture = true;
+  TButtonLayout FLayout = blGlyphLeft;
+  std::unique_ptr<TComponentEditor> FEditor;
+  TPopupMenu* FPopupMenu = nullptr;  // owned by this collector as its platform owner; destroyed here
+  int FButtonWidth = 130;
+  int FButtonHeight = 28;
+  TStringList FForeignNames;
+  std::unique_ptr<TTabSet> FTabSet;
+  bool FDesigning = false;
+  TComponent* FForm = nullptr;
+  TFormDesigner* FDesigner = nullptr;
+  std::string FVersionDummy;
+  std::string FVersionInfo;
+  int FMargin = 2;
+  int FSpacing = 2;
+  int FScrollTime = 400;
+  // Lives exactly as long as the collector, so that a handler that pumps messages can tell
+  // whether the collector survived them.
+  std::shared_ptr<int> FAliveToken = std::make_shared<int>(0);
+};
+
+// The collector unit's own state (the class names that are never collected, and the class's
+// registration by name). A program that links the unit holds it from start to exit; the package
+// holds it while it is loaded; it is made by the first holder and released by the last.
+void TrovixUnitInitialization();
+void TrovixUnitFinalization();
+// Whether the unit's state exists right now.
+bool TrovixUnitInitialized();
