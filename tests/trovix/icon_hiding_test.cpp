@@ -1,0 +1,144 @@
+// The designer's icon windows and the collected components' designer positions: hidden far
+// left of the form, or laid out in a grid from the form's top-left corner.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/system/win_api.h"
+#include "tests/trovix/fixture.h"
+
+namespace {
+
+TPoint DesignPlace(const TComponent* c) {
+  const auto info = static_cast<std::uint32_t>(c->DesignInfo());
+  return {static_cast<std::int16_t>(info & 0xFFFF), static_cast<std::int16_t>(info >> 16)};
+}
+
+}  // namespace
+
+class IconHidingTest : public DesignedFormTest {
+ protected:
+  void SetUp() override {
+    DesignedFormTest::SetUp();
+    Bar = AddBar("Trovebar1");
+  }
+  // A child window of the form; later ones lie in front of earlier ones.
+  HWND Window(const std::string& cls, int width = 28, int height = 28) {
+    return WindowSystem::Current().CreateWindowHandle(cls, Form->Handle(), Bounds(200, 200, width, height), nullptr);
+  }
+  std::vector<HWND> Icons(int count) {
+    std::vector<HWND> icons;
+    for (int i = 0; i < count; ++i) icons.push_back(Window("TContainer"));
+    return icons;
+  }
+  static TPoint Place(HWND window) {
+    TRect r = WindowSystem::Current().BoundsOf(window);
+    return {r.Left, r.Top};
+  }
+  static std::vector<TPoint> Places(const std::vector<HWND>& windows) {
+    std::vector<TPoint> places;
+    for (HWND w : windows) places.push_back(Place(w));
+    return places;
+  }
+  void SetFormWidth(int width) { Form->SetClientSize(width - TCustomForm::FrameWidth, 300); }
+  TComponent* Collected(const std::string& name) {
+    TComponent* c = Add("TTimer", name);
+    Bar->AddComponent(name, name, "TTimer");
+    return c;
+  }
+
+  TTrovebar* Bar = nullptr;
+};
+
+TEST_F(IconHidingTest, ShowingLaysTheIconsOutInRowsThatEndAfterACellPastTheWidth) {
+  struct Case {
+    int FormWidth;
+    std::vector<TPoint> Expected;
+  };
+  const Case cases[] = {
+      {100, {{0, 0}, {30, 0}, {60, 0}, {90, 0}, {0, 30}}},
+      {57, {{0, 0}, {30, 0}, {60, 0}, {0, 30}}},
+      {56, {{0, 0}, {30, 0}, {0, 30}, {30, 30}}},
+      {26, {{0, 0}, {0, 30}, {0, 60}}},
+  };
+  for (const Case& c : cases) {
+    SetFormWidth(c.FormWidth);
+    ASSERT_EQ(Form->Width(), c.FormWidth);
+    std::vector<HWND> icons = Icons(static_cast<int>(c.Expected.size()));
+    Bar->ShowComponents(true);
+    EXPECT_EQ(Places(icons), c.Expected) << "form width " << c.FormWidth;
+    for (HWND w : icons) WindowSystem::Current().DestroyWindowHandle(w);
+  }
+}
+
+TEST_F(IconHidingTest, ShowingGivesTheCollectedComponentsTheGridInListOrder) {
+  SetFormWidth(57);
+  std::vector<TComponent*> components{Collected("Timer1"), Collected("Timer2"), Collected("Timer3"),
+                                      Collected("Timer4")};
+  Bar->ComponentRefUpd();
+  Bar->AddComponent("Ghost", "Ghost", "TTimer");  // not resolved: no component to place
+  Bar->ShowComponents(true);
+  std::vector<TPoint> places;
+  for (TComponent* c : components) places.push_back(DesignPlace(c));
+  std::vector<TPoint> expected{{0, 0}, {30, 0}, {60, 0}, {0, 30}};
+  EXPECT_EQ(places, expected);
+}
+
+TEST_F(IconHidingTest, HidingPutsEveryCollectedComponentAndIconFarLeft) {
+  std::vector<TComponent*> components{Collected("Timer1"), Collected("Timer2"), Collected("Timer3")};
+  Bar->ComponentRefUpd();
+  std::vector<HWND> icons = Icons(3);
+  Bar->ShowComponents(false);
+  for (TComponent* c : components) EXPECT_EQ(c->DesignInfo(), 0xD8F0) << c->Name();
+  std::vector<TPoint> expected{{-10000, 0}, {-9970, 0}, {-9940, 0}};
+  EXPECT_EQ(Places(icons), expected);
+}
+
+TEST_F(IconHidingTest, HiddenIconsBeyondOneRowStartAFurtherRowFarLeft) {
+  std::vector<HWND> icons = Icons(700);
+  Bar->ShowComponents(false);
+  struct Row {
+    int Index;
+    TPoint Expected;
+  };
+  const Row rows[] = {
+      {0, {-10000, 0}}, {332, {-40, 0}}, {333, {-10000, 30}}, {665, {-40, 30}}, {666, {-10000, 60}}, {699, {-9010, 60}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Place(icons[static_cast<std::size_t>(row.Index)]), row.Expected) << row.Index;
+  for (HWND w : icons) EXPECT_LE(Place(w).X + 28, 0) << "a hidden icon shows on the form";
+}
+
+TEST_F(IconHidingTest, OtherWindowsOfTheIconClassGoBelowTheLastIcon) {
+  SetFormWidth(26);
+  HWND before = Window("TContainer", 60, 14);
+  HWND icon = Window("TContainer");
+  HWND caption = Window("TContainer", 60, 14);
+  Bar->ShowComponents(true);
+  EXPECT_EQ(Place(before), (TPoint{-30, 30})) << "met before any icon";
+  EXPECT_EQ(Place(icon), (TPoint{0, 0}));
+  EXPECT_EQ(Place(caption), (TPoint{-30, 60})) << "after an icon that ended its row at y = 0";
+
+  SetFormWidth(640);
+  Bar->ShowComponents(true);
+  EXPECT_EQ(Place(caption), (TPoint{0, 30})) << "right under an icon that did not end its row";
+}
+
+TEST_F(IconHidingTest, OnlyWindowsOfExactlyTheIconClassMove) {
+  HWND icon = Window("TContainer");
+  std::vector<HWND> others{Window("TContainerX"), Window("tcontainer"), Window("TContaine"), Window("TPanel")};
+  HWND last = Window("TContainer");
+  Bar->ShowComponents(true);
+  EXPECT_EQ(Place(icon), (TPoint{0, 0}));
+  EXPECT_EQ(Place(last), (TPoint{30, 0})) << "the others take no cell";
+  for (HWND w : others) EXPECT_EQ(Place(w), (TPoint{200, 200})) << WindowSystem::Current().ClassNameOf(w);
+}
+
+TEST_F(IconHidingTest, ShowingBringsBackIconsThatAnotherCollectorHid) {
+  TTrovebar* other = AddBar("Trovebar2");
+  std::vector<HWND> icons = Icons(2);
+  other->ShowComponents(false);
+  Bar->ShowComponents(true);
+  std::vector<TPoint> expected{{0, 0}, {30, 0}};
+  EXPECT_EQ(Places(icons), expected);
+}

@@ -1,0 +1,107 @@
+// The bar's size on its side and its docking: top edge, left edge, or free.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "trovix/trovebar.h"
+
+namespace {
+
+// Sizes go to SetBounds on every poll tick, whatever the user typed into ButtonWidth and
+// ButtonHeight: they are worked out in 64 bits and brought back into [0, INT_MAX].
+int ClampSize(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, 0, std::numeric_limits<int>::max()));
+}
+
+int ClampToInt(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
+
+// Rows or columns for count buttons at capacity per row or column (capacity >= 1); an empty
+// list still takes one.
+std::int64_t CeilingCount(std::int64_t count, std::int64_t capacity) {
+  std::int64_t n = count / capacity;
+  if (count % capacity != 0) ++n;
+  return n == 0 ? 1 : n;
+}
+
+const TControl* AsControl(const TComponent* component) { return dynamic_cast<const TControl*>(component); }
+
+}  // namespace
+
+int TTrovebar::GetBarHeight() const {
+  const TControl* form = AsControl(FForm);
+  switch (FAttachSide) {
+    case asLeft: {
+      std::int64_t height = form ? form->ClientHeight() : 0;
+      // Every bottom-aligned control of the form counts, wherever it sits and whether it shows.
+      for (int i = 0; FForm && i < FForm->ComponentCount(); ++i) {
+        const TControl* control = AsControl(FForm->Components(i));
+        if (control && control != this && control->Align() == alBottom) height -= control->Height();
+      }
+      return ClampSize(height);
+    }
+    case asTop: {
+      const std::int64_t clientWidth = form ? form->ClientWidth() : 0;
+      std::int64_t rows = 1;
+      // A ButtonWidth of 0 or less gives no capacity to divide by; the refresh then keeps every
+      // button in the first row, so one row it is.
+      if (FButtonWidth > 0 && clientWidth > FButtonWidth) rows = CeilingCount(FNVCs.Count(), clientWidth / FButtonWidth);
+      return ClampSize(rows * FButtonHeight + 10 + FTabSet->Height());
+    }
+    case asNone: break;
+  }
+  return ClientHeight();
+}
+
+int TTrovebar::GetBarWidth() const {
+  const TControl* form = AsControl(FForm);
+  switch (FAttachSide) {
+    case asLeft: {
+      const std::int64_t clientHeight = form ? form->ClientHeight() : 0;
+      std::int64_t columns = 1;
+      // A ButtonHeight of 0 or less gives no capacity to divide by: one column. A form taller
+      // than one button but too short for a second one under it (with the tab strip) makes the
+      // refresh start a column for every button, so the capacity is then 1.
+      if (FButtonHeight > 0 && clientHeight > FButtonHeight) {
+        const std::int64_t capacity = (clientHeight - (FTabSet->Height() + std::int64_t{2})) / FButtonHeight;
+        columns = CeilingCount(FNVCs.Count(), std::max<std::int64_t>(capacity, 1));
+      }
+      if (columns == 1) {
+        for (int i = 0; FForm && i < FForm->ComponentCount(); ++i) {
+          const auto* other = dynamic_cast<const TTrovebar*>(FForm->Components(i));
+          if (other && other != this && other->FAttachSide == asLeft) {
+            columns = 2;
+            break;
+          }
+        }
+      }
+      return ClampSize(columns * FButtonWidth + 10);
+    }
+    case asTop: return form ? form->ClientWidth() : 0;
+    case asNone: break;
+  }
+  return ClientWidth();
+}
+
+void TTrovebar::SetAttachSide(TAttachSide value) {
+  if (value != FAttachSide) {
+    // A free bar cannot be retracted, so it is brought out along the side it leaves.
+    if (value == asNone) ShowBar();
+    FAttachSide = value;
+    if (ComponentState() == TComponentState{csDesigning}) UpdateTabList();
+  }
+  if (value == asLeft || value == asTop) {
+    const int width = GetBarWidth();
+    const int height = GetBarHeight();
+    int left = 0;
+    int top = 0;
+    if (value == asLeft && FHidden) left = ClampToInt(std::int64_t{FHiddenBarWidth} - width);
+    if (value == asTop && FHidden) top = ClampToInt(std::int64_t{FHiddenBarWidth} - height);
+    // The poll comes here five times a second; a bar at rest must not be moved at all.
+    if (Left() != left || Top() != top || Width() != width || Height() != height) SetBounds(left, top, width, height);
+  }
+  ComponentRefUpd();
+}

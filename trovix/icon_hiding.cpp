@@ -1,0 +1,85 @@
+// The designer's icon windows: moved far off the form while a collector shows the components,
+// and laid out in a grid again when the form's last collector goes.
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/system/win_api.h"
+#include "trovix/trovebar.h"
+
+namespace {
+
+constexpr int HiddenX = -10000;
+constexpr int CellPitch = 30;
+constexpr int IconSize = 28;
+
+std::int32_t PackDesignInfo(int x, int y) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) |
+                                   (static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16));
+}
+
+// The running cell of a grid. A row ends after a cell whose x + 27 passes the form's outer
+// width. While hiding, a row also ends before its next icon would reach into the form (x + 28
+// above 0, after 333 icons), and the next row starts far left again, so that no hidden icon
+// ever shows.
+struct Cell {
+  bool Hiding;
+  int FormWidth;
+  int X;
+  int Y = 0;
+
+  Cell(bool hiding, int formWidth) : Hiding(hiding), FormWidth(formWidth), X(hiding ? HiddenX : 0) {}
+
+  void Advance() {
+    const std::int64_t next = std::int64_t{X} + CellPitch;
+    const bool rowEnds = std::int64_t{X} + 27 > FormWidth || (Hiding && next + IconSize > 0);
+    if (rowEnds) {
+      X = Hiding ? HiddenX : 0;
+      Y += CellPitch;
+    } else {
+      X = static_cast<int>(next);
+    }
+  }
+};
+
+}  // namespace
+
+void TTrovebar::ShowComponents(bool show) {
+  auto* form = dynamic_cast<TWinControl*>(FForm);
+  if (form == nullptr) return;
+  const int formWidth = form->Width();
+
+  // Designer positions of the collected components. A record may not have found its component
+  // yet (read from a file, or just handed over); it has no position to set.
+  Cell cell(!show, formWidth);
+  for (const std::unique_ptr<TNVC>& record : FNVCs) {
+    if (record->Component == nullptr) continue;
+    if (show) {
+      record->Component->SetDesignInfo(PackDesignInfo(cell.X, cell.Y));
+      cell.Advance();
+    } else {
+      record->Component->SetDesignInfo(PackDesignInfo(HiddenX, 0));
+    }
+  }
+
+  // Every icon window of the form, whoever collected its component, from the back to the front.
+  if (!form->HandleAllocated()) return;
+  Cell icon(!show, formWidth);
+  HWND window = GetWindow(form->Handle(), GW_CHILD);
+  if (window != 0) window = GetWindow(window, GW_HWNDLAST);
+  for (; window != 0; window = GetWindow(window, GW_HWNDPREV)) {
+    char className[254] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (std::strcmp(className, "TContainer") != 0) continue;
+    TRect client;
+    GetClientRect(window, &client);
+    if (client.Width() == IconSize && client.Height() == IconSize) {
+      SetWindowPos(window, 0, icon.X, icon.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      icon.Advance();
+    } else {
+      // A caption window takes no cell: it goes under the icon just placed, when that icon did
+      // not end its row.
+      SetWindowPos(window, 0, icon.X - CellPitch, icon.Y + CellPitch, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+  }
+}
