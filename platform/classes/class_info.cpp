@@ -1,5 +1,6 @@
 #include "platform/classes/class_info.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/classes/component.h"
@@ -37,9 +38,15 @@ const TPropertyInfo* TClassInfo::FindProperty(std::string_view name) const {
 std::vector<const TPropertyInfo*> TClassInfo::AllProperties() const {
   std::vector<const TClassInfo*> chain;
   for (const TClassInfo* c = this; c; c = c->Parent) chain.push_back(c);
+  // A class that redeclares an ancestor's property replaces it in the ancestor's place.
   std::vector<const TPropertyInfo*> result;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    for (const TPropertyInfo& p : (*it)->Properties) result.push_back(&p);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    for (const TPropertyInfo& p : (*it)->Properties) {
+      auto same = std::find_if(result.begin(), result.end(), [&](const TPropertyInfo* q) { return SameText(q->Name, p.Name); });
+      if (same != result.end()) *same = &p;
+      else result.push_back(&p);
+    }
+  }
   return result;
 }
 

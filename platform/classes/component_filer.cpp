@@ -166,12 +166,41 @@ void ReadChildren(const TFormObject& object, TComponent& parent, TComponent& own
     c->SetComponentState(csLoading, true);
     c->SetComponentState(csReading, true);
     read.push_back(c);
-    if (!child.Name.empty()) c->SetName(child.Name);
+    if (!child.Name.empty()) {
+      try {
+        c->SetName(child.Name);
+      } catch (const EComponentError&) {
+        // Names are unique per owner: a name its owner already has belongs to the object this
+        // one stands in (a frame's component inside an inherited form).
+        if (&parent == &owner) throw;
+        parent.InsertComponent(c);
+        c->SetName(child.Name);
+      }
+    }
     c->SetParentComponent(&parent);
     ReadProperties(*c, child);
+    if (&parent != &owner && c->GetParentComponent() != &parent) StateFor(*c).StreamedParent = parent.Name();
     bool ownsChildren = child.Flags.Contains(ffInline);
     ReadChildren(child, *c, ownsChildren ? *c : owner, factory, read, depth + 1);
   }
+}
+
+void CollectValues(TObject& object, const std::string& prefix, std::vector<TFormProperty>& out, int depth) {
+  for (const TPropertyInfo* p : object.ClassType().AllProperties()) {
+    if (p->Kind == TPropKind::Class) {
+      if (!p->GetObject || depth > 4) continue;
+      if (TPersistent* sub = p->GetObject(object)) CollectValues(*sub, prefix + p->Name + ".", out, depth + 1);
+      continue;
+    }
+    out.push_back({prefix + p->Name, PropertyValue(*p, object)});
+  }
+}
+
+const TFormValue* BaselineOf(const TStreamedState* state, std::string_view path) {
+  if (!state) return nullptr;
+  for (const TFormProperty& p : state->Baseline)
+    if (SameText(p.Name, path)) return &p.Value;
+  return nullptr;
 }
 
 TFormValue ValueOfWriter(const Declared& d) {
@@ -180,27 +209,40 @@ TFormValue ValueOfWriter(const Declared& d) {
   return writer.Result();
 }
 
+// The stored properties the stream did not hold, unless they still have the value they had
+// when the stream had been read.
 void AppendStored(TObject& object, const std::string& prefix, std::vector<TFormProperty>& out,
-                  const std::vector<std::string>& written, int depth) {
+                  const std::vector<std::string>& written, const TStreamedState* state, int depth) {
   for (const TPropertyInfo* p : object.ClassType().AllProperties()) {
     std::string name = prefix + p->Name;
     if (std::any_of(written.begin(), written.end(), [&](const std::string& w) { return SameText(w, name); })) continue;
     if (p->Kind == TPropKind::Class) {
       if (!p->Stored(object) || !p->GetObject || depth > 4) continue;
-      if (TPersistent* sub = p->GetObject(object)) AppendStored(*sub, name + ".", out, written, depth + 1);
+      if (TPersistent* sub = p->GetObject(object)) AppendStored(*sub, name + ".", out, written, state, depth + 1);
       continue;
     }
-    if (p->Stored(object)) out.push_back({name, PropertyValue(*p, object)});
+    if (!p->Stored(object)) continue;
+    TFormValue now = PropertyValue(*p, object);
+    if (const TFormValue* before = BaselineOf(state, name); before && SameValue(*before, now)) continue;
+    out.push_back({name, std::move(now)});
   }
 }
 
 // Components of a scope by the component they nest in.
 using ChildMap = std::unordered_map<const TComponent*, std::vector<TComponent*>>;
 
-void MapScope(TComponent& scope, ChildMap& map) {
+// Only what came from a stream is written from a component's own components: a collector's
+// menus and the like stay out.
+void MapScope(TComponent& scope, ChildMap& map, bool streamedOnly) {
   for (int i = 0; i < scope.ComponentCount(); ++i) {
     TComponent* c = scope.Components(i);
+    if (streamedOnly && !StreamedStateOf(*c)) continue;
     TComponent* parent = c->GetParentComponent();
+    if (!parent) {
+      const TStreamedState* state = StreamedStateOf(*c);
+      if (state && !state->StreamedParent.empty()) parent = scope.FindComponent(state->StreamedParent);
+      if (parent == c) parent = nullptr;
+    }
     map[parent ? parent : &scope].push_back(c);
   }
 }
@@ -226,9 +268,10 @@ TFormObject WriteObject(TComponent& c, TComponent& scope, ChildMap& map, int dep
         Declared* d = defined.Inner.Find(e.Name);
         if (!d || d->Done) continue;
         d->Done = true;
-        if (!d->HasData || !d->Write) continue;
+        if (!d->Write) continue;
         TFormValue now = ValueOfWriter(*d);
-        out.Properties.push_back({e.Name, SameValue(now, e.Value) ? e.Value : now});
+        if (SameValue(now, e.Value)) out.Properties.push_back({e.Name, e.Value});
+        else if (d->HasData) out.Properties.push_back({e.Name, std::move(now)});
         continue;
       }
       TObject* target = nullptr;
@@ -238,19 +281,25 @@ TFormObject WriteObject(TComponent& c, TComponent& scope, ChildMap& map, int dep
         continue;
       }
       written.push_back(e.Name);
-      if (info->Kind == TPropKind::Class || !info->Stored(*target)) continue;
+      if (info->Kind == TPropKind::Class) continue;
       TFormValue now = PropertyValue(*info, *target);
-      out.Properties.push_back({e.Name, SameValue(now, e.Value) ? e.Value : now});
+      const TFormValue* before = BaselineOf(state, e.Name);
+      if ((before && SameValue(*before, now)) || SameValue(e.Value, now)) {
+        out.Properties.push_back({e.Name, e.Value});
+        continue;
+      }
+      if (!info->Stored(*target) && !info->KeepWhenStreamed) continue;
+      out.Properties.push_back({e.Name, std::move(now)});
     }
   }
-  AppendStored(c, "", out.Properties, written, 0);
+  AppendStored(c, "", out.Properties, written, state, 0);
   for (Declared& d : defined.Inner.Items)
     if (!d.Done && d.HasData && d.Write) out.Properties.push_back({d.Name, ValueOfWriter(d)});
 
   TComponent* childScope = &scope;
-  if (&c != &scope && state && state->Flags.Contains(ffInline)) {
+  if (&c != &scope && state && c.ComponentCount() > 0) {
     childScope = &c;
-    MapScope(c, map);
+    MapScope(c, map, true);
   }
   std::vector<TComponent*> children;
   if (auto it = map.find(&c); it != map.end()) children = it->second;
@@ -377,12 +426,17 @@ void ReadComponentTree(const TFormObject& tree, TComponent& root, const TCompone
   if (!tree.Name.empty()) root.SetName(tree.Name);
   ReadProperties(root, tree);
   ReadChildren(tree, root, root, factory, read, 1);
+  for (TComponent* c : read) {
+    TStreamedState& state = StateFor(*c);
+    state.Baseline.clear();
+    CollectValues(*c, "", state.Baseline, 0);
+  }
   for (TComponent* c : read) c->SetComponentState(csReading, false);
   for (TComponent* c : read) c->Loaded();
 }
 
 TFormObject WriteComponentTree(TComponent& root) {
   ChildMap map;
-  MapScope(root, map);
+  MapScope(root, map, false);
   return WriteObject(root, root, map, 0);
 }

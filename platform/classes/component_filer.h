@@ -25,6 +25,11 @@ struct TStreamedEntry {
 struct TStreamedState {
   std::vector<TStreamedEntry> Entries;
   std::vector<std::string> ChildOrder;  // names of the children as streamed
+  // The object this one stood in, when its class does not nest by itself (a stand-in's).
+  std::string StreamedParent;
+  // Every published value as it stood once the whole stream was read (before Loaded): what
+  // has not changed since is written as the stream had it, or not at all.
+  std::vector<TFormProperty> Baseline;
   TFilerFlags Flags;
   std::optional<int> ChildPos;
   TValueType ChildPosType = vaNull;

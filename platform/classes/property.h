@@ -32,6 +32,8 @@ struct TPropertyInfo {
   // Overrides the default test when set: whether the current value is written.
   std::function<bool(const TObject&)> IsStored;
   bool NeverStored = false;
+  // Written again where a stream held it, even when the stored test says no.
+  bool KeepWhenStreamed = false;
 
   bool Stored(const TObject& object) const;
 };

@@ -51,6 +51,14 @@ const TClassInfo& TForm::StaticClass() {
   static const TClassInfo info = [] {
     TClassInfo c{"TForm", &TCustomForm::StaticClass(), {}, {}};
     c.Create = [](TComponent* owner) -> TComponent* { return new TForm(owner); };
+    // A form streams its client size; its outer size only where its file has it.
+    for (const char* name : {"Width", "Height"}) {
+      TPropertyInfo p = name[0] == 'W' ? IntegerProperty<TControl, int>(name, &TControl::Width, &TControl::SetWidth)
+                                       : IntegerProperty<TControl, int>(name, &TControl::Height, &TControl::SetHeight);
+      p.IsStored = [](const TObject&) { return false; };
+      p.KeepWhenStreamed = true;
+      c.Properties.push_back(std::move(p));
+    }
     c.Properties.push_back(IntegerProperty<TControl, int>("ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth));
     c.Properties.push_back(IntegerProperty<TControl, int>("ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight));
     c.Properties.push_back(StringProperty<TControl>("Caption", &TControl::Caption, &TControl::SetCaption));

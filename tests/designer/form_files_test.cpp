@@ -118,10 +118,15 @@ TEST_F(FormFilesTest, CorpusFilesSurviveOpeningAndSaving) {
       continue;
     }
     ++files;
-    if (DetectFormFormat(bytes) == TFormFormat::Binary) {
-      EXPECT_TRUE(SaveFormBytes(*root, TFormFormat::Binary) == bytes);
-    } else {
-      EXPECT_TRUE(SaveFormBytes(*root, TFormFormat::Binary) == FormTextToBinary(bytes));
+    std::string expected = DetectFormFormat(bytes) == TFormFormat::Binary ? bytes : FormTextToBinary(bytes);
+    std::string saved = SaveFormBytes(*root, TFormFormat::Binary);
+    if (saved != expected) {
+      // Show the first line where the two differ, in the text form.
+      std::istringstream a(FormBinaryToText(saved)), b(FormBinaryToText(expected));
+      std::string la, lb;
+      int line = 0;
+      while (std::getline(a, la) && std::getline(b, lb) && la == lb) ++line;
+      ADD_FAILURE() << "differs at text line " << line + 1 << ": saved '" << la << "', file '" << lb << "'";
     }
     Session->Close(root);
   }
