@@ -150,6 +150,13 @@ void TTrovebar::WMDestroy(TMessage&) {
 
 void TTrovebar::SetAutoHide(bool value) {
   if (value == FAutoHide) return;
+  // While its form is read the stored value only takes its place: no bar slides or switches
+  // before the form stands.
+  if (InState(csLoading)) {
+    FAutoHide = value;
+    if (!value) FHidden = false;
+    return;
+  }
   // Sent, not posted: when the loop ends every other collector has switched already.
   for (int i = 0; FForm && i < FForm->ComponentCount(); ++i) {
     if (auto* bar = dynamic_cast<TTrovebar*>(FForm->Components(i)))

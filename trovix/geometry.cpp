@@ -87,6 +87,13 @@ int TTrovebar::GetBarWidth() const {
 }
 
 void TTrovebar::SetAttachSide(TAttachSide value) {
+  // While its form is read the stored side only takes its place: the bar keeps the place and size
+  // its file gives it (Loaded and the first poll dock it), and a free bar is simply not retracted.
+  if (InState(csLoading)) {
+    FAttachSide = value;
+    if (value == asNone) FHidden = false;
+    return;
+  }
   if (value != FAttachSide) {
     // A free bar cannot be retracted, so it is brought out along the side it leaves.
     if (value == asNone) ShowBar();

@@ -17,7 +17,8 @@ bool HasProperty(const TFormObject& object, std::string_view name) {
 
 bool ChildIsControl(const TFormObject& object) {
   for (const TFormObject& child : object.Children) {
-    const TClassInfo* cls = FindClass(child.ClassName);
+    // Only the standard library's controls tell: a package's control may stand anywhere.
+    const TClassInfo* cls = CatalogueClass(child.ClassName);
     if (cls && IsControlClass(*cls)) return true;
   }
   return false;

@@ -1,0 +1,176 @@
+// The collector in real form files: its stored list and its place, through the designer's filer.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/classes/exceptions.h"
+#include "platform/controls/dialogs.h"
+#include "platform/designer/catalogue.h"
+#include "platform/designer/form_files.h"
+#include "registration/package_glue.h"
+#include "trovix/trovebar.h"
+
+namespace {
+class CollectorFormFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WindowSystem::Reset();
+    DialogService::Set(nullptr);
+    Session = std::make_unique<DesignerSession>();
+    trovix_package::LoadPackage();
+  }
+  void TearDown() override {
+    Session.reset();
+    trovix_package::UnloadPackage();
+  }
+  TComponent& Open(const std::string& text, bool runtime = false) {
+    FormFileOptions options;
+    options.Runtime = runtime;
+    return OpenFormBytes(*Session, text, options);
+  }
+  static TTrovebar* Bar(TComponent& root, const std::string& name) {
+    return dynamic_cast<TTrovebar*>(root.FindComponent(name));
+  }
+  static std::vector<std::string> Records(const TTrovebar& bar) {
+    std::vector<std::string> out;
+    for (const auto& r : bar.NVCs()) out.push_back(r->Name + "/" + r->Title + "/" + r->ClassName);
+    return out;
+  }
+  std::unique_ptr<DesignerSession> Session;
+};
+
+std::string FormWith(const std::string& body) {
+  return "object Form1: TForm1\r\n  Caption = 'Orders'\r\n  ClientHeight = 300\r\n  ClientWidth = 400\r\n" + body +
+         "end\r\n";
+}
+
+const std::string TwoRecords =
+    "  object Trovebar1: TTrovebar\r\n"
+    "    Left = 0\r\n    Top = 0\r\n    Width = 400\r\n    Height = 55\r\n"
+    "    AutoHide = False\r\n"
+    "    ButtonHeight = 28\r\n"
+    "    NVCs = (\r\n"
+    "      'Table1'\r\n      'Customers'\r\n      'TTable'\r\n"
+    "      'Timer1'\r\n      'Timer1'\r\n      'TTimer')\r\n"
+    "  end\r\n"
+    "  object Table1: TTable\r\n    Left = 40\r\n    Top = 80\r\n  end\r\n"
+    "  object Timer1: TTimer\r\n    Left = 80\r\n    Top = 80\r\n  end\r\n";
+}  // namespace
+
+TEST_F(CollectorFormFileTest, StoredListComesBackInOrderAndIsWrittenAsSixStrings) {
+  TComponent& root = Open(FormWith(TwoRecords));
+  TTrovebar* bar = Bar(root, "Trovebar1");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(Records(*bar), (std::vector<std::string>{"Table1/Customers/TTable", "Timer1/Timer1/TTimer"}));
+  for (const auto& r : bar->NVCs()) EXPECT_NE(r->Button, nullptr);
+  Session->Wait(250);  // the first pass and a poll tick
+  EXPECT_EQ(Records(*bar), (std::vector<std::string>{"Table1/Customers/TTable", "Timer1/Timer1/TTimer"}));
+  std::string saved = SaveFormBytes(root, TFormFormat::Text);
+  EXPECT_NE(saved.find("    NVCs = (\r\n      'Table1'\r\n      'Customers'\r\n      'TTable'\r\n      'Timer1'\r\n"
+                       "      'Timer1'\r\n      'TTimer')\r\n"),
+            std::string::npos)
+      << saved;
+  // The stored list follows the published properties.
+  EXPECT_LT(saved.find("ButtonHeight = 28"), saved.find("NVCs"));
+  Session->Close(&root);
+  TComponent& again = Open(saved);
+  EXPECT_EQ(Records(*Bar(again, "Trovebar1")), (std::vector<std::string>{"Table1/Customers/TTable", "Timer1/Timer1/TTimer"}));
+}
+
+TEST_F(CollectorFormFileTest, CollectorWithoutRecordsWritesNoList) {
+  TComponent& root = Open(FormWith("  object Trovebar1: TTrovebar\r\n  end\r\n"));
+  EXPECT_TRUE(Bar(root, "Trovebar1")->NVCs().Count() == 0);
+  EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text).find("NVCs"), std::string::npos);
+}
+
+TEST_F(CollectorFormFileTest, ReopenedDockedBarStartsAtItsRetractedPlace) {
+  struct Case {
+    std::string Properties;
+    int Left, Top;
+  } cases[] = {
+      {"    Left = 0\r\n    Top = 0\r\n    Width = 140\r\n    Height = 200\r\n    AttachSide = asLeft\r\n", -137, 0},
+      {"    Left = 0\r\n    Top = 0\r\n    Width = 400\r\n    Height = 55\r\n    HiddenBarWidth = 5\r\n", 0, -52},
+      {"    Left = 30\r\n    Top = 40\r\n    Width = 200\r\n    Height = 55\r\n    AttachSide = asNone\r\n", 30, 40},
+  };
+  for (const Case& c : cases) {
+    TComponent& root = Open(FormWith("  object Trovebar1: TTrovebar\r\n" + c.Properties + "  end\r\n"));
+    TTrovebar* bar = Bar(root, "Trovebar1");
+    EXPECT_EQ(bar->Left(), c.Left) << c.Properties;
+    EXPECT_EQ(bar->Top(), c.Top) << c.Properties;
+    Session->Close(&root);
+  }
+}
+
+TEST_F(CollectorFormFileTest, TitlesWithBlanksQuotesAndNonAsciiLettersComeBackUnchanged) {
+  TComponent& root = Open(FormWith(TwoRecords));
+  Session->Wait(250);
+  TTrovebar* bar = Bar(root, "Trovebar1");
+  const_cast<TNVC&>(*bar->NVCs()[0]).Title = "Kunden 'Süd' – Ωmega";
+  for (TFormFormat format : {TFormFormat::Text, TFormFormat::Binary}) {
+    std::string saved = SaveFormBytes(root, format);
+    TComponent& again = Open(saved);
+    EXPECT_EQ(Bar(again, "Trovebar1")->NVCs()[0]->Title, "Kunden 'Süd' – Ωmega");
+    Session->Close(&again);
+  }
+}
+
+TEST_F(CollectorFormFileTest, OutsideTheDesignerTheListIsReadAndNothingIsMade) {
+  TComponent& root = Open(FormWith(TwoRecords), true);
+  TTrovebar* bar = Bar(root, "Trovebar1");
+  EXPECT_FALSE(bar->Designing());
+  EXPECT_FALSE(bar->Visible());
+  EXPECT_EQ(bar->NVCs().Count(), 0);
+}
+
+// A crafted list may name what no collector may hold: a control, the collector itself.
+TEST_F(CollectorFormFileTest, StoredRecordsOfAControlOrOfTheCollectorItselfAreDropped) {
+  std::string text = FormWith(
+      "  object Trovebar1: TTrovebar\r\n"
+      "    NVCs = (\r\n"
+      "      'Button1'\r\n      'Button1'\r\n      'TButton'\r\n"
+      "      'Trovebar1'\r\n      'Trovebar1'\r\n      'TTrovebar'\r\n"
+      "      'Table1'\r\n      'Table1'\r\n      'TTable')\r\n"
+      "  end\r\n"
+      "  object Button1: TButton\r\n    Left = 8\r\n    Top = 100\r\n    Width = 75\r\n    Height = 25\r\n  end\r\n"
+      "  object Table1: TTable\r\n    Left = 40\r\n    Top = 80\r\n  end\r\n");
+  TComponent& root = Open(text);
+  Session->Wait(250);
+  EXPECT_EQ(Records(*Bar(root, "Trovebar1")), (std::vector<std::string>{"Table1/Table1/TTable"}));
+}
+
+TEST_F(CollectorFormFileTest, StoredListNotInTriplesFailsTheOpenWhole) {
+  std::string text = FormWith("  object Trovebar1: TTrovebar\r\n    NVCs = (\r\n      'Table1'\r\n      'x')\r\n  end\r\n");
+  EXPECT_THROW(Open(text), EReadError);
+  EXPECT_TRUE(Session->Roots().empty());
+}
+
+TEST_F(CollectorFormFileTest, CollectorInADataModuleFileIsRefusedAndTheModuleOpensWithoutIt) {
+  std::string text =
+      "object DataModule2: TDataModule2\r\n  Height = 150\r\n  Width = 215\r\n"
+      "  object Trovebar1: TTrovebar\r\n    NVCs = (\r\n      'Table1'\r\n      'Table1'\r\n      'TTable')\r\n  end\r\n"
+      "  object Table1: TTable\r\n    Left = 40\r\n    Top = 8\r\n  end\r\n"
+      "end\r\n";
+  TComponent& root = Open(text);
+  EXPECT_EQ(root.FindComponent("Trovebar1"), nullptr);
+  EXPECT_NE(root.FindComponent("Table1"), nullptr);
+  const auto& events = HeadlessDialogs()->Events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].What, DialogEvent::Kind::Message);
+  EXPECT_NE(events[0].Text.find("   TDataModule2 = class(TDataModule)"), std::string::npos);
+}
+
+// Reading AutoHide and AttachSide sends nothing and slides nothing: the file's place stands.
+TEST_F(CollectorFormFileTest, StoredSideAndAutoHideMoveNothingWhileTheFormIsRead) {
+  std::string text = FormWith(
+      "  object Trovebar1: TTrovebar\r\n    Left = 30\r\n    Top = 40\r\n    Width = 200\r\n    Height = 55\r\n"
+      "    AutoHide = False\r\n    AttachSide = asNone\r\n  end\r\n");
+  auto updatesBefore = WindowSystem::Current().UpdateWindowCount();
+  TComponent& root = Open(text);
+  TTrovebar* bar = Bar(root, "Trovebar1");
+  EXPECT_EQ(bar->BoundsRect(), Bounds(30, 40, 200, 55));
+  EXPECT_FALSE(bar->AutoHide());
+  EXPECT_FALSE(bar->Hidden());
+  EXPECT_EQ(WindowSystem::Current().UpdateWindowCount(), updatesBefore);
+}
