@@ -38,3 +38,33 @@ function(trovix_test_folder name folder)
     TROVIX_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Embeds each file into target as an array of its own (the resource named after the file, in
+# upper case) and gives the declarations and the body of a function that lists them.
+function(trovix_embed_resources target files prefix out_declarations out_body)
+  set(_declarations "")
+  set(_entries "")
+  foreach(_file IN LISTS files)
+    get_filename_component(_name "${_file}" NAME_WE)
+    string(TOUPPER "${_name}" _name)
+    string(MAKE_C_IDENTIFIER "${prefix}_${_name}" _symbol)
+    set(_embedded "${CMAKE_CURRENT_BINARY_DIR}/embedded/${_symbol}.cpp")
+    add_custom_command(OUTPUT "${_embedded}"
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${_file} -DOUTPUT=${_embedded} -DSYMBOL=${_symbol}
+              -P ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+      DEPENDS "${_file}" ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+      COMMENT "Embedding the resource ${_name}"
+      VERBATIM)
+    target_sources(${target} PRIVATE "${_embedded}")
+    string(APPEND _declarations
+      "extern const unsigned char ${_symbol}[];\nextern const std::size_t ${_symbol}_size;\n")
+    string(APPEND _entries "      {\"${_name}\", ${_symbol}, ${_symbol}_size},\n")
+  endforeach()
+  if(_entries)
+    set(_body "  static const EmbeddedResource resources[] = {\n${_entries}  };\n  return resources;")
+  else()
+    set(_body "  return {};")
+  endif()
+  set(${out_declarations} "${_declarations}" PARENT_SCOPE)
+  set(${out_body} "${_body}" PARENT_SCOPE)
+endfunction()
