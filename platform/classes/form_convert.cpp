@@ -1,0 +1,47 @@
+#include "platform/classes/form_convert.h"
+
+#include "platform/classes/binary_form_reader.h"
+#include "platform/classes/binary_form_writer.h"
+#include "platform/classes/text_form_reader.h"
+#include "platform/classes/text_form_writer.h"
+
+TFormFormat DetectFormFormat(std::string_view bytes) {
+  return BinaryFormReader::IsBinaryForm(bytes) ? TFormFormat::Binary : TFormFormat::Text;
+}
+
+std::string FormTextToBinary(std::string_view text, const TFormConvertOptions& options) {
+  std::string out;
+  // The binary form is smaller than its text in practice, so one reservation nearly always
+  // holds the whole output.
+  out.reserve(text.size() / 2 + 64);
+  BinaryFormWriter writer(out, options.CodePage);
+  writer.WriteSignature();
+  TextFormReader reader(text, options.CodePage);
+  reader.ReadObject(writer);
+  return out;
+}
+
+std::string FormBinaryToText(std::string_view bytes, const TFormConvertOptions& options) {
+  BinaryFormReader reader(bytes, options.CodePage);
+  reader.ReadResourceHeader();
+  reader.ReadSignature();
+  std::string out;
+  out.reserve(bytes.size() * 9 / 4 + 64);
+  TextFormWriter writer(out);
+  writer.WriteObject(reader);
+  return out;
+}
+
+TFormObject ReadFormFile(std::string_view bytes, const TFormConvertOptions& options) {
+  if (DetectFormFormat(bytes) == TFormFormat::Binary) return ReadFormObject(bytes, options.CodePage);
+  return ReadFormObject(FormTextToBinary(bytes, options), options.CodePage);
+}
+
+std::string FormObjectToText(const TFormObject& root, const TFormConvertOptions& options) {
+  // The text form has no resource header, so the stream is written without one.
+  std::string bytes;
+  BinaryFormWriter writer(bytes, options.CodePage);
+  writer.WriteSignature();
+  WriteFormObject(writer, root);
+  return FormBinaryToText(bytes, options);
+}

@@ -1,0 +1,599 @@
+#include "platform/classes/text_form_reader.h"
+
+#include <array>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+
+#include "platform/classes/exceptions.h"
+
+namespace {
+
+enum : std::uint8_t { kIdentStart = 1, kIdentPart = 2, kDigit = 4 };
+
+constexpr std::array<std::uint8_t, 256> MakeClasses() {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+    bool digit = c >= '0' && c <= '9';
+    t[c] = static_cast<std::uint8_t>((letter ? kIdentStart | kIdentPart : 0) | (digit ? kDigit | kIdentPart : 0));
+  }
+  return t;
+}
+constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
+
+bool Is(char c, std::uint8_t cls) { return (kClass[static_cast<unsigned char>(c)] & cls) != 0; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;  // b is a lower-case keyword
+  return true;
+}
+
+// "#55357#56832" spells one character in two UTF-16 halves; internal text keeps it whole.
+void JoinSurrogatePairs(std::string& s) {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    if (i + 6 <= s.size() && b(i) == 0xED && b(i + 1) >= 0xA0 && b(i + 1) <= 0xAF && b(i + 3) == 0xED &&
+        b(i + 4) >= 0xB0 && b(i + 4) <= 0xBF) {
+      char32_t high = 0xD000 | ((b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
+      char32_t low = 0xD000 | ((b(i + 4) & 0x3F) << 6) | (b(i + 5) & 0x3F);
+      char32_t c = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+      s[out++] = static_cast<char>(0xF0 | (c >> 18));
+      s[out++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      s[out++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      s[out++] = static_cast<char>(0x80 | (c & 0x3F));
+      i += 6;
+    } else {
+      s[out++] = s[i++];
+    }
+  }
+  s.resize(out);
+}
+
+}  // namespace
+
+bool ParseExtendedNumber(std::string_view text, long double& value) {
+  auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (r.ec == std::errc() && r.ptr == text.data() + text.size()) return true;
+  if (r.ec != std::errc::result_out_of_range || r.ptr != text.data() + text.size()) return false;
+  // from_chars gives up on results below the normal range; strtold in the C locale rounds them
+  // to the subnormal they are and reports overflow as HUGE_VALL.
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+  std::string copy(text);
+  char* end = nullptr;
+  long double v = strtold_l(copy.c_str(), &end, cLocale);
+  if (end != copy.c_str() + copy.size() || std::isinf(v)) return false;
+  value = v;
+  return true;
+}
+
+TextFormReader::TextFormReader(std::string_view text, TCodePage codePage) : FText(text), FCodePage(codePage) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    FUtf8 = true;
+    FBodyStart = FPos = 3;
+  }
+}
+
+void TextFormReader::Fail(std::string_view expected) const { FailAt(FTokenStart, expected); }
+
+void TextFormReader::FailAt(std::size_t offset, std::string_view expected) const {
+  // Lines and columns are worked out only here, so that scanning need not count them.
+  std::size_t line = 1, lineStart = FBodyStart;
+  for (std::size_t i = FBodyStart; i < offset && i < FText.size(); ++i) {
+    if (FText[i] == '\n' || (FText[i] == '\r' && (i + 1 >= FText.size() || FText[i + 1] != '\n'))) {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  std::string message = "Invalid text form: expected ";
+  message += expected;
+  message += " at line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+  if (offset >= FText.size()) message += " (end of text)";
+  throw EReadError(message);
+}
+
+void TextFormReader::Enter() {
+  if (++FDepth > kMaxFormNesting) {
+    --FDepth;
+    Fail("nesting of at most " + std::to_string(kMaxFormNesting) + " levels");
+  }
+}
+
+void TextFormReader::SkipBlanks() {
+  while (FPos < FText.size() && static_cast<unsigned char>(FText[FPos]) <= ' ') ++FPos;
+}
+
+char TextFormReader::PeekAfterBlanks() const {
+  std::size_t p = FPos;
+  while (p < FText.size() && static_cast<unsigned char>(FText[p]) <= ' ') ++p;
+  return p < FText.size() ? FText[p] : '\0';
+}
+
+TextFormReader::Keyword TextFormReader::ClassifySymbol() const {
+  std::string_view s = FText.substr(FTokenStart, FTokenEnd - FTokenStart);
+  switch (s.size()) {
+    case 3: return SameTextAscii(s, "end") ? Keyword::End : Keyword::None;
+    case 4: return SameTextAscii(s, "item") ? Keyword::Item : Keyword::None;
+    case 6:
+      if (SameTextAscii(s, "object")) return Keyword::Object;
+      return SameTextAscii(s, "inline") ? Keyword::Inline : Keyword::None;
+    case 9: return SameTextAscii(s, "inherited") ? Keyword::Inherited : Keyword::None;
+    default: return Keyword::None;
+  }
+}
+
+TextFormReader::Keyword TextFormReader::StructureKeyword() const {
+  if (FKeyword == Keyword::None || PeekAfterBlanks() == '=') return Keyword::None;
+  return FKeyword;
+}
+
+void TextFormReader::Expect(char c, std::string_view what) {
+  if (!IsChar(c)) Fail(what);
+  NextToken();
+}
+
+void TextFormReader::NextToken() {
+  SkipBlanks();
+  FTokenStart = FPos;
+  const std::size_t n = FText.size();
+  // Reset before the end of the text too: a keyword kept from the last symbol would read as
+  // there once more, and a file cut short after an "end" would close every open object.
+  FKeyword = Keyword::None;
+  if (FPos >= n) {
+    FToken = Token::End;
+    FTokenEnd = FPos;
+    return;
+  }
+  char c = FText[FPos];
+  if (Is(c, kIdentStart)) {
+    ++FPos;
+    for (;;) {
+      while (FPos < n && Is(FText[FPos], kIdentPart)) ++FPos;
+      // A dot joins a dotted name only when a name follows it at once.
+      if (FPos + 1 < n && FText[FPos] == '.' && Is(FText[FPos + 1], kIdentStart)) {
+        FPos += 2;
+        continue;
+      }
+      break;
+    }
+    FToken = Token::Symbol;
+    FTokenEnd = FPos;
+    FKeyword = ClassifySymbol();
+    return;
+  } else if (Is(c, kDigit) || c == '$' ||
+             (c == '-' && FPos + 1 < n && (Is(FText[FPos + 1], kDigit) || FText[FPos + 1] == '$'))) {
+    ScanNumber();
+  } else if (c == '-' && SameTextAscii(FText.substr(FPos + 1, 3), "inf") &&
+             (FPos + 4 >= n || !Is(FText[FPos + 4], kIdentPart))) {
+    FPos += 4;  // the text form of negative infinity
+    FToken = Token::Float;
+    FFloatSuffix = 0;
+  } else if (c == '\'' || c == '#') {
+    ScanString();
+  } else {
+    FToken = Token::Char;
+    FChar = c;
+    ++FPos;
+  }
+  FTokenEnd = FPos;
+}
+
+void TextFormReader::ScanNumber() {
+  const std::size_t n = FText.size();
+  bool negative = FText[FPos] == '-';
+  if (negative) ++FPos;
+  if (FText[FPos] == '$') {
+    ++FPos;
+    std::size_t digits = FPos;
+    std::uint64_t v = 0;
+    for (int d; FPos < n && (d = HexValue(FText[FPos])) >= 0; ++FPos) {
+      if (v >> 60) FailAt(FTokenStart, "a hexadecimal number of at most 16 digits");
+      v = v * 16 + static_cast<unsigned>(d);
+    }
+    if (FPos == digits) FailAt(FPos, "hexadecimal digits after '$'");
+    // Sixteen digits may set the top bit: the number is the two's complement pattern.
+    FInteger = static_cast<std::int64_t>(negative ? ~v + 1 : v);
+    FToken = Token::Integer;
+    return;
+  }
+  std::uint64_t v = 0;
+  bool overflow = false;
+  for (; FPos < n && Is(FText[FPos], kDigit); ++FPos) {
+    unsigned d = static_cast<unsigned>(FText[FPos] - '0');
+    if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) overflow = true;
+    v = v * 10 + d;
+  }
+  bool isFloat = false;
+  while (FPos < n) {
+    char c = FText[FPos];
+    if (c == '.' || Is(c, kDigit)) {
+      isFloat = true;
+      ++FPos;
+    } else if (c == 'e' || c == 'E') {
+      isFloat = true;
+      ++FPos;
+      if (FPos < n && (FText[FPos] == '+' || FText[FPos] == '-')) ++FPos;
+    } else {
+      break;
+    }
+  }
+  FFloatSuffix = 0;
+  if (FPos < n) {
+    char c = static_cast<char>(FText[FPos] | 0x20);
+    if (c == 's' || c == 'f' || c == 'd' || c == 'c') {
+      FFloatSuffix = c;
+      isFloat = true;
+      ++FPos;
+    }
+  }
+  if (isFloat) {
+    FToken = Token::Float;
+    return;
+  }
+  std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+  if (overflow || v > limit) FailAt(FTokenStart, "an integer within 64 bits");
+  FInteger = negative ? static_cast<std::int64_t>(~v + 1) : static_cast<std::int64_t>(v);
+  FToken = Token::Integer;
+}
+
+void TextFormReader::ScanString() {
+  const std::size_t n = FText.size();
+  FString.clear();
+  FSurrogates = false;
+  for (;;) {
+    if (FPos < n && FText[FPos] == '\'') {
+      ++FPos;
+      for (;;) {
+        std::size_t run = FPos;
+        while (FPos < n && FText[FPos] != '\'' && FText[FPos] != '\r' && FText[FPos] != '\n') ++FPos;
+        std::string_view raw = FText.substr(run, FPos - run);
+        if (IsAscii(raw))
+          FString.append(raw);
+        else if (FUtf8)
+          DecodeUtf8(raw, FString);
+        else
+          DecodeCodePage(raw, FCodePage, FString);
+        if (FPos >= n || FText[FPos] != '\'') FailAt(FPos, "a closing quote before the end of the line");
+        ++FPos;
+        if (FPos < n && FText[FPos] == '\'') {
+          FString.push_back('\'');
+          ++FPos;
+          continue;
+        }
+        break;
+      }
+    } else if (FPos < n && FText[FPos] == '#') {
+      ++FPos;
+      std::size_t digits = FPos;
+      std::uint32_t code = 0;
+      bool hex = FPos < n && FText[FPos] == '$';
+      if (hex) digits = ++FPos;
+      for (; FPos < n; ++FPos) {
+        int d = hex ? HexValue(FText[FPos]) : (Is(FText[FPos], kDigit) ? FText[FPos] - '0' : -1);
+        if (d < 0) break;
+        code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
+        if (code > 0x10FFFF) FailAt(digits, "a character code of at most 1114111");
+      }
+      if (FPos == digits) FailAt(FPos, "a character code after '#'");
+      if (code >= 0xD800 && code <= 0xDFFF) FSurrogates = true;
+      AppendCodePoint(FString, code);
+    } else {
+      break;
+    }
+  }
+  FToken = Token::String;
+}
+
+void TextFormReader::ReadObject(BinaryFormWriter& out) {
+  NextToken();
+  ConvertObject(out);
+}
+
+void TextFormReader::ConvertObject(BinaryFormWriter& out) {
+  TFilerFlags flags;
+  switch (StructureKeyword()) {
+    case Keyword::Inherited: flags.Include(ffInherited); break;
+    case Keyword::Inline: flags.Include(ffInline); break;
+    case Keyword::Object: break;
+    default: Fail("'object', 'inherited' or 'inline'");
+  }
+  Enter();
+  NextToken();
+  if (FToken != Token::Symbol) Fail("an object name or class name");
+  std::string_view className = ShortName(FText.substr(FTokenStart, FTokenEnd - FTokenStart), "a class name");
+  std::string_view name;
+  NextToken();
+  if (IsChar(':')) {
+    NextToken();
+    if (FToken != Token::Symbol) Fail("a class name after ':'");
+    name = className;
+    className = ShortName(FText.substr(FTokenStart, FTokenEnd - FTokenStart), "a class name");
+    NextToken();
+  }
+  std::optional<std::int64_t> childPos;
+  if (IsChar('[')) {
+    NextToken();
+    std::size_t at = FTokenStart;
+    childPos = ConvertOrder("a child position");
+    if (*childPos < std::numeric_limits<int>::min() || *childPos > std::numeric_limits<int>::max())
+      FailAt(at, "a child position within the range of int");
+  }
+  out.WriteObjectBegin(flags, childPos, className, name);
+  while (FToken == Token::Symbol && !StartsObject() && !IsKeyword(Keyword::End)) ConvertProperty(out);
+  out.WritePropertiesEnd();
+  while (StartsObject()) {
+    ConvertObject(out);
+    NextToken();
+  }
+  if (!IsKeyword(Keyword::End)) Fail("a property, a child object or 'end'");
+  out.WriteObjectEnd();
+  Leave();
+}
+
+std::string_view TextFormReader::ShortName(std::string_view name, std::string_view what) const {
+  if (name.size() > 255) FailAt(FTokenStart, std::string(what) + " of at most 255 bytes");
+  return name;
+}
+
+std::int64_t TextFormReader::ConvertOrder(std::string_view what) {
+  if (FToken != Token::Integer) Fail(what);
+  std::int64_t value = FInteger;
+  NextToken();
+  Expect(']', "']'");
+  return value;
+}
+
+void TextFormReader::ConvertProperty(BinaryFormWriter& out) {
+  if (FToken != Token::Symbol) Fail("a property name");
+  std::size_t at = FTokenStart;
+  std::string_view name = FText.substr(FTokenStart, FTokenEnd - FTokenStart);
+  NextToken();
+  if (IsChar('.')) {
+    FName.assign(name);
+    while (IsChar('.')) {
+      NextToken();
+      if (FToken != Token::Symbol) Fail("a name after '.'");
+      FName += '.';
+      FName.append(FText.substr(FTokenStart, FTokenEnd - FTokenStart));
+      NextToken();
+    }
+    name = FName;
+  }
+  if (name.size() > 255) FailAt(at, "a property name of at most 255 bytes");
+  out.WritePropName(name);
+  Expect('=', "'=' after the property name");
+  ConvertValue(out);
+}
+
+void TextFormReader::ConvertValue(BinaryFormWriter& out) {
+  switch (FToken) {
+    case Token::Symbol:
+      out.WriteIdent(ShortName(FText.substr(FTokenStart, FTokenEnd - FTokenStart), "an identifier"));
+      NextToken();
+      return;
+    case Token::String: ConvertString(out); return;
+    case Token::Integer:
+      out.WriteInteger(FInteger);
+      NextToken();
+      return;
+    case Token::Float: ConvertFloat(out); return;
+    case Token::Char:
+      switch (FChar) {
+        case '[': ConvertSet(out); return;
+        case '(':
+          Enter();
+          out.WriteListBegin();
+          NextToken();
+          while (!IsChar(')')) {
+            if (FToken == Token::End) Fail("')' to end the list");
+            // Null is the byte that ends a list in the binary form: a list cannot hold it.
+            if (FToken == Token::Symbol && SameTextAscii(FText.substr(FTokenStart, FTokenEnd - FTokenStart), "Null"))
+              Fail("a list item other than Null");
+            ConvertValue(out);
+          }
+          out.WriteListEnd();
+          Leave();
+          NextToken();
+          return;
+        case '{': ConvertBinary(out); return;
+        case '<': ConvertCollection(out); return;
+        default: break;
+      }
+      break;
+    case Token::End: break;
+  }
+  Fail("a property value");
+}
+
+void TextFormReader::ConvertString(BinaryFormWriter& out) {
+  // Most strings are one piece: write it straight from the token unless a '+' follows.
+  if (PeekAfterBlanks() != '+') {
+    if (FSurrogates) JoinSurrogatePairs(FString);
+    out.WriteString(FString);
+    NextToken();
+    return;
+  }
+  FValue = FString;
+  bool surrogates = FSurrogates;
+  NextToken();
+  while (IsChar('+')) {
+    NextToken();
+    if (FToken != Token::String) Fail("a string after '+'");
+    FValue += FString;
+    surrogates = surrogates || FSurrogates;
+    NextToken();
+  }
+  if (surrogates) JoinSurrogatePairs(FValue);
+  out.WriteString(FValue);
+}
+
+void TextFormReader::ConvertFloat(BinaryFormWriter& out) {
+  std::size_t end = FTokenEnd - (FFloatSuffix ? 1 : 0);
+  const char* first = FText.data() + FTokenStart;
+  const char* last = FText.data() + end;
+  auto parse = [&](auto& value, std::string_view kind) {
+    auto r = std::from_chars(first, last, value);
+    if (r.ec == std::errc::result_out_of_range) Fail("a number within the range of " + std::string(kind));
+    if (r.ec != std::errc() || r.ptr != last) Fail("a number");
+  };
+  switch (FFloatSuffix) {
+    case 's': {
+      float f = 0;
+      parse(f, "single");
+      out.WriteSingle(f);
+      break;
+    }
+    case 'f': {
+      double d = 0;
+      parse(d, "double");
+      out.WriteDouble(d);
+      break;
+    }
+    case 'd': {
+      double d = 0;
+      parse(d, "date");
+      out.WriteDate(d);
+      break;
+    }
+    case 'c': {
+      // The text holds the stored amount times 10000; a whole number is taken exactly.
+      std::int64_t scaled = 0;
+      auto r = std::from_chars(first, last, scaled);
+      if (r.ec != std::errc() || r.ptr != last) {
+        long double v = 0;
+        parse(v, "currency");
+        v = std::nearbyint(v);
+        if (!(v >= -9223372036854775808.0L && v < 9223372036854775808.0L)) Fail("a number within the range of currency");
+        scaled = static_cast<std::int64_t>(v);
+      }
+      out.WriteCurrency(scaled);
+      break;
+    }
+    default: {
+      long double v = 0;
+      if (!ParseExtendedNumber(std::string_view(first, static_cast<std::size_t>(last - first)), v)) {
+        parse(v, "extended");  // tells a malformed number from one out of range
+        Fail("a number within the range of extended");
+      }
+      out.WriteExtended(v);
+      break;
+    }
+  }
+  NextToken();
+}
+
+void TextFormReader::ConvertSet(BinaryFormWriter& out) {
+  out.WriteSetBegin();
+  NextToken();
+  if (!IsChar(']')) {
+    for (;;) {
+      std::string_view element;
+      std::string charElement;
+      switch (FToken) {
+        case Token::Symbol: element = FText.substr(FTokenStart, FTokenEnd - FTokenStart); break;
+        case Token::Integer:
+          // In decimal, however the text spelled it ($FF, 007), so that one value has one name.
+          charElement = std::to_string(FInteger);
+          element = charElement;
+          break;
+        case Token::String: {
+          // A set of characters names its elements by code.
+          std::size_t pos = 0;
+          if (FString.empty()) Fail("a set element");
+          charElement = "#" + std::to_string(NextCodePoint(FString, pos));
+          element = charElement;
+          break;
+        }
+        default: Fail("a set element");
+      }
+      out.WriteSetElement(ShortName(element, "a set element"));
+      NextToken();
+      if (IsChar(']')) break;
+      Expect(',', "',' or ']'");
+    }
+  }
+  out.WriteSetEnd();
+  NextToken();
+}
+
+void TextFormReader::ConvertBinary(BinaryFormWriter& out) {
+  // Hex digits are read straight from the text: blanks and line ends may come between them.
+  const std::size_t n = FText.size();
+  std::size_t end = FText.find('}', FPos);
+  if (end == std::string_view::npos) FailAt(n, "'}' to end the binary data");
+  // At most one byte per two characters up to the brace: room for all of them, then trimmed.
+  FBytes.resize((end - FPos) / 2);
+  char* bytes = FBytes.data();
+  int high = -1;
+  for (;;) {
+    if (FPos >= n) FailAt(FPos, "'}' to end the binary data");
+    char c = FText[FPos];
+    int v = HexValue(c);
+    if (v >= 0 && high < 0 && FPos + 1 < n) {
+      int low = HexValue(FText[FPos + 1]);
+      if (low >= 0) {
+        *bytes++ = static_cast<char>(v * 16 + low);
+        FPos += 2;
+        continue;
+      }
+    }
+    if (c == '}') break;
+    if (static_cast<unsigned char>(c) <= ' ') {
+      ++FPos;
+      continue;
+    }
+    if (v < 0) FailAt(FPos, "a hexadecimal digit or '}'");
+    if (high < 0) {
+      high = v;
+    } else {
+      *bytes++ = static_cast<char>(high * 16 + v);
+      high = -1;
+    }
+    ++FPos;
+  }
+  if (high >= 0) FailAt(FPos, "an even number of hexadecimal digits before '}'");
+  ++FPos;
+  FBytes.resize(static_cast<std::size_t>(bytes - FBytes.data()));
+  out.WriteBinary(FBytes);
+  NextToken();
+}
+
+void TextFormReader::ConvertCollection(BinaryFormWriter& out) {
+  Enter();
+  out.WriteCollectionBegin();
+  NextToken();
+  while (!IsChar('>')) {
+    if (!IsKeyword(Keyword::Item)) Fail("'item' or '>'");
+    NextToken();
+    std::optional<std::int64_t> order;
+    if (IsChar('[')) {
+      NextToken();
+      order = ConvertOrder("an order value");
+    }
+    out.WriteCollectionItemBegin(order);
+    Enter();
+    while (!IsKeyword(Keyword::End)) {
+      if (FToken != Token::Symbol) Fail("a property name or 'end'");
+      ConvertProperty(out);
+    }
+    out.WriteCollectionItemEnd();
+    Leave();
+    NextToken();
+  }
+  out.WriteCollectionEnd();
+  Leave();
+  NextToken();
+}
