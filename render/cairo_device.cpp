@@ -1,0 +1,326 @@
+#include "render/cairo_device.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <strings.h>
+#include <tuple>
+
+namespace {
+
+constexpr const char* FallbackFamily = "DejaVu Sans";
+
+TRect Intersect(const TRect& a, const TRect& b) {
+  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
+  if (r.Right < r.Left) r.Right = r.Left;
+  if (r.Bottom < r.Top) r.Bottom = r.Top;
+  return r;
+}
+
+bool IsEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
+TRect Offset(const TRect& r, int dx, int dy) { return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
+
+// Font faces by family, weight and slant, made once. Whether fontconfig really has a family is
+// asked once per name: its own best match for an unknown name is whatever it likes, while the
+// platform's fallback for a face it lacks is DejaVu Sans.
+class FontFaces {
+ public:
+  static FontFaces& Instance() {
+    static FontFaces faces;
+    return faces;
+  }
+  cairo_font_face_t* Face(const std::string& name, bool bold, bool italic) {
+    auto key = std::make_tuple(name, bold, italic);
+    auto it = FFaces.find(key);
+    if (it != FFaces.end()) return it->second;
+    std::string family = HasFamily(name) ? name : FallbackFamily;
+    cairo_font_face_t* face = cairo_toy_font_face_create(
+        family.c_str(), italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+        bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    FFaces.emplace(key, face);
+    return face;
+  }
+  void Release() {
+    for (auto& [key, face] : FFaces) cairo_font_face_destroy(face);
+    FFaces.clear();
+    FKnown.clear();
+  }
+
+ private:
+  bool HasFamily(const std::string& name) {
+    if (name.empty()) return false;
+    auto it = FKnown.find(name);
+    if (it != FKnown.end()) return it->second;
+    bool found = false;
+    if (FcInit()) {
+      FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
+      if (pattern) {
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        if (match) {
+          FcChar8* family = nullptr;
+          for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+            if (strcasecmp(reinterpret_cast<const char*>(family), name.c_str()) == 0) found = true;
+          FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+      }
+    }
+    FKnown.emplace(name, found);
+    return found;
+  }
+  std::map<std::tuple<std::string, bool, bool>, cairo_font_face_t*> FFaces;
+  std::map<std::string, bool> FKnown;
+};
+
+// Pixels at 96 per inch, the platform's screen.
+double PixelSize(const DeviceContext::FontSpec& font) {
+  int points = font.Size > 0 ? font.Size : 8;
+  return std::round(points * 96.0 / 72.0);
+}
+
+void SelectFont(cairo_t* cr, const DeviceContext::FontSpec& font) {
+  cairo_set_font_face(cr, FontFaces::Instance().Face(font.Name, font.Bold, font.Italic));
+  cairo_set_font_size(cr, PixelSize(font));
+}
+
+}  // namespace
+
+CairoDeviceContext::CairoDeviceContext(int width, int height)
+    : FWidth(std::max(width, 1)), FHeight(std::max(height, 1)) {
+  FSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, FWidth, FHeight);
+  FCairo = cairo_create(FSurface);
+  cairo_set_antialias(FCairo, CAIRO_ANTIALIAS_NONE);
+  // Whole-pixel advances and hinted outlines keep text measurements integers, as the platform's are.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+  cairo_set_font_options(FCairo, options);
+  cairo_font_options_destroy(options);
+  FClips.push_back(Rect(0, 0, FWidth, FHeight));
+  FillRect(Rect(0, 0, FWidth, FHeight), 0xFFFFFF);
+}
+
+CairoDeviceContext::~CairoDeviceContext() {
+  cairo_destroy(FCairo);
+  cairo_surface_destroy(FSurface);
+}
+
+void CairoDeviceContext::SetColor(std::uint32_t rgb) {
+  FColor = rgb & 0xFFFFFF;
+  cairo_set_source_rgb(FCairo, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
+// Rectangles land on whole pixels in one opaque colour. Small ones (the many one-pixel lines of
+// edges) are written into the surface's pixels directly, far cheaper than a cairo path; large
+// ones go to cairo, whose fills are vectorised.
+void CairoDeviceContext::Fill(int left, int top, int right, int bottom) {
+  TRect r = Intersect(Rect(left, top, right, bottom), FClips.back());
+  if (IsEmpty(r)) return;
+  if (static_cast<std::int64_t>(r.Width()) * r.Height() >= 1024) {
+    cairo_set_source_rgb(FCairo, ((FColor >> 16) & 0xFF) / 255.0, ((FColor >> 8) & 0xFF) / 255.0,
+                         (FColor & 0xFF) / 255.0);
+    cairo_rectangle(FCairo, r.Left, r.Top, r.Width(), r.Height());
+    cairo_fill(FCairo);
+    return;
+  }
+  cairo_surface_flush(FSurface);
+  unsigned char* data = cairo_image_surface_get_data(FSurface);
+  const int stride = cairo_image_surface_get_stride(FSurface);
+  const std::uint32_t pixel = 0xFF000000u | FColor;
+  for (int row = r.Top; row < r.Bottom; ++row) {
+    auto* line = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+    std::fill(line + r.Left, line + r.Right, pixel);
+  }
+  cairo_surface_mark_dirty_rectangle(FSurface, r.Left, r.Top, r.Width(), r.Height());
+}
+
+void CairoDeviceContext::FillRect(const TRect& rect, std::uint32_t rgb) {
+  FColor = rgb & 0xFFFFFF;
+  Fill(rect.Left, rect.Top, rect.Right, rect.Bottom);
+}
+
+void CairoDeviceContext::Line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
+  FColor = rgb & 0xFFFFFF;
+  if (y1 == y2) {
+    // The end point is not drawn, whichever way the line runs.
+    if (x2 > x1) Fill(x1, y1, x2, y1 + 1);
+    else if (x2 < x1) Fill(x2 + 1, y1, x1 + 1, y1 + 1);
+    return;
+  }
+  if (x1 == x2) {
+    if (y2 > y1) Fill(x1, y1, x1 + 1, y2);
+    else Fill(x1, y2 + 1, x1 + 1, y1 + 1);
+    return;
+  }
+  // Bresenham, every pixel but the last.
+  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  int x = x1, y = y1;
+  while (x != x2 || y != y2) {
+    Fill(x, y, x + 1, y + 1);
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void CairoDeviceContext::Text(int x, int y, const std::string& utf8, const FontSpec& font, std::uint32_t rgb,
+                              const TRect& clip) {
+  if (utf8.empty()) return;
+  TRect r = Intersect(clip, FClips.back());
+  if (IsEmpty(r)) return;
+  // Text wholly outside the clip (a button's caption below the strip a slide step paints) costs
+  // only its measure, which is remembered.
+  TPoint extent = TextExtent(utf8, font);
+  if (IsEmpty(Intersect(r, Rect(x - 2, y - 2, x + extent.X + 2, y + extent.Y + 2)))) return;
+  cairo_save(FCairo);
+  cairo_rectangle(FCairo, r.Left, r.Top, r.Width(), r.Height());
+  cairo_clip(FCairo);
+  SelectFont(FCairo, font);
+  SetColor(rgb);
+  cairo_font_extents_t fe;
+  cairo_font_extents(FCairo, &fe);
+  double baseline = y + std::round(fe.ascent);
+  cairo_move_to(FCairo, x, baseline);
+  cairo_show_text(FCairo, utf8.c_str());
+  if (font.Underline || font.StrikeOut) {
+    cairo_text_extents_t te;
+    cairo_text_extents(FCairo, utf8.c_str(), &te);
+    int width = static_cast<int>(std::lround(te.x_advance));
+    int base = static_cast<int>(baseline);
+    if (font.Underline) Fill(x, base + 1, x + width, base + 2);
+    if (font.StrikeOut) {
+      int mid = base - static_cast<int>(std::lround(fe.ascent / 3));
+      Fill(x, mid, x + width, mid + 1);
+    }
+  }
+  cairo_restore(FCairo);
+}
+
+TPoint CairoDeviceContext::TextExtent(const std::string& utf8, const FontSpec& font) {
+  // Buttons measure their captions at every paint; the answer depends on nothing else.
+  ExtentKey key{font.Name, font.Size, font.Bold, font.Italic, utf8};
+  if (auto it = FExtents.find(key); it != FExtents.end()) return it->second;
+  cairo_save(FCairo);
+  SelectFont(FCairo, font);
+  cairo_font_extents_t fe;
+  cairo_font_extents(FCairo, &fe);
+  cairo_text_extents_t te{};
+  if (!utf8.empty()) cairo_text_extents(FCairo, utf8.c_str(), &te);
+  cairo_restore(FCairo);
+  TPoint extent{static_cast<int>(std::lround(te.x_advance)),
+                static_cast<int>(std::lround(fe.ascent) + std::lround(fe.descent))};
+  if (FExtents.size() >= 4096) FExtents.clear();
+  FExtents.emplace(std::move(key), extent);
+  return extent;
+}
+
+// Images and the dot grid are written straight into the surface's pixels: they are opaque or
+// fully clear, so nothing is blended, and a slide repaints many small glyphs.
+void CairoDeviceContext::DrawImage(int x, int y, const BitmapImage& image, bool transparent,
+                                   std::uint32_t transparentRgb) {
+  if (image.Width <= 0 || image.Height <= 0) return;
+  if (image.Pixels.size() < static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height)) return;
+  TRect r = Intersect(Bounds(x, y, image.Width, image.Height), FClips.back());
+  if (IsEmpty(r)) return;
+  cairo_surface_flush(FSurface);
+  unsigned char* data = cairo_image_surface_get_data(FSurface);
+  const int stride = cairo_image_surface_get_stride(FSurface);
+  const std::uint32_t key = transparentRgb & 0xFFFFFF;
+  for (int row = r.Top; row < r.Bottom; ++row) {
+    auto* line = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+    const std::uint32_t* source = &image.Pixels[static_cast<std::size_t>(row - y) * image.Width];
+    for (int col = r.Left; col < r.Right; ++col) {
+      std::uint32_t rgb = source[col - x] & 0xFFFFFF;
+      if (!transparent || rgb != key) line[col] = 0xFF000000u | rgb;
+    }
+  }
+  cairo_surface_mark_dirty_rectangle(FSurface, r.Left, r.Top, r.Width(), r.Height());
+}
+
+void CairoDeviceContext::FillDots(const TRect& rect, TPoint origin, int step, std::uint32_t rgb) {
+  if (step < 1) return;
+  TRect r = Intersect(rect, FClips.back());
+  if (IsEmpty(r)) return;
+  cairo_surface_flush(FSurface);
+  unsigned char* data = cairo_image_surface_get_data(FSurface);
+  const int stride = cairo_image_surface_get_stride(FSurface);
+  auto first = [step](int from, int base) {
+    int offset = (from - base) % step;
+    if (offset < 0) offset += step;
+    return offset == 0 ? from : from + step - offset;
+  };
+  const std::uint32_t pixel = 0xFF000000u | (rgb & 0xFFFFFF);
+  for (int row = first(r.Top, origin.Y); row < r.Bottom; row += step) {
+    auto* line = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+    for (int col = first(r.Left, origin.X); col < r.Right; col += step) line[col] = pixel;
+  }
+  cairo_surface_mark_dirty_rectangle(FSurface, r.Left, r.Top, r.Width(), r.Height());
+}
+
+void CairoDeviceContext::PushClip(const TRect& rect) { FClips.push_back(Intersect(rect, FClips.back())); }
+
+void CairoDeviceContext::PopClip() {
+  // The surface's own bounds stay, whatever an unbalanced caller does.
+  if (FClips.size() > 1) FClips.pop_back();
+}
+
+void CairoDeviceContext::CopyPixels(const TRect& source, TPoint target) {
+  const TRect surface = Rect(0, 0, FWidth, FHeight);
+  const int dx = target.X - source.Left, dy = target.Y - source.Top;
+  // Both ends within the surface.
+  TRect from = Intersect(Intersect(source, surface), Offset(surface, -dx, -dy));
+  if (IsEmpty(from)) return;
+  cairo_surface_flush(FSurface);
+  unsigned char* data = cairo_image_surface_get_data(FSurface);
+  const int stride = cairo_image_surface_get_stride(FSurface);
+  const std::size_t bytes = static_cast<std::size_t>(from.Width()) * sizeof(std::uint32_t);
+  // Rows in the order that never reads a row already overwritten.
+  for (int i = 0; i < from.Height(); ++i) {
+    int row = dy > 0 ? from.Bottom - 1 - i : from.Top + i;
+    auto* src = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride) + from.Left;
+    auto* dst = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row + dy) * stride) + from.Left + dx;
+    std::memmove(dst, src, bytes);
+  }
+  cairo_surface_mark_dirty_rectangle(FSurface, from.Left + dx, from.Top + dy, from.Width(), from.Height());
+}
+
+std::uint32_t CairoDeviceContext::PixelAt(int x, int y) {
+  if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return 0;
+  cairo_surface_flush(FSurface);
+  const unsigned char* data = cairo_image_surface_get_data(FSurface);
+  int stride = cairo_image_surface_get_stride(FSurface);
+  auto* line = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+  return line[x] & 0xFFFFFF;
+}
+
+bool CairoDeviceContext::WritePng(const std::string& path, std::string& error) {
+  cairo_surface_flush(FSurface);
+  cairo_status_t status = cairo_surface_write_to_png(FSurface, path.c_str());
+  if (status == CAIRO_STATUS_SUCCESS) return true;
+  error = cairo_status_to_string(status);
+  return false;
+}
+
+void ReleaseRenderingState() {
+  FontFaces::Instance().Release();
+  cairo_debug_reset_static_data();
+  FcFini();
+}

@@ -1,0 +1,438 @@
+#include "render/form_renderer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "platform/controls/forms.h"
+#include "platform/system/modules.h"
+#include "render/stand_in_look.h"
+
+namespace {
+
+constexpr int GridStep = 8;
+constexpr int IconSize = 28;
+
+TRect Intersect(const TRect& a, const TRect& b) {
+  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
+  if (r.Right < r.Left) r.Right = r.Left;
+  if (r.Bottom < r.Top) r.Bottom = r.Top;
+  return r;
+}
+
+bool IsEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
+TRect Union(const TRect& a, const TRect& b) {
+  if (IsEmpty(a)) return b;
+  if (IsEmpty(b)) return a;
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+TRect Offset(const TRect& r, TPoint by) { return {r.Left + by.X, r.Top + by.Y, r.Right + by.X, r.Bottom + by.Y}; }
+
+// The designer shows a control that is hidden only at run time, unless its class asks not to be.
+bool ShowsInPicture(const TControl& control) {
+  if (control.Visible()) return true;
+  return control.InState(csDesigning) && !control.ControlStyle().Contains(csNoDesignVisible);
+}
+
+// The palette picture of a component's class, or of its nearest ancestor that has one, as the
+// designer finds it in the loaded modules. The caller deletes it.
+HBITMAP PalettePicture(const TComponent& component) {
+  for (const TClassInfo* cls = &component.ClassType(); cls != nullptr; cls = cls->Parent)
+    for (TLibModule* module = LibModuleList(); module != nullptr; module = module->Next)
+      if (HBITMAP bitmap = LoadBitmapA(module->ResInstance, cls->Name.c_str())) return bitmap;
+  return 0;
+}
+
+}  // namespace
+
+FormRenderer::FormRenderer(TWinControl& form, IconOwnerLookup iconOwner)
+    : FForm(form), FIconOwner(std::move(iconOwner)) {}
+
+TPoint FormRenderer::SurfaceOrigin() const {
+  if (FForm.Parent()) return FForm.Parent()->ClientToScreen({FForm.Left(), FForm.Top()});
+  return {FForm.Left(), FForm.Top()};
+}
+
+TPoint FormRenderer::ClientToSurface(TPoint client) const {
+  TPoint screen = FForm.ClientToScreen(client);
+  TPoint origin = SurfaceOrigin();
+  return {screen.X - origin.X, screen.Y - origin.Y};
+}
+
+TRect FormRenderer::SurfaceRect(HWND window) const {
+  TRect screen = WindowSystem::Current().ScreenRect(window);
+  TPoint origin = SurfaceOrigin();
+  return Offset(screen, {-origin.X, -origin.Y});
+}
+
+TRect FormRenderer::SurfaceRect(const TControl& control) const {
+  TPoint topLeft = control.Parent() ? control.Parent()->ClientToScreen({control.Left(), control.Top()})
+                                    : TPoint{control.Left(), control.Top()};
+  TPoint origin = SurfaceOrigin();
+  return Bounds(topLeft.X - origin.X, topLeft.Y - origin.Y, control.Width(), control.Height());
+}
+
+void FormRenderer::EnsureSurface() {
+  int width = std::max(FForm.Width(), 1), height = std::max(FForm.Height(), 1);
+  if (!FDevice || FDevice->Width() != width || FDevice->Height() != height) {
+    FDevice = std::make_unique<CairoDeviceContext>(width, height);
+    FPlaces.clear();
+  }
+}
+
+void FormRenderer::PaintAll() {
+  EnsureSurface();
+  PaintRegion(Rect(0, 0, FDevice->Width(), FDevice->Height()));
+  FPlaces.clear();
+  if (FForm.HandleAllocated()) RememberPlaces(FForm.Handle());
+}
+
+bool FormRenderer::PaintWindow(HWND window) {
+  WindowSystem& ws = WindowSystem::Current();
+  HWND formWindow = FForm.HandleAllocated() ? FForm.Handle() : 0;
+  bool inTree = false;
+  for (HWND w = window; w != 0; w = ws.ParentOf(w))
+    if (w == formWindow) inTree = true;
+  if (!inTree) {
+    FLastPainted = {};
+    return false;
+  }
+  int width = std::max(FForm.Width(), 1), height = std::max(FForm.Height(), 1);
+  if (!FDevice || FDevice->Width() != width || FDevice->Height() != height || FPlaces.empty()) {
+    PaintAll();
+    return true;
+  }
+  // A child window's content may have changed, so all of it is painted, unless it moved as a
+  // whole: then its bits move with it, as the window system copies a moved window's bits, and
+  // only what that uncovered or newly showed is painted. The form itself is painted only where
+  // something moved.
+  std::vector<Place> before;
+  before.swap(FPlaces);
+  RememberPlaces(formWindow);
+  // Usually the tree is the same and in the same order: compare place by place.
+  bool sameTree = before.size() == FPlaces.size();
+  for (std::size_t i = 0; sameTree && i < before.size(); ++i) sameTree = before[i].Window == FPlaces[i].Window;
+  TRect damage;
+  if (sameTree && MoveBits(before, formWindow, damage)) {
+    PaintRegion(damage);
+    return true;
+  }
+  if (window != formWindow)
+    for (const Place& p : FPlaces)
+      if (p.Window == window) damage = p.Rect;
+  if (sameTree) {
+    for (std::size_t i = 0; i < before.size(); ++i)
+      if (before[i].Rect != FPlaces[i].Rect) damage = Union(damage, Union(before[i].Rect, FPlaces[i].Rect));
+  } else {
+    std::map<HWND, TRect> was, now;
+    for (const Place& p : before) was[p.Window] = p.Rect;
+    for (const Place& p : FPlaces) now[p.Window] = p.Rect;
+    for (const auto& [w, rect] : now) {
+      auto it = was.find(w);
+      damage = Union(damage, it == was.end() ? rect : (it->second == rect ? TRect{} : Union(it->second, rect)));
+    }
+    for (const auto& [w, rect] : was)
+      if (!now.count(w)) damage = Union(damage, rect);
+  }
+  PaintRegion(damage);
+  return true;
+}
+
+bool FormRenderer::MoveBits(const std::vector<Place>& before, HWND formWindow, TRect& damage) {
+  WindowSystem& ws = WindowSystem::Current();
+  // Exactly one child of the form moved, and whatever else moved lies in it and moved with it.
+  std::size_t top = FPlaces.size();
+  for (std::size_t i = 0; i < FPlaces.size(); ++i) {
+    if (before[i].Bounds == FPlaces[i].Bounds && before[i].Rect == FPlaces[i].Rect) continue;
+    if (FPlaces[i].Parent != formWindow) continue;
+    if (top != FPlaces.size()) return false;
+    top = i;
+  }
+  if (top == FPlaces.size()) return false;
+  const Place& was = before[top];
+  const Place& now = FPlaces[top];
+  const int dx = now.Bounds.Left - was.Bounds.Left, dy = now.Bounds.Top - was.Bounds.Top;
+  if ((dx == 0) == (dy == 0) || was.Bounds.Width() != now.Bounds.Width() || was.Bounds.Height() != now.Bounds.Height())
+    return false;
+  for (std::size_t i = 0; i < FPlaces.size(); ++i) {
+    if (i == top || (before[i].Bounds == FPlaces[i].Bounds && before[i].Rect == FPlaces[i].Rect)) continue;
+    bool inside = false;
+    for (HWND w = FPlaces[i].Parent; w != 0 && w != formWindow && !inside; w = ws.ParentOf(w)) inside = w == now.Window;
+    if (!inside || Offset(before[i].Bounds, {dx, dy}) != FPlaces[i].Bounds) return false;
+  }
+  // Its old picture is all its own: it paints every pixel, and nothing lies in front of it.
+  auto* control = dynamic_cast<TControl*>(ws.Target(now.Window));
+  if (!control || !control->ControlStyle().Contains(csOpaque) || IsEmpty(was.Rect)) return false;
+  const TRect swept = Union(was.Rect, now.Rect);
+  for (std::size_t i = top + 1; i < FPlaces.size(); ++i)
+    if (FPlaces[i].Parent == formWindow && !IsEmpty(Intersect(FPlaces[i].Rect, swept))) return false;
+  const TRect target = Intersect(Offset(was.Rect, {dx, dy}), now.Rect);
+  FDevice->CopyPixels(Offset(target, {-dx, -dy}), {target.Left, target.Top});
+  for (const TRect& piece : Subtract(now.Rect, target)) damage = Union(damage, piece);
+  for (const TRect& piece : Subtract(was.Rect, now.Rect)) damage = Union(damage, piece);
+  return true;
+}
+
+void FormRenderer::RememberPlaces(HWND window) {
+  WindowSystem& ws = WindowSystem::Current();
+  TPoint o = ws.ClientOrigin(window), s = SurfaceOrigin();
+  RememberPlaces(window, {o.X - s.X, o.Y - s.Y});
+}
+
+// Runs at every repaint of a slide, so each child costs one lookup of its bounds; only a window
+// with children of its own has its client origin looked up.
+void FormRenderer::RememberPlaces(HWND window, TPoint clientOrigin) {
+  WindowSystem& ws = WindowSystem::Current();
+  TRect client = Offset(ws.ClientRect(window), clientOrigin);
+  for (HWND child : ws.ChildrenOf(window)) {
+    auto* control = dynamic_cast<TControl*>(ws.Target(child));
+    bool shown = control == nullptr || ShowsInPicture(*control);
+    TRect place = Offset(ws.BoundsOf(child), clientOrigin);
+    FPlaces.push_back({child, window, shown ? Intersect(place, client) : TRect{}, place});
+    if (!ws.ChildrenOf(child).empty()) {
+      TPoint o = ws.ClientOrigin(child), s = SurfaceOrigin();
+      RememberPlaces(child, {o.X - s.X, o.Y - s.Y});
+    }
+  }
+}
+
+void FormRenderer::PaintRegion(const TRect& region) {
+  FRegion = Intersect(region, Rect(0, 0, FDevice->Width(), FDevice->Height()));
+  if (IsEmpty(FRegion)) {
+    FLastPainted = {};
+    return;
+  }
+  CairoDeviceContext& dc = *FDevice;
+  dc.PushClip(FRegion);
+  PaintFormFrame();
+  TPoint clientOrigin = ClientToSurface({0, 0});
+  TRect client = Offset(FForm.ClientRect(), clientOrigin);
+  dc.PushClip(client);
+  const TRect area = Intersect(client, FRegion);
+  // What an opaque window of the form covers it paints itself, later: the form's background and
+  // the graphic controls under it are left out there (a sliding bar covers most of each repaint).
+  FCover = OpaqueCover(area);
+  for (const TRect& piece : Subtract(area, FCover)) {
+    dc.FillRect(piece, ColorToRGB(clBtnFace));
+    if (FForm.InState(csDesigning)) dc.FillDots(piece, clientOrigin, GridStep, ColorToRGB(clBlack));
+  }
+  PaintChildren(FForm, area);
+  FCover = {};
+  dc.PopClip();
+  dc.PopClip();
+  FLastPainted = FRegion;
+}
+
+TRect FormRenderer::OpaqueCover(const TRect& area) const {
+  TRect best;
+  std::int64_t bestArea = 0;
+  if (!FForm.HandleAllocated()) return best;
+  for (TControl* control : FForm.ControlList()) {
+    auto* win = dynamic_cast<TWinControl*>(control);
+    if (!win || !win->HandleAllocated() || !control->ControlStyle().Contains(csOpaque) || !ShowsInPicture(*control))
+      continue;
+    TRect r = Intersect(SurfaceRect(*control), area);
+    std::int64_t size = static_cast<std::int64_t>(r.Width()) * r.Height();
+    if (size > bestArea) {
+      best = r;
+      bestArea = size;
+    }
+  }
+  return best;
+}
+
+std::vector<TRect> FormRenderer::Subtract(const TRect& r, const TRect& c) {
+  if (IsEmpty(r)) return {};
+  if (IsEmpty(Intersect(r, c))) return {r};
+  std::vector<TRect> pieces;
+  const int top = std::max(r.Top, c.Top), bottom = std::min(r.Bottom, c.Bottom);
+  if (c.Top > r.Top) pieces.push_back(Rect(r.Left, r.Top, r.Right, c.Top));
+  if (c.Bottom < r.Bottom) pieces.push_back(Rect(r.Left, c.Bottom, r.Right, r.Bottom));
+  if (c.Left > r.Left) pieces.push_back(Rect(r.Left, top, c.Left, bottom));
+  if (c.Right < r.Right) pieces.push_back(Rect(c.Right, top, r.Right, bottom));
+  return pieces;
+}
+
+void FormRenderer::PaintFormFrame() {
+  CairoDeviceContext& dc = *FDevice;
+  TRect outer = Rect(0, 0, FForm.Width(), FForm.Height());
+  const TRect client = Offset(FForm.ClientRect(), ClientToSurface({0, 0}));
+  // A repaint within the client area (a slide's) has no frame to paint.
+  if (Intersect(FRegion, client) == FRegion) return;
+  // The frame around the client area; the client area is painted next.
+  const std::uint32_t face = ColorToRGB(clBtnFace);
+  dc.FillRect(Rect(outer.Left, outer.Top, outer.Right, client.Top), face);
+  dc.FillRect(Rect(outer.Left, client.Bottom, outer.Right, outer.Bottom), face);
+  dc.FillRect(Rect(outer.Left, client.Top, client.Left, client.Bottom), face);
+  dc.FillRect(Rect(client.Right, client.Top, outer.Right, client.Bottom), face);
+  TRect edge = outer;
+  DrawEdge(&dc, edge, EDGE_RAISED, BF_RECT);
+  auto* form = dynamic_cast<TCustomForm*>(&FForm);
+  if (!form) return;
+  // The caption bar fills the frame's top inset, less a pixel of frame on each side.
+  TPoint clientOrigin = ClientToSurface({0, 0});
+  TRect bar{clientOrigin.X, 4, clientOrigin.X + FForm.ClientWidth(), clientOrigin.Y - 1};
+  if (IsEmpty(bar)) return;
+  dc.FillRect(bar, ColorToRGB(clActiveCaption));
+  // Minimise, maximise and close, right-aligned.
+  int size = bar.Height() - 4;
+  int right = bar.Right - 2;
+  for (int i = 0; i < 3 && size > 4; ++i) {
+    int w = size + 2;
+    TRect button{right - w, bar.Top + 2, right, bar.Top + 2 + size};
+    dc.FillRect(button, ColorToRGB(clBtnFace));
+    TRect r = button;
+    DrawEdge(&dc, r, EDGE_RAISED, BF_RECT);
+    std::uint32_t mark = ColorToRGB(clBtnText);
+    int cx = (button.Left + button.Right) / 2, cy = (button.Top + button.Bottom) / 2;
+    if (i == 0) {  // close: a cross
+      for (int d = -3; d <= 3; ++d) {
+        dc.FillRect(Bounds(cx + d - 1, cy + d, 2, 1), mark);
+        dc.FillRect(Bounds(cx - d - 1, cy + d, 2, 1), mark);
+      }
+      right = button.Left - 2;
+    } else if (i == 1) {  // maximise: a window outline
+      TRect box{button.Left + 3, button.Top + 2, button.Right - 4, button.Bottom - 3};
+      dc.FillRect(Rect(box.Left, box.Top, box.Right, box.Top + 2), mark);
+      dc.FillRect(Rect(box.Left, box.Bottom - 1, box.Right, box.Bottom), mark);
+      dc.FillRect(Rect(box.Left, box.Top, box.Left + 1, box.Bottom), mark);
+      dc.FillRect(Rect(box.Right - 1, box.Top, box.Right, box.Bottom), mark);
+      right = button.Left;
+    } else {  // minimise: a bar at the bottom
+      dc.FillRect(Rect(button.Left + 4, button.Bottom - 5, button.Left + 10, button.Bottom - 3), mark);
+      right = button.Left;
+    }
+  }
+  DeviceContext::FontSpec font;
+  font.Name = "MS Sans Serif";
+  font.Size = 8;
+  font.Bold = true;
+  TPoint extent = dc.TextExtent(FForm.Caption(), font);
+  TRect textClip{bar.Left + 2, bar.Top, right - 2, bar.Bottom};
+  dc.Text(bar.Left + 3, bar.Top + (bar.Height() - extent.Y) / 2, FForm.Caption(), font, ColorToRGB(clCaptionText),
+          textClip);
+}
+
+void FormRenderer::PaintChildren(TWinControl& parent, const TRect& clientClip) {
+  if (IsEmpty(clientClip)) return;
+  // Graphic controls are drawn on the parent's own surface, under every child window; one that
+  // an opaque window hides entirely is left out.
+  for (TControl* control : parent.ControlList()) {
+    if (dynamic_cast<TWinControl*>(control)) continue;
+    if (&parent == &FForm && !IsEmpty(FCover)) {
+      TRect visible = Intersect(Intersect(SurfaceRect(*control), clientClip), FRegion);
+      if (Intersect(visible, FCover) == visible) continue;
+    }
+    PaintControl(*control, clientClip);
+  }
+  if (!parent.HandleAllocated()) {
+    for (TControl* control : parent.ControlList())
+      if (dynamic_cast<TWinControl*>(control)) PaintControl(*control, clientClip);
+    return;
+  }
+  WindowSystem& ws = WindowSystem::Current();
+  // A copy: nothing should change the tree while it paints, but a Paint may well try.
+  const std::vector<HWND> children = ws.ChildrenOf(parent.Handle());
+  for (HWND child : children) {
+    WindowTarget* target = ws.Target(child);
+    if (auto* control = dynamic_cast<TWinControl*>(target)) {
+      if (control->Parent() == &parent) PaintControl(*control, clientClip);
+    } else if (target == nullptr && ws.IsWindow(child) && ws.ClassNameOf(child) == "TContainer") {
+      PaintIconWindow(child, clientClip);
+    }
+  }
+}
+
+void FormRenderer::PaintControl(TControl& control, const TRect& parentClip) {
+  if (!ShowsInPicture(control)) return;
+  TRect rect = SurfaceRect(control);
+  // A label sizes itself to its text, which the file's width was measured for in another face.
+  rect.Right = rect.Left + std::max(rect.Width(), StandInAutoWidth(control, *FDevice));
+  TRect clip = Intersect(Intersect(rect, parentClip), FRegion);
+  if (IsEmpty(clip)) return;
+  CairoDeviceContext& dc = *FDevice;
+  const TPoint screen = control.ClientOrigin();
+  const TPoint surface = SurfaceOrigin();
+  const TPoint origin{screen.X - surface.X, screen.Y - surface.Y};
+  dc.PushClip(clip);
+  TCanvas canvas;
+  canvas.SetDevice(&dc, origin, clip);
+  PaintStandIn(control, canvas);
+  canvas.SetDevice(&dc, origin, clip);
+  control.PaintTo(canvas);
+  dc.PopClip();
+  if (auto* win = dynamic_cast<TWinControl*>(&control)) {
+    TRect client = Offset(win->ClientRect(), origin);
+    PaintChildren(*win, Intersect(clip, client));
+  }
+}
+
+void FormRenderer::PaintIconWindow(HWND window, const TRect& parentClip) {
+  WindowSystem& ws = WindowSystem::Current();
+  TRect rect = SurfaceRect(window);
+  TRect client = ws.ClientRect(window);
+  const bool icon = client.Width() == IconSize && client.Height() == IconSize;
+  const TComponent* component = nullptr;
+  // The designer sizes a caption to the name; in this face the name may need more, so the text
+  // is centred under the icon and takes the room it needs.
+  TRect box = rect;
+  DeviceContext::FontSpec font = TFont().Spec();
+  if (!icon) {
+    // No name is that long: what lies this far from the region needs no lookup.
+    constexpr int Reach = 256;
+    if (IsEmpty(Intersect(Rect(rect.Left - Reach, rect.Top, rect.Right + Reach, rect.Bottom), FRegion))) return;
+    component = FIconOwner ? FIconOwner(window) : nullptr;
+    if (!component) return;
+    int width = FDevice->TextExtent(component->Name(), font).X + 2;
+    if (width > box.Width()) {
+      box.Left = (rect.Left + rect.Right - width) / 2;
+      box.Right = box.Left + width;
+    }
+  }
+  TRect clip = Intersect(Intersect(box, parentClip), FRegion);
+  if (IsEmpty(clip)) return;
+  if (icon) component = FIconOwner ? FIconOwner(window) : nullptr;
+  CairoDeviceContext& dc = *FDevice;
+  dc.PushClip(clip);
+  TCanvas canvas;
+  canvas.SetDevice(&dc, {box.Left, box.Top}, clip);
+  if (icon) {
+    TRect face = Rect(0, 0, rect.Width(), rect.Height());
+    canvas.Brush.Color = clBtnFace;
+    canvas.FillRect(face);
+    canvas.DrawEdge(face, EDGE_RAISED, BF_RECT);
+    if (component) {
+      TBitmap picture;
+      picture.SetHandle(PalettePicture(*component));  // deleted with picture
+      if (!picture.Empty())
+        canvas.Draw((rect.Width() - picture.Width()) / 2, (rect.Height() - picture.Height()) / 2, picture, true);
+    }
+  } else {
+    const std::string& name = component->Name();
+    canvas.Brush.Color = clBtnFace;
+    canvas.FillRect(Rect(0, 0, box.Width(), box.Height()));
+    canvas.Font().SetColor(clWindowText);
+    canvas.TextRect(Rect(0, 0, box.Width(), box.Height()), (box.Width() - canvas.TextWidth(name)) / 2, 0, name);
+  }
+  dc.PopClip();
+}
+
+FrameRecorder::FrameRecorder(FormRenderer* renderer, std::string directory)
+    : FRenderer(renderer), FDirectory(std::move(directory)) {
+  WindowSystem::Current().SetPaintHook([this](HWND window) {
+    if (!FRenderer || !FRenderer->PaintWindow(window) || FDirectory.empty()) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04d.png", FCount + 1);
+    std::string error;
+    if (FRenderer->WritePng((std::filesystem::path(FDirectory) / name).string(), error)) {
+      ++FCount;
+    } else if (FError.empty()) {
+      FError = std::string(name) + ": " + error;
+    }
+  });
+}
+
+FrameRecorder::~FrameRecorder() { WindowSystem::Current().SetPaintHook(nullptr); }

@@ -1,0 +1,106 @@
+#pragma once
+// Paints the designer's view of a form: the form's frame and caption bar, its client area with
+// the designer's dot grid, then every control and every icon window of the form's window tree
+// from back to front, each clipped to its parent's client area.
+//
+// Within one parent the graphic controls lie under the windowed ones (they are drawn on the
+// parent's own surface); the windowed children and the designer's bare icon windows follow the
+// window system's z-order.
+//
+// A repaint of one window (UpdateWindow during a slide) paints only what changed: the window's
+// own rectangle and every place a window of the tree has moved from or to since it was last
+// painted. A repaint of the form itself paints only those moved places, as the system repaints
+// no more than a window's invalid region. A window that moved as a whole (the bar at a step of
+// its slide) keeps its picture: its pixels move, as the system copies a moved window's bits, and
+// only the strip it uncovered or newly showed is painted.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/controls/controls.h"
+#include "render/cairo_device.h"
+
+class FormRenderer {
+ public:
+  // The component an icon or caption window of the designer belongs to, or nullptr.
+  using IconOwnerLookup = std::function<const TComponent*(HWND)>;
+
+  // The form must outlive the renderer; its window tree is read at every paint.
+  explicit FormRenderer(TWinControl& form, IconOwnerLookup iconOwner = {});
+
+  // Paints everything anew (the surface follows the form's size).
+  void PaintAll();
+  // Paints what changed since the last paint, for a repaint of the window. False, and nothing is
+  // painted, when the window is not the form's nor one of its descendants.
+  bool PaintWindow(HWND window);
+  // The rectangle the last paint covered, in surface coordinates (empty when it painted nothing).
+  TRect LastPainted() const { return FLastPainted; }
+
+  CairoDeviceContext& Device() { return *FDevice; }
+  bool WritePng(const std::string& path, std::string& error) { return FDevice->WritePng(path, error); }
+  // Where a point of the form's client area lands on the surface.
+  TPoint ClientToSurface(TPoint client) const;
+
+ private:
+  void EnsureSurface();
+  void PaintRegion(const TRect& region);
+  void PaintFormFrame();
+  // The largest part of area that one opaque window of the form covers.
+  TRect OpaqueCover(const TRect& area) const;
+  // r less c, as up to four rectangles.
+  static std::vector<TRect> Subtract(const TRect& r, const TRect& c);
+  void PaintChildren(TWinControl& parent, const TRect& clientClip);
+  void PaintControl(TControl& control, const TRect& parentClip);
+  void PaintIconWindow(HWND window, const TRect& parentClip);
+  // The window's rectangle on the surface, and where its client area starts.
+  TRect SurfaceRect(HWND window) const;
+  TRect SurfaceRect(const TControl& control) const;
+  TPoint SurfaceOrigin() const;
+  // Records where every window of the tree is now, for the next partial repaint.
+  void RememberPlaces(HWND window);
+  void RememberPlaces(HWND window, TPoint clientOrigin);
+
+  TWinControl& FForm;
+  IconOwnerLookup FIconOwner;
+  std::unique_ptr<CairoDeviceContext> FDevice;
+  struct Place {
+    HWND Window;
+    HWND Parent;
+    TRect Rect;    // on the surface, within the parent's client area; empty when hidden
+    TRect Bounds;  // on the surface, whole
+  };
+  // When one opaque child of the form, with nothing in front of it, has moved along one axis
+  // (a slide step), moves its pixels and says what is left to paint.
+  bool MoveBits(const std::vector<Place>& before, HWND formWindow, TRect& damage);
+  std::vector<Place> FPlaces;  // every window of the tree, in walk order
+  TRect FRegion;       // what the paint in progress may touch
+  TRect FCover;        // of FRegion, what an opaque window of the form paints itself
+  TRect FLastPainted;
+};
+
+// Keeps the picture of a form up to date at every repaint the window system asks for (the
+// UpdateWindow calls of a slide), while it is installed as the window system's paint hook, and
+// writes each repaint as a numbered PNG when it has a directory: DIR/frame-0001.png,
+// DIR/frame-0002.png, ... Repaints of windows of other forms are ignored.
+class FrameRecorder {
+ public:
+  // An empty directory paints and writes nothing.
+  FrameRecorder(FormRenderer* renderer, std::string directory);
+  ~FrameRecorder();
+  FrameRecorder(const FrameRecorder&) = delete;
+  FrameRecorder& operator=(const FrameRecorder&) = delete;
+  // The form whose repaints are painted (and written) from now on; nullptr for none.
+  void SetRenderer(FormRenderer* renderer) { FRenderer = renderer; }
+  int FramesWritten() const { return FCount; }
+  // The first write error, if any (later frames are still attempted).
+  const std::string& Error() const { return FError; }
+
+ private:
+  FormRenderer* FRenderer;
+  std::string FDirectory;
+  int FCount = 0;
+  std::string FError;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// How the catalogue's controls look in a picture. The platform does not implement them; their
+// stand-ins only keep what the form file said. They are drawn plainly but recognisably by the
+// family their class belongs to (buttons, edits, labels, panels, status bars, grids ...), with
+// the texts and colours their file gave them.
+
+#include "platform/controls/controls.h"
+
+enum class StandInFamily {
+  None, Button, CheckBox, RadioButton, Edit, Memo, ComboBox, ListBox, Label, Panel, GroupBox, StatusBar,
+  Grid, Navigator, PageControl, Bevel, Image, Other
+};
+
+// The family of a control's class, by the nearest class of its chain that names one; None for
+// the platform's own painted classes.
+StandInFamily StandInFamilyOf(const TControl& control);
+
+// The width a control takes for its text when it sizes itself to it (a label with AutoSize on);
+// 0 for every other control.
+int StandInAutoWidth(const TControl& control, DeviceContext& dc);
+
+// Draws the control in canvas (client coordinates), when its family has a look. Drawn before the
+// control's own PaintTo, so that a control that paints itself shows on top.
+void PaintStandIn(TControl& control, TCanvas& canvas);

@@ -1,0 +1,285 @@
+// Session scripts run through the tool's library: the shipped examples, the state JSON and the
+// paths into it, and scripts that must end with a clear message and exit code.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/trovix/commands.h"
+#include "tools/trovix/form_files.h"
+#include "tools/trovix/session_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = fs::temp_directory_path() /
+          ("trovix-tool-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+
+  // Runs the script in a fresh runner; the transcript and errors are kept.
+  int Run(const std::string& script, const std::string& name = "test.trs") {
+    Transcript.str({});
+    Errors.str({});
+    RunnerOptions options;
+    options.WorkDirectory = Dir.string();
+    SessionRunner runner(Transcript, Errors, options);
+    return runner.Run(script, name);
+  }
+  std::vector<std::string> TranscriptLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(Transcript.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  bool HasLine(const std::string& line) const {
+    for (const std::string& l : TranscriptLines())
+      if (l == line) return true;
+    return false;
+  }
+
+  fs::path Dir;
+  std::ostringstream Transcript;
+  std::ostringstream Errors;
+};
+
+std::string Example(const std::string& name) { return ReadWholeFile(std::string(TROVIX_SOURCE_DIR) + "/examples/" + name); }
+
+// Each shipped example checks itself with expect lines; here the run must pass them all, and the
+// transcript must show the events that make the example's point.
+TEST_F(ToolTest, ShippedExamplesPassTheirExpectations) {
+  struct Case {
+    const char* Script;
+    std::vector<std::string> Lines;
+  };
+  const Case cases[] = {
+      {"collecting.trs", {}},
+      {"auto_hide.trs", {}},
+      {"menu_commands.trs",
+       {R"({"event":"verb","component":"Table1","verb":"Fields Editor..."})",
+        R"({"event":"input","caption":"Title of Table1","prompt":"Title","value":"Table1","answer":"Orders"})",
+        R"({"event":"input","caption":"Title of Query1","prompt":"Title","value":"Query1","answer":null})",
+        R"({"event":"message","text":"Title: Timer1\rName:  Timer1\rClass: TTimer\rInherited Class: TComponent"})"}},
+      {"tabs.trs", {}},
+      {"save_reopen.trs", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(Example(c.Script), c.Script), ExitDone) << c.Script << "\n" << Errors.str();
+    EXPECT_EQ(Errors.str(), "") << c.Script;
+    for (const std::string& line : c.Lines) EXPECT_TRUE(HasLine(line)) << c.Script << " lacks " << line;
+  }
+}
+
+TEST_F(ToolTest, PopupEventListsItemsWithTagsAndSubItems) {
+  ASSERT_EQ(Run("form TForm1 Form1\nadd TTimer\nadd TTrovebar\nadd TTrovebar\nwait 10\n"
+                "press Trovebar1/Timer1 right 3 4\n"),
+            ExitDone)
+      << Errors.str();
+  ASSERT_FALSE(TranscriptLines().empty());
+  Json popup = Json::parse(TranscriptLines().back());
+  EXPECT_EQ(popup["event"], "popup");
+  EXPECT_EQ(popup["items"][0]["caption"], "About \"Timer1\"");
+  EXPECT_EQ(popup["items"][0]["tag"], -1);
+  EXPECT_EQ(popup["items"][1]["caption"], "Move To");
+  EXPECT_EQ(popup["items"][1]["items"][0]["caption"], "Trovebar2");
+  EXPECT_EQ(popup["items"][1]["items"][0]["enabled"], true);
+}
+
+TEST_F(ToolTest, StateShowsComponentsIconsAndSelection) {
+  ASSERT_EQ(Run("form TForm1 Form1 320x200\nadd TTable Orders at 40 50\nadd TButton Ok at 10 20\nselect Form1 Ok\nstate\n"),
+            ExitDone)
+      << Errors.str();
+  Json state = Json::parse(TranscriptLines().back())["state"];
+  EXPECT_EQ(state["clientWidth"], 320);
+  EXPECT_EQ(state["width"], 328);
+  EXPECT_EQ(state["selection"], Json::parse(R"(["Form1","Ok"])"));
+  EXPECT_EQ(state["components"][0], Json::parse(R"({"name":"Orders","class":"TTable","designInfo":[40,50]})"));
+  EXPECT_EQ(state["components"][1]["bounds"][0], 10);
+  EXPECT_EQ(state["icons"][0], Json::parse(R"({"component":"Orders","left":40,"top":50})"));
+  EXPECT_EQ(state["collectors"], Json::array());
+}
+
+TEST(StatePath, FindsKeysPositionsAndNames) {
+  Json state = Json::parse(R"({"name":"F","components":[{"name":"Table1","designInfo":[1,2]}],
+      "collectors":[{"name":"Trovebar1","NVCs":[{"Name":"Table1","Title":"T"}]}]})");
+  const std::pair<const char*, const char*> found[] = {
+      {"name", R"("F")"},
+      {"components.0.designInfo.1", "2"},
+      {"components.Table1.designInfo", "[1,2]"},
+      {"components.table1.designInfo.0", "1"},  // names as the form looks them up
+      {"collectors.Trovebar1.NVCs.0.Title", R"("T")"},
+      {"collectors.Trovebar1.NVCs.Table1.Title", R"("T")"},
+  };
+  for (auto [path, json] : found) {
+    auto value = ValueAtPath(state, path);
+    ASSERT_TRUE(value) << path;
+    EXPECT_EQ(*value, Json::parse(json)) << path;
+  }
+  for (const char* missing : {"nothing", "components.5", "components.Query1", "name.x", "", "components..0"})
+    EXPECT_FALSE(ValueAtPath(state, missing)) << missing;
+}
+
+TEST_F(ToolTest, ExpectComparesAsJsonValuesCompare) {
+  const std::pair<const char*, int> cases[] = {
+      {"expect clientWidth = 640", ExitDone},
+      {"expect clientWidth = 640.0", ExitDone},
+      {"expect designing = true", ExitDone},
+      {"expect designing = 1", ExitFailed},
+      {"expect name = \"Form1\"   # a comment", ExitDone},
+      {"expect selection = [\"Form1\"]", ExitDone},
+      {"expect nothing.here = 1", ExitFailed},
+  };
+  for (auto [line, code] : cases)
+    EXPECT_EQ(Run(std::string("form TForm1 Form1\n") + line + "\n"), code) << line << "\n" << Errors.str();
+}
+
+TEST_F(ToolTest, FailedExpectationNamesLineAndBothValuesAndTheRunGoesOn) {
+  EXPECT_EQ(Run("form TForm1 Form1\nexpect clientHeight = 1\nexpect clientHeight = 2\nstate\n", "x.trs"), ExitFailed);
+  EXPECT_EQ(Errors.str(),
+            "x.trs:2: expect clientHeight: expected 1, got 480\n"
+            "x.trs:3: expect clientHeight: expected 2, got 480\n");
+  EXPECT_EQ(TranscriptLines().size(), 1u);  // the state after them was still printed
+}
+
+// Every bad script ends with its file, line and what was expected, never with a crash.
+TEST_F(ToolTest, BadScriptsEndWithAClearMessage) {
+  struct Case {
+    std::string Script;
+    int Code;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {"frobnicate", ExitUsage, "s.trs:1: unknown command \"frobnicate\""},
+      {"add TTable", ExitUsage, "s.trs:1: no form is open"},
+      {"form TForm1 F\nadd TNoSuchThing", ExitUsage, "s.trs:2: no class \"TNoSuchThing\" on the palette"},
+      {"form TForm1 F\nwait soon", ExitUsage, "s.trs:2: expected milliseconds (an integer), got \"soon\""},
+      {"form TForm1 F\nwait -5", ExitUsage, "s.trs:2: expected milliseconds of 0 or more"},
+      {"form TForm1 F\nframe 0", ExitUsage, "s.trs:2: a repaint takes at least 1 ms"},
+      {"form TForm1 F 10by10", ExitUsage, "s.trs:1: expected a size WxH"},
+      {"form TForm1 F\nmenu About", ExitUsage, "s.trs:2: no popup menu is open"},
+      {"form TForm1 F\nmove Nobody 1 1", ExitUsage, "s.trs:2: the form has no component \"Nobody\""},
+      {"form TForm1 F\nadd TTable\npress Table1", ExitUsage, "s.trs:3: \"Table1\" is not a control"},
+      {"form TForm1 F\nadd TTable\npick Table1 x", ExitUsage, "s.trs:3: \"Table1\" is not a collector"},
+      {"form TForm1 F\nadd TTrovebar\npress Trovebar1/Nope", ExitUsage, "s.trs:3: Trovebar1 has no button for \"Nope\""},
+      {"form TForm1 F\nadd TTrovebar\npick Trovebar1 Other", ExitUsage, "s.trs:3: Trovebar1 has no tab \"Other\""},
+      {"form TForm1 F\nadd TTrovebar\nset Trovebar1.AutoHide maybe", ExitUsage, "expected True or False"},
+      {"form TForm1 F\nadd TTrovebar\nset Trovebar1.AttachSide asBottom", ExitUsage, "expected an identifier"},
+      {"form TForm1 F\nadd TTrovebar\nset Trovebar1.Nope 1", ExitUsage, "has no published property \"Nope\""},
+      {"form TForm1 F\nexpect a b", ExitUsage, "s.trs:2: expected: expect PATH = JSON"},
+      {"form TForm1 F\nexpect a = {oops", ExitUsage, "s.trs:2: expected a JSON value after ="},
+      {"form TForm1 F\nsave x.dfm sideways", ExitUsage, "s.trs:2: expected text or binary"},
+      {"form TForm1 F\nanswer maybe", ExitUsage, "s.trs:2: expected: answer input TEXT"},
+      {"form TForm1 F\nstate A B", ExitUsage, "s.trs:2: expected: state [NAME]"},
+      {"idle\n\"form\" TForm1 F", ExitUsage, "s.trs:2: expected a command"},
+      {"menu \"unclosed", ExitUsage, "s.trs:1: a quoted word has no closing quote"},
+      {"open missing.dfm", ExitFailed, "s.trs:1: cannot open"},
+      {"datamodule TDataModule1 D\nrender d.png", ExitFailed, "s.trs:2: only a form can be rendered"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.Script, "s.trs"), c.Code) << c.Script << "\n" << Errors.str();
+    EXPECT_NE(Errors.str().find(c.Message), std::string::npos) << c.Script << "\ngot: " << Errors.str();
+  }
+}
+
+TEST_F(ToolTest, ScriptErrorEndsTheRunButAnExceptionOfThePlatformDoesNot) {
+  // A name the platform refuses is its error box, as for the user; the script goes on.
+  EXPECT_EQ(Run("form TForm1 F\nadd TTable\nrename Table1 \"not valid\"\nstate\nbogus\nstate\n"), ExitUsage);
+  std::vector<std::string> lines = TranscriptLines();
+  ASSERT_EQ(lines.size(), 2u);
+  Json error = Json::parse(lines[0]);
+  EXPECT_EQ(error["event"], "exception");
+  EXPECT_EQ(error["class"], "EComponentError");
+}
+
+TEST_F(ToolTest, BadFormFilesFailWithTheFileNamed) {
+  const std::pair<std::string, std::string> files[] = {
+      {"garbage.dfm", "this is not a form file at all"},
+      {"truncated.dfm", "object Form1: TForm1\n  Left = \n"},
+      {"binary.dfm", std::string("TPF0\x06TForm1\x05""Form1\x04Left\x02", 22)},
+      {"empty.dfm", ""},
+  };
+  for (const auto& [name, bytes] : files) {
+    WriteWholeFile((Dir / name).string(), bytes);
+    EXPECT_EQ(Run("open " + name + "\nstate\n", "s.trs"), ExitFailed) << name;
+    EXPECT_NE(Errors.str().find("s.trs:1: "), std::string::npos) << name << ": " << Errors.str();
+    EXPECT_TRUE(TranscriptLines().empty()) << name;  // the run stopped at the open
+  }
+}
+
+TEST_F(ToolTest, RenderAndFramesWritePictures) {
+  RunnerOptions options;
+  options.WorkDirectory = Dir.string();
+  options.FramesDirectory = (Dir / "frames").string();
+  std::ostringstream transcript, errors;
+  SessionRunner runner(transcript, errors, options);
+  ASSERT_EQ(runner.Run("form TForm1 F\nadd TTable\nadd TTrovebar\nselect\ncursor 300 300\nwait 300\n"
+                       "move Trovebar1/tabs 20 15\nrender view.png\n",
+                       "s.trs"),
+            ExitDone)
+      << errors.str();
+  EXPECT_TRUE(fs::exists(Dir / "view.png"));
+  // Two slides (out, then in), each a few repaints of 16 ms in its 400 ms.
+  EXPECT_GT(runner.FramesWritten(), 10);
+  EXPECT_TRUE(fs::exists(Dir / "frames" / "frame-0001.png"));
+}
+
+TEST_F(ToolTest, ConvertGoesBothWaysAndRefusesBadFiles) {
+  const std::string text = Example("orders.dfm");
+  WriteWholeFile((Dir / "in.dfm").string(), text);
+  std::ostringstream out, err;
+  ConvertOptions toBinary{(Dir / "in.dfm").string(), (Dir / "out.bin").string(), std::nullopt};
+  ASSERT_EQ(ConvertCommand(toBinary, out, err), ExitDone) << err.str();
+  std::string binary = ReadWholeFile((Dir / "out.bin").string());
+  EXPECT_EQ(binary.substr(0, 4), "TPF0");
+  ConvertOptions back{(Dir / "out.bin").string(), (Dir / "back.dfm").string(), std::nullopt};
+  ASSERT_EQ(ConvertCommand(back, out, err), ExitDone) << err.str();
+  ConvertOptions again{(Dir / "back.dfm").string(), (Dir / "again.bin").string(), false};
+  ASSERT_EQ(ConvertCommand(again, out, err), ExitDone) << err.str();
+  EXPECT_EQ(ReadWholeFile((Dir / "again.bin").string()), binary);
+
+  WriteWholeFile((Dir / "bad.dfm").string(), "object : \n");
+  ConvertOptions bad{(Dir / "bad.dfm").string(), (Dir / "bad.bin").string(), std::nullopt};
+  EXPECT_EQ(ConvertCommand(bad, out, err), ExitFailed);
+  EXPECT_NE(err.str().find("bad.dfm: "), std::string::npos) << err.str();
+}
+
+TEST_F(ToolTest, DemoLeavesTheSavedFormThePictureAndTheTranscript) {
+  std::ostringstream out, err;
+  DemoOptions options;
+  options.OutDirectory = (Dir / "out").string();
+  ASSERT_EQ(DemoCommand(options, out, err), ExitDone) << err.str();
+  for (const char* file : {"orders.dfm", "designer.png", "transcript.jsonl"})
+    EXPECT_TRUE(fs::exists(Dir / "out" / file)) << file;
+  EXPECT_NE(out.str().find("designer.png"), std::string::npos);
+  // The saved form holds the collector's stored list with the example's components.
+  std::string saved = ReadWholeFile((Dir / "out" / "orders.dfm").string());
+  EXPECT_NE(saved.find("object Trovebar1: TTrovebar"), std::string::npos);
+  EXPECT_NE(saved.find("'OrdersTable'"), std::string::npos);
+  EXPECT_NE(saved.find("'OpenDialog'"), std::string::npos);
+  // The last state: the bar has slid in and shows every non-visual component of the example.
+  std::istringstream transcript(ReadWholeFile((Dir / "out" / "transcript.jsonl").string()));
+  std::string line, last;
+  while (std::getline(transcript, line)) last = line;
+  Json bar = Json::parse(last)["state"]["collectors"][0];
+  EXPECT_EQ(bar["FHidden"], false);
+  EXPECT_EQ(bar["NVCs"][9]["Name"], "OpenDialog");
+}
+
+TEST(PackageCommand, ShowsTheResourcesAndTheRegisteredComponent) {
+  std::ostringstream out, err;
+  ASSERT_EQ(PackageCommand(out, err), ExitDone) << err.str();
+  EXPECT_NE(out.str().find("Description: TTrovebar Administrate Non-Visual Components"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Quillmoor: TTrovebar"), std::string::npos) << out.str();
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+#include "tools/trovix/commands.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "package/package_info.h"
+#include "platform/classes/form_convert.h"
+#include "platform/designer/designer_session.h"
+#include "platform/system/modules.h"
+#include "registration/package_glue.h"
+#include "render/form_renderer.h"
+#include "tools/trovix/form_files.h"
+#include "tools/trovix/script.h"
+#include "tools/trovix/session_runner.h"
+#include "trovix/trovebar.h"
+
+extern const unsigned char trovix_example_orders[];
+extern const std::size_t trovix_example_orders_size;
+
+namespace {
+
+std::string Q(const std::string& text) { return QuoteScriptWord(text); }
+
+// Opens a transcript file, or says why it cannot.
+bool OpenOutput(const std::string& path, std::ofstream& file, std::ostream& err) {
+  file.open(path, std::ios::binary | std::ios::trunc);
+  if (file) return true;
+  err << path << ": cannot write the transcript\n";
+  return false;
+}
+
+}  // namespace
+
+std::string ExampleFormText() {
+  return std::string(reinterpret_cast<const char*>(trovix_example_orders), trovix_example_orders_size);
+}
+
+int DemoCommand(const DemoOptions& options, std::ostream& out, std::ostream& err) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(options.OutDirectory, ec);
+  if (ec) {
+    err << options.OutDirectory << ": cannot make the directory: " << ec.message() << '\n';
+    return ExitFailed;
+  }
+  const fs::path dir(options.OutDirectory);
+  const std::string formFile = (dir / "orders.dfm").string();
+  const std::string pictureFile = (dir / "designer.png").string();
+  const std::string transcriptFile = (dir / "transcript.jsonl").string();
+  std::ofstream transcript;
+  if (!OpenOutput(transcriptFile, transcript, err)) return ExitFailed;
+
+  int code = ExitDone;
+  {
+    RunnerOptions runnerOptions;
+    runnerOptions.FramesDirectory = options.FramesDirectory;
+    SessionRunner runner(transcript, err, runnerOptions);
+    code = runner.OpenData(ExampleFormText(), "orders.dfm (built in)", false);
+    if (code == ExitDone) {
+      // The collector comes in while the cursor rests far from the form's top edge; with nothing
+      // selected it collects, and retracts at the first poll that finds it unused.
+      int line = 0;
+      auto step = [&](const std::string& text) {
+        if (code == ExitDone) code = runner.RunLine(text, "demo", ++line);
+      };
+      step("cursor 400 300");
+      step("add TTrovebar");
+      step("select");
+      step("wait 1000");
+      step("state");
+      // The mouse touches the strip the retracted bar leaves at the top edge: the bottom rows of
+      // its tab strip. The bar slides in.
+      TTrovebar* bar = nullptr;
+      if (TComponent* root = runner.CurrentRoot())
+        for (int i = 0; i < root->ComponentCount() && !bar; ++i) bar = dynamic_cast<TTrovebar*>(root->Components(i));
+      if (code == ExitDone && bar) {
+        int y = std::max(bar->TabSet().Height() - 2, 0);
+        step("move " + Q(bar->Name() + "/tabs") + " 60 " + std::to_string(y));
+        step("wait 200");
+      }
+      step("save " + Q(formFile) + " text");
+      step("render " + Q(pictureFile));
+      step("state");
+    }
+  }
+  transcript.close();
+  if (code != ExitDone) {
+    err << "demo: stopped (exit code " << code << ")\n";
+    return code;
+  }
+  out << "Saved form:  " << formFile << '\n';
+  out << "Picture:     " << pictureFile << '\n';
+  out << "Transcript:  " << transcriptFile << '\n';
+  if (!options.FramesDirectory.empty()) out << "Frames:      " << options.FramesDirectory << '\n';
+  return code;
+}
+
+int RunCommand(const RunOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+  std::ofstream file;
+  std::ostream* transcript = &out;
+  if (!options.TranscriptFile.empty()) {
+    if (!OpenOutput(options.TranscriptFile, file, err)) return ExitFailed;
+    transcript = &file;
+  }
+  int worst = ExitDone;
+  for (const std::string& script : options.Scripts) {
+    std::string text;
+    if (script == "-") {
+      std::ostringstream all;
+      all << in.rdbuf();
+      text = all.str();
+    } else {
+      try {
+        text = ReadWholeFile(script);
+      } catch (const std::exception& e) {
+        err << e.what() << '\n';
+        worst = std::max(worst, ExitUsage);
+        continue;
+      }
+    }
+    RunnerOptions runnerOptions;
+    runnerOptions.FramesDirectory = options.FramesDirectory;
+    SessionRunner runner(*transcript, err, runnerOptions);
+    worst = std::max(worst, runner.Run(text, script == "-" ? "<stdin>" : script));
+  }
+  transcript->flush();
+  return worst;
+}
+
+int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err) {
+  std::string bytes;
+  try {
+    bytes = ReadWholeFile(options.FormFile);
+  } catch (const std::exception& e) {
+    err << e.what() << '\n';
+    return ExitFailed;
+  }
+  SessionRunner runner(out, err);
+  int code = runner.OpenData(bytes, options.FormFile, options.Runtime);
+  if (code != ExitDone) return code;
+  // The first pass comes 1 ms after a collector's window exists, the first poll at 200 ms.
+  int line = 0;
+  code = runner.RunLine("wait 200", options.FormFile, ++line);
+  if (code == ExitDone && !options.RenderFile.empty())
+    code = runner.RunLine("render " + Q(options.RenderFile), options.FormFile, ++line);
+  if (code == ExitDone && !options.SaveFile.empty())
+    code = runner.RunLine("save " + Q(options.SaveFile) + (options.SaveText.value_or(true) ? " text" : " binary"),
+                          options.FormFile, ++line);
+  return code;
+}
+
+int ConvertCommand(const ConvertOptions& options, std::ostream& out, std::ostream& err) {
+  try {
+    std::string bytes = ReadWholeFile(options.In);
+    TFormFormat from = DetectFormFormat(bytes);
+    bool toText = options.ToText.value_or(from == TFormFormat::Binary);
+    std::string result;
+    // The same format in and out still goes through the other one, so that what is written is
+    // checked and in the platform's own layout.
+    if (toText) result = FormBinaryToText(from == TFormFormat::Text ? FormTextToBinary(bytes) : bytes);
+    else result = FormTextToBinary(from == TFormFormat::Binary ? FormBinaryToText(bytes) : bytes);
+    WriteWholeFile(options.Out, result);
+    out << options.In << " -> " << options.Out << " (" << (toText ? "text" : "binary") << ")\n";
+    return ExitDone;
+  } catch (const std::exception& e) {
+    err << options.In << ": " << e.what() << '\n';
+    return ExitFailed;
+  }
+}
+
+int PackageCommand(std::ostream& out, std::ostream& err) {
+  using namespace package_info;
+  WindowSystem::Reset();
+  DesignerSession session;
+  std::vector<std::pair<std::string, std::vector<std::string>>> before;
+  for (const PalettePage& page : session.Palette().Pages()) {
+    std::vector<std::string> names;
+    for (const TClassInfo* cls : page.Classes) names.push_back(cls->Name);
+    before.emplace_back(page.Name, names);
+  }
+  HINSTANCE module = trovix_package::LoadPackage();
+  HINSTANCE resources = module;
+  std::string moduleName = trovix_package::ModuleName;
+  for (TLibModule* m = LibModuleList(); m; m = m->Next)
+    if (m->Instance == module) {
+      resources = m->ResInstance ? m->ResInstance : m->Instance;
+      moduleName = m->Name;
+    }
+  int code = ExitDone;
+  auto resource = [&](const char* name) -> std::span<const std::uint8_t> {
+    auto data = FindResourceData(resources, ResourceType::RCData, name);
+    if (!data) {
+      err << moduleName << ": no " << name << " resource\n";
+      code = ExitFailed;
+      return {};
+    }
+    return *data;
+  };
+  std::string error;
+  out << "Package:     " << moduleName << '\n';
+  std::string description;
+  if (auto bytes = resource("DESCRIPTION"); !bytes.empty()) {
+    if (ReadDescription(bytes, description, error)) out << "Description: " << description << '\n';
+    else err << "DESCRIPTION: " << error << '\n', code = ExitFailed;
+  }
+  TPackageOptions packageOptions;
+  if (auto bytes = resource("PACKAGEOPTIONS"); !bytes.empty()) {
+    if (ReadPackageOptions(bytes, packageOptions, error)) {
+      std::vector<std::string> flags;
+      if (packageOptions.Options & boDesignOnly) flags.push_back("design-only");
+      if (packageOptions.Options & boRunOnly) flags.push_back("run-only");
+      if (packageOptions.Options & boImplicitBuild) flags.push_back("implicit build");
+      if (packageOptions.Options & boNeverBuild) flags.push_back("never build");
+      out << "Options:     ";
+      for (std::size_t i = 0; i < flags.size(); ++i) out << (i ? ", " : "") << flags[i];
+      out << (flags.empty() ? "none" : "") << '\n';
+    } else {
+      err << "PACKAGEOPTIONS: " << error << '\n';
+      code = ExitFailed;
+    }
+  }
+  TPackageInfo info;
+  if (auto bytes = resource("PACKAGEINFO"); !bytes.empty()) {
+    if (ReadPackageInfo(bytes, info, error)) {
+      out << "Requires:    ";
+      for (std::size_t i = 0; i < info.Requires.size(); ++i) out << (i ? ", " : "") << info.Requires[i];
+      out << (info.Requires.empty() ? "nothing" : "") << '\n';
+      out << "Units:       ";
+      for (std::size_t i = 0; i < info.Units.size(); ++i) {
+        const TPackageUnit& unit = info.Units[i];
+        out << (i ? ", " : "") << unit.Name;
+        if (unit.Flags & ufMainUnit) out << " (main)";
+        if (unit.Flags & ufWeak) out << " (weak)";
+      }
+      out << '\n';
+    } else {
+      err << "PACKAGEINFO: " << error << '\n';
+      code = ExitFailed;
+    }
+  }
+  out << "Components:\n";
+  bool any = false;
+  for (const PalettePage& page : session.Palette().Pages()) {
+    std::vector<std::string> added;
+    auto was = std::find_if(before.begin(), before.end(), [&](const auto& p) { return p.first == page.Name; });
+    for (const TClassInfo* cls : page.Classes)
+      if (was == before.end() || std::find(was->second.begin(), was->second.end(), cls->Name) == was->second.end())
+        added.push_back(cls->Name);
+    if (added.empty()) continue;
+    any = true;
+    out << "  " << page.Name << ":";
+    for (const std::string& name : added) out << ' ' << name;
+    out << '\n';
+  }
+  if (!any) out << "  none\n";
+  trovix_package::UnloadPackage();
+  return code;
+}

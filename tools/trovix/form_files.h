@@ -1,0 +1,23 @@
+#pragma once
+// Where the tool meets the designer's form files: opening form-file bytes into a design session
+// and saving a designed form. Everything else of the tool goes through these two.
+
+#include <string>
+#include <string_view>
+
+class DesignerSession;
+class TComponent;
+
+// Reads form-file bytes (text or binary, told apart by content) into a new root open in the
+// session: for design, or as a running application when runtime is set. The session owns the
+// root. Classes the catalogue does not know are read as stand-ins, so any real form file opens.
+// Throws on a file that cannot be read; the message names sourceName and says why.
+TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName,
+                         bool runtime);
+// Writes the root and what it owns as a form file: text when text is set, else binary. Throws when
+// the file cannot be written.
+void SaveFormToFile(TComponent& root, const std::string& path, bool text);
+
+// Whole files as bytes; std::runtime_error naming the file when it cannot be read or written.
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, std::string_view bytes);

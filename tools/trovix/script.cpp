@@ -1,0 +1,111 @@
+#include "tools/trovix/script.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Where a comment starts in JSON text: a '#' at the start of a word outside JSON strings.
+std::size_t JsonCommentStart(std::string_view text) {
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '#' && (i == 0 || IsBlank(text[i - 1]))) {
+      return i;
+    }
+  }
+  return text.size();
+}
+
+}  // namespace
+
+ScriptLine ParseScriptLine(std::string_view line, int number) {
+  ScriptLine result;
+  result.Number = number;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (IsBlank(line[i])) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '#') break;
+    ScriptWord word;
+    if (line[i] == '"') {
+      word.Quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char c = line[i++];
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c != '\\') {
+          word.Text += c;
+          continue;
+        }
+        if (i >= line.size()) break;
+        char e = line[i++];
+        switch (e) {
+          case '"': word.Text += '"'; break;
+          case '\\': word.Text += '\\'; break;
+          case 'r': word.Text += '\r'; break;
+          case 'n': word.Text += '\n'; break;
+          default:
+            throw ScriptError(number, std::string("unknown escape \\") + e + " in a quoted word (expected \\\", \\\\, \\r or \\n)");
+        }
+      }
+      if (!closed) throw ScriptError(number, "a quoted word has no closing quote");
+      if (i < line.size() && !IsBlank(line[i]))
+        throw ScriptError(number, "expected a blank after the closing quote of a word");
+    } else {
+      while (i < line.size() && !IsBlank(line[i])) {
+        if (line[i] == '"') throw ScriptError(number, "a quote inside a word (quote the whole word)");
+        word.Text += line[i++];
+      }
+    }
+    result.Words.push_back(std::move(word));
+    // Once "expect PATH =" is read, the rest of the line is JSON in its own syntax.
+    if (result.Words.size() == 3 && result.Words[0].Is("expect") && result.Words[2].Is("=")) {
+      std::string_view rest = line.substr(i);
+      rest = rest.substr(0, JsonCommentStart(rest));
+      result.Json = std::string(rest);
+      return result;
+    }
+  }
+  return result;
+}
+
+std::vector<ScriptLine> ParseScript(std::string_view text) {
+  std::vector<ScriptLine> lines;
+  int number = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    ++number;
+    ScriptLine line = ParseScriptLine(text.substr(start, end - start), number);
+    if (!line.Words.empty()) lines.push_back(std::move(line));
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string QuoteScriptWord(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    switch (c) {
+      case '"': quoted += "\\\""; break;
+      case '\\': quoted += "\\\\"; break;
+      case '\r': quoted += "\\r"; break;
+      case '\n': quoted += "\\n"; break;
+      default: quoted += c;
+    }
+  }
+  return quoted + "\"";
+}

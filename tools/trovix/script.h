@@ -1,0 +1,41 @@
+#pragma once
+// The words of a design-session script. One command a line; words are separated by blanks; a
+// '#' that starts a word outside quotes starts a comment to the end of the line. A word in double
+// quotes is always text ("" is the empty word) and may hold blanks, '#' and the escapes \" \\ \r
+// \n. The JSON of an `expect` line is kept as written, since JSON has its own quoting.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ScriptWord {
+  std::string Text;
+  bool Quoted = false;
+  // Whether the word is this bare (unquoted) text, compared exactly.
+  bool Is(std::string_view bare) const { return !Quoted && Text == bare; }
+};
+
+struct ScriptLine {
+  int Number = 0;  // from 1
+  std::vector<ScriptWord> Words;
+  // For `expect PATH = JSON`: the text after "=", comment removed.
+  std::string Json;
+};
+
+// A script that cannot be run as written; Line is 0 when no line is to blame.
+class ScriptError : public std::runtime_error {
+ public:
+  ScriptError(int line, const std::string& message) : std::runtime_error(message), FLine(line) {}
+  int Line() const { return FLine; }
+
+ private:
+  int FLine;
+};
+
+// The lines that hold a command (blank and comment-only lines are left out). Throws ScriptError.
+std::vector<ScriptLine> ParseScript(std::string_view text);
+// One line's words; number is the line number for errors.
+ScriptLine ParseScriptLine(std::string_view line, int number);
+// The text as one quoted word of a script.
+std::string QuoteScriptWord(std::string_view text);
