@@ -2,6 +2,8 @@
 // foreign names by which the collectors of one form keep out of each other's way.
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/controls/application.h"
@@ -20,7 +22,52 @@ struct ProgramHold {
   ~ProgramHold() { TrovixUnitFinalization(); }
 } const programHold;
 
+// Names ignoring letter case, folded as the platform's SameText folds them (FoldCase).
+struct FoldedHash {
+  std::size_t operator()(std::string_view name) const {
+    std::size_t h = 14695981039346656037ull;
+    for (char c : name) h = (h ^ FoldCase(c)) * 1099511628211ull;
+    return h;
+  }
+};
+struct FoldedEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
+};
+using FoldedNames = std::unordered_set<std::string_view, FoldedHash, FoldedEqual>;
+
 }  // namespace
+
+// What AddComponent asks about the records of the other collectors and of this one, and about the
+// foreign names, answered by look-ups instead of walks, so that a pass costs the same per
+// component on any form. The views point into the records' names, which outlive the step that
+// uses them (no record goes during it).
+struct TTrovebar::PassIndex {
+  struct Holders {
+    std::unordered_set<std::string_view> Names;  // exact, as record names compare
+    std::unordered_set<const TComponent*> Components;  // of the resolved records
+    // Of the records not resolved yet: the form's component of such a name is the one the record
+    // will resolve to, and the form's names are unique ignoring case.
+    FoldedNames Unresolved;
+
+    void Reserve(std::size_t records) {
+      Names.reserve(records);
+      Components.reserve(records);
+    }
+    void Add(const TNVC& record) {
+      Names.insert(record.Name);
+      if (record.Component) Components.insert(record.Component);
+      else Unresolved.insert(record.Name);
+    }
+    bool Hold(const std::string& name, const TComponent* named) const {
+      if (Names.contains(name)) return true;
+      if (!named) return false;
+      return Components.contains(named) || Unresolved.contains(name);
+    }
+  };
+  Holders Others;
+  Holders Own;
+  std::unordered_set<std::string, FoldedHash, FoldedEqual> ForeignNames;  // ignoring case, as IndexOf
+};
 
 void TrovixUnitInitialization() {
   if (UnitHolders++ > 0) return;
@@ -81,12 +128,33 @@ void TTrovebar::Collect() {
     FNVCs.Delete(i);
   }
 
+  // The other collectors' records do not change while this pass runs; this collector's records
+  // and foreign names grow only through AddComponent, which keeps the index in step.
+  PassIndex index;
+  std::vector<const TTrovebar*> others;
+  std::size_t held = 0;
+  for (int i = 0; i < FForm->ComponentCount(); ++i) {
+    auto* other = dynamic_cast<TTrovebar*>(FForm->Components(i));
+    if (!other || other == this) continue;
+    others.push_back(other);
+    held += static_cast<std::size_t>(other->FNVCs.Count());
+  }
+  index.Others.Reserve(held);
+  for (const TTrovebar* other : others)
+    for (const auto& record : other->FNVCs)
+      if (record) index.Others.Add(*record);
+  index.Own.Reserve(static_cast<std::size_t>(FNVCs.Count()));
+  for (const auto& record : FNVCs)
+    if (record) index.Own.Add(*record);
+  index.ForeignNames.reserve(static_cast<std::size_t>(FForeignNames.Count()));
+  for (int i = 0; i < FForeignNames.Count(); ++i) index.ForeignNames.insert(FForeignNames[i]);
+
   const int count = FForm->ComponentCount();
   for (int i = 0; i < count; ++i) {
     TComponent* component = FForm->Components(i);
     if (component->Name().empty()) continue;
     if (!CanWeCollect(component)) continue;
-    AddComponent(component->Name(), component->Name(), component->ClassName());
+    AddComponent(component->Name(), component->Name(), component->ClassName(), index);
   }
 
   ComponentRefUpd();
@@ -111,10 +179,14 @@ void TTrovebar::AddComponent(const std::string& name, const std::string& title, 
   if (FForeignNames.IndexOf(name) >= 0) return;
 
   // A rename sends no notification, so a holder's record may still carry the old name: a record
-  // already resolved to the very component of that name holds it too.
+  // already resolved to the very component of that name holds it too. So does a record not yet
+  // resolved (a form just read) whose name finds that component, which it will resolve to.
   TComponent* named = FForm ? FForm->FindComponent(name) : nullptr;
   auto holds = [&](const std::unique_ptr<TNVC>& record) {
-    return record && (record->Name == name || (named && record->Component == named));
+    if (!record) return false;
+    if (record->Name == name) return true;
+    if (!named) return false;
+    return record->Component ? record->Component == named : FForm->FindComponent(record->Name) == named;
   };
 
   if (FForm) {
@@ -132,6 +204,25 @@ void TTrovebar::AddComponent(const std::string& name, const std::string& title, 
   for (const auto& record : FNVCs)
     if (holds(record)) return;
 
+  AppendRecord(name, title, className, named);
+}
+
+void TTrovebar::AddComponent(const std::string& name, const std::string& title, const std::string& className,
+                             PassIndex& index) {
+  // The steps of the public AddComponent, in its order.
+  if (index.ForeignNames.contains(name)) return;
+  TComponent* named = FForm->FindComponent(name);
+  if (index.Others.Hold(name, named)) {
+    FForeignNames.Add(name);
+    index.ForeignNames.insert(name);
+    return;
+  }
+  if (index.Own.Hold(name, named)) return;
+  index.Own.Add(AppendRecord(name, title, className, named));
+}
+
+TNVC& TTrovebar::AppendRecord(const std::string& name, const std::string& title, const std::string& className,
+                              TComponent* named) {
   auto record = std::make_unique<TNVC>();
   record->Name = name;
   record->ClassName = className;
@@ -157,7 +248,9 @@ void TTrovebar::AddComponent(const std::string& name, const std::string& title, 
     button->Glyph()->SetHandle(named ? GetPaletteBitmap(named) : 0);
   }
   record->Button = std::move(button);
+  TNVC& added = *record;
   FNVCs.Add(std::move(record));
+  return added;
 }
 
 void TTrovebar::FreeNVC(std::unique_ptr<TNVC>& record) {

@@ -122,6 +122,14 @@ class TTrovebar : public TCustomControl {
   void WMTimer(TMessage& message);
   void ReadData(TReader& reader);
   void WriteData(TWriter& writer);
+  // AddComponent as a collection pass calls it: the same steps, answered by the pass's index of
+  // the records of the other collectors and of this one, and of the foreign names.
+  struct PassIndex;
+  void AddComponent(const std::string& name, const std::string& title, const std::string& className,
+                    PassIndex& index);
+  // Makes the record and its button and appends it (AddComponent's last steps).
+  TNVC& AppendRecord(const std::string& name, const std::string& title, const std::string& className,
+                     TComponent* named);
   // Forgets every reference to a component that is being destroyed.
   void ComponentGone(TComponent* component);
   // Whether a record may refer to this component: a component the collection rule accepts, and

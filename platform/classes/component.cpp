@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 #include "platform/classes/exceptions.h"
 #include "platform/classes/format.h"
@@ -28,9 +29,25 @@ bool IsValidIdent(std::string_view name) {
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
   return true;
 }
+
+// Hashes and compares names as SameText does, letter case folded the same way.
+struct TComponent::NameIndex {
+  struct Hash {
+    std::size_t operator()(std::string_view name) const {
+      std::size_t h = 14695981039346656037ull;
+      for (char c : name) h = (h ^ FoldCase(c)) * 1099511628211ull;
+      return h;
+    }
+  };
+  struct Equal {
+    bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
+  };
+  // The keys view the components' own names: a name leaves the index before it changes.
+  std::unordered_map<std::string_view, TComponent*, Hash, Equal> Map;
+};
 
 TComponent::TComponent(TComponent* owner) {
   if (owner) owner->InsertComponent(this);
@@ -56,7 +73,21 @@ void TComponent::SetName(const std::string& name) {
     TComponent* other = FOwner->FindComponent(name);
     if (other && other != this) throw EComponentError(Format("A component named %s already exists", name));
   }
+  if (FOwner) FOwner->UnindexName(this);
   FName = name;
+  if (FOwner) FOwner->IndexName(this);
+}
+
+void TComponent::IndexName(TComponent* component) {
+  if (component->FName.empty()) return;
+  if (!FNames) FNames = std::make_unique<NameIndex>();
+  FNames->Map.emplace(std::string_view(component->FName), component);
+}
+
+void TComponent::UnindexName(TComponent* component) {
+  if (component->FName.empty() || !FNames) return;
+  auto it = FNames->Map.find(std::string_view(component->FName));
+  if (it != FNames->Map.end() && it->second == component) FNames->Map.erase(it);
 }
 
 TComponent* TComponent::Components(int index) const {
@@ -65,10 +96,9 @@ TComponent* TComponent::Components(int index) const {
 }
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
-  if (name.empty()) return nullptr;
-  for (TComponent* c : FComponents)
-    if (SameText(c->FName, name)) return c;
-  return nullptr;
+  if (name.empty() || !FNames) return nullptr;
+  auto it = FNames->Map.find(name);
+  return it == FNames->Map.end() ? nullptr : it->second;
 }
 
 int TComponent::ComponentIndex() const {
@@ -96,30 +126,78 @@ void TComponent::InsertComponent(TComponent* component) {
   if (component->FOwner) component->FOwner->RemoveComponent(component);
   FComponents.push_back(component);
   component->FOwner = this;
+  IndexName(component);
+  // Appended last, so the listeners stay in list order.
+  FListeners.push_back({component, FComponents.size() - 1});
+  component->FListening = true;
+  // An owner of components passes notifications on, so its own owner must call it again.
+  if (FOwner && !FListening) FOwner->AddListener(this);
   if (InState(csDesigning)) component->SetDesigning(true);
   Notification(component, opInsert);
+}
+
+void TComponent::AddListener(TComponent* component) {
+  auto place = std::find(FComponents.begin(), FComponents.end(), component);
+  if (place == FComponents.end() || component->FListening) return;
+  const auto index = static_cast<std::size_t>(place - FComponents.begin());
+  auto at = std::lower_bound(FListeners.begin(), FListeners.end(), index,
+                             [](const Listener& l, std::size_t i) { return l.Index < i; });
+  FListeners.insert(at, {component, index});
+  component->FListening = true;
+}
+
+void TComponent::DropListener(TComponent* component) {
+  if (!component->FListening) return;
+  auto it = std::find_if(FListeners.begin(), FListeners.end(),
+                         [&](const Listener& l) { return l.Component == component; });
+  if (it != FListeners.end()) FListeners.erase(it);
+  component->FListening = false;
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
   if (!component || component->FOwner != this) return;
   // The removed component still stands in the list while everyone hears of it. It leaves the
   // list also when a receiver throws, so that no owner keeps a component it no longer holds.
+  auto leave = [&] {
+    auto it = std::find(FComponents.begin(), FComponents.end(), component);
+    if (it == FComponents.end()) return;
+    const auto index = static_cast<std::size_t>(it - FComponents.begin());
+    FComponents.erase(it);
+    DropListener(component);
+    for (Listener& l : FListeners)
+      if (l.Index > index) --l.Index;
+    UnindexName(component);
+    component->FOwner = nullptr;
+  };
   try {
     Notification(component, opRemove);
   } catch (...) {
-    std::erase(FComponents, component);
-    component->FOwner = nullptr;
+    leave();
     throw;
   }
-  std::erase(FComponents, component);
-  component->FOwner = nullptr;
+  leave();
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
-  // From the last owned component to the first; a receiver may remove components meanwhile.
+  // From the last owned component to the first; a receiver may remove components meanwhile. The
+  // position i is the one a walk over every owned component would be at: the components between
+  // two listeners would do nothing there, so the walk goes straight to the next listener at or
+  // before i, looked up anew after every call because a receiver may change both lists.
   int i = ComponentCount() - 1;
   while (i >= 0) {
-    FComponents[static_cast<std::size_t>(i)]->Notification(component, operation);
+    auto next = std::upper_bound(FListeners.begin(), FListeners.end(), static_cast<std::size_t>(i),
+                                 [](std::size_t at, const Listener& l) { return at < l.Index; });
+    if (next == FListeners.begin()) break;
+    --next;
+    TComponent* receiver = next->Component;
+    i = static_cast<int>(next->Index);
+    if (receiver->FComponents.empty() && receiver->KeepsBaseNotification()) {
+      // It would pass the notification on to nobody, now and until it owns components.
+      receiver->FListening = false;
+      FListeners.erase(next);
+      continue;
+    }
+    receiver->Notification(component, operation);
     --i;
     if (i >= ComponentCount()) i = ComponentCount() - 1;
   }
@@ -137,6 +215,9 @@ void TComponent::DestroyComponents() {
   while (!FComponents.empty()) {
     TComponent* last = FComponents.back();
     FComponents.pop_back();
+    if (!FListeners.empty() && FListeners.back().Component == last) FListeners.pop_back();
+    last->FListening = false;
+    UnindexName(last);
     last->FOwner = nullptr;
     delete last;
   }

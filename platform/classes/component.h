@@ -6,10 +6,23 @@
 // component it owns hear of the removal while the component still stands in the list.
 // Destruction order: mark destroying (the whole owned tree), destroy owned components from last to
 // first, leave the owner (with the removal notification).
+//
+// Who hears a notification: the base Notification passes it on to every owned component from the
+// last to the first. A component whose class keeps the base Notification and that owns nothing
+// would only pass it on to nobody, so an owner does not call it at all: it keeps, per owned list,
+// the components that may hear something (its listeners) and calls exactly those, in the places
+// and the order the full walk would reach them, also when receivers change the list meanwhile.
+// A component is left out only when both hold at the moment the walk reaches it: its complete
+// class says it keeps the base Notification (KeepsBaseNotification, answered only by final
+// classes, so that an object still under construction, or of a class derived further, is always
+// called), and it owns no components. Every inserted component starts as a listener; one that
+// starts owning components becomes a listener again at once.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/classes/component_state.h"
@@ -30,7 +43,8 @@ class TComponent : public TPersistent {
   virtual void SetName(const std::string& name);
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
   TComponent* Components(int index) const;
-  // The owned component of that name, ignoring letter case; nullptr when none.
+  // The owned component of that name, ignoring letter case; nullptr when none. Names are unique
+  // among an owner's components, so an index of them answers in constant time.
   TComponent* FindComponent(std::string_view name) const;
   int ComponentIndex() const;
 
@@ -67,10 +81,37 @@ class TComponent : public TPersistent {
   // Destroys every owned component, from the last to the first.
   void DestroyComponents();
 
+  // Whether a member pointer to Notification names the base's own, so that a class that
+  // declares no Notification of its own and derives from none that does can say so.
+  template <class MemberPointer>
+  static constexpr bool IsBaseNotification =
+      std::is_same_v<MemberPointer, void (TComponent::*)(TComponent*, TOperation)>;
+
+ protected:
+  // True only when this object's class is final and neither it nor any of its ancestors
+  // overrides Notification: override it in final classes as
+  //   bool KeepsBaseNotification() const override { return IsBaseNotification<decltype(&Self::Notification)>; }
+  // A class that is not final must not answer true: a class derived from it could override.
+  virtual bool KeepsBaseNotification() const { return false; }
+
  private:
+  struct Listener {
+    TComponent* Component;
+    std::size_t Index;  // its place in FComponents
+  };
+  struct NameIndex;
+  void AddListener(TComponent* component);
+  void DropListener(TComponent* component);
+  void IndexName(TComponent* component);
+  void UnindexName(TComponent* component);
+
   TComponent* FOwner = nullptr;
   std::string FName;
   std::vector<TComponent*> FComponents;  // owned, in insertion order
+  // The owned components that may hear notifications, in FComponents order.
+  std::vector<Listener> FListeners;
+  bool FListening = false;  // whether this component stands in its owner's FListeners
+  std::unique_ptr<NameIndex> FNames;  // the named owned components, by name ignoring case
   TComponentState FComponentState;
   std::int32_t FDesignInfo = 0;
   std::int32_t FTag = 0;
@@ -79,3 +120,8 @@ class TComponent : public TPersistent {
 bool IsValidIdent(std::string_view name);
 // Case-insensitive comparison of names and identifiers (ASCII letters fold).
 bool SameText(std::string_view a, std::string_view b);
+// The letter case fold of SameText: A to Z become a to z, every other byte stays.
+constexpr unsigned char FoldCase(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + ('a' - 'A')) : b;
+}

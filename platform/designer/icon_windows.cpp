@@ -36,36 +36,59 @@ IconWindows::IconWindows(std::function<HWND()> surface) : FSurface(std::move(sur
 
 IconWindows::~IconWindows() { Clear(); }
 
+void IconWindows::Renumber(std::size_t from) {
+  for (std::size_t i = from; i < FIcons.size(); ++i) FPlaces[FIcons[i].Component] = i;
+}
+
 void IconWindows::Inserted(const TComponent* component) {
-  if (!Find(component) && std::find(FPending.begin(), FPending.end(), component) == FPending.end())
-    FPending.push_back(component);
+  // Neither made nor waiting: it waits now.
+  if (FPlaces.try_emplace(component, Waiting).second) FPending.push_back(component);
 }
 
 void IconWindows::Removed(const TComponent* component) {
-  std::erase(FPending, component);
-  auto it = std::find_if(FIcons.begin(), FIcons.end(), [&](const Icon& i) { return i.Component == component; });
-  if (it == FIcons.end()) return;
-  Destroy(*it);
-  FIcons.erase(it);
+  auto place = FPlaces.find(component);
+  if (place == FPlaces.end()) return;
+  const std::size_t at = place->second;
+  FPlaces.erase(place);
+  if (at == Waiting) {
+    std::erase(FPending, component);
+    return;
+  }
+  Destroy(FIcons[at]);
+  FIcons.erase(FIcons.begin() + static_cast<std::ptrdiff_t>(at));
+  Renumber(at);
 }
 
 void IconWindows::Sync(const TComponent& root) {
   WindowSystem& ws = WindowSystem::Current();
   // Icons whose windows went with the surface's are made again.
-  for (auto it = FIcons.begin(); it != FIcons.end();) {
-    if (ws.IsWindow(it->Window) && ws.IsWindow(it->Caption)) {
-      ++it;
+  std::size_t kept = 0;
+  bool lost = false;
+  for (std::size_t i = 0; i < FIcons.size(); ++i) {
+    Icon& icon = FIcons[i];
+    if (ws.IsWindow(icon.Window) && ws.IsWindow(icon.Caption)) {
+      FIcons[kept++] = icon;
       continue;
     }
-    Destroy(*it);
-    FPending.push_back(it->Component);
-    it = FIcons.erase(it);
+    Destroy(icon);
+    FPlaces[icon.Component] = Waiting;
+    FPending.push_back(icon.Component);
+    lost = true;
   }
+  FIcons.resize(kept);
+  if (lost) Renumber(0);
   std::vector<const TComponent*> pending;
   pending.swap(FPending);
-  for (const TComponent* c : pending)
-    if (c->Owner() == &root && !c->InState(csDestroying) && HasDesignerIcon(*c) && !Find(c)) Make(c);
-  for (Icon& icon : FIcons) {
+  // The icons made here have their captions sized to their names already.
+  const std::size_t made = FIcons.size();
+  for (const TComponent* c : pending) {
+    auto place = FPlaces.find(c);
+    if (place == FPlaces.end() || place->second != Waiting) continue;
+    FPlaces.erase(place);
+    if (c->Owner() == &root && !c->InState(csDestroying) && HasDesignerIcon(*c)) Make(c);
+  }
+  for (std::size_t i = 0; i < made; ++i) {
+    const Icon& icon = FIcons[i];
     TRect b = ws.BoundsOf(icon.Caption);
     ws.SetBounds(icon.Caption, Bounds(b.Left, b.Top, CaptionWidth(icon.Component->Name()), CaptionHeight));
   }
@@ -82,6 +105,7 @@ void IconWindows::Make(const TComponent* component) {
   HWND caption = ws.CreateWindowHandle(IconClassName, surface,
                                        Bounds(p.X, p.Y + CaptionGap, CaptionWidth(component->Name()), CaptionHeight),
                                        nullptr, style);
+  FPlaces[component] = FIcons.size();
   FIcons.push_back({component, icon, caption});
 }
 
@@ -110,13 +134,13 @@ void IconWindows::PlaceAll() {
 void IconWindows::Clear() {
   for (Icon& icon : FIcons) Destroy(icon);
   FIcons.clear();
+  FPlaces.clear();
   FPending.clear();
 }
 
 const IconWindows::Icon* IconWindows::Find(const TComponent* component) const {
-  for (const Icon& icon : FIcons)
-    if (icon.Component == component) return &icon;
-  return nullptr;
+  auto place = FPlaces.find(component);
+  return place == FPlaces.end() || place->second == Waiting ? nullptr : &FIcons[place->second];
 }
 
 HWND IconWindows::IconOf(const TComponent* component) const {

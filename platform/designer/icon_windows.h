@@ -6,6 +6,7 @@
 // The windows are placed when they are made and when asked; moving them changes no DesignInfo.
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/classes/component.h"
@@ -63,7 +64,15 @@ class IconWindows {
   void Destroy(Icon& icon);
   const Icon* Find(const TComponent* component) const;
 
+  // Puts FPlaces in line with FIcons from that position on.
+  void Renumber(std::size_t from);
+
+  // The place in FPlaces of a component that waits in FPending for its icon.
+  static constexpr std::size_t Waiting = static_cast<std::size_t>(-1);
+
   std::function<HWND()> FSurface;
   std::vector<Icon> FIcons;
-  std::vector<const TComponent*> FPending;
+  // Each made icon's place in FIcons, or Waiting: a component is in at most one of the two lists.
+  std::unordered_map<const TComponent*, std::size_t> FPlaces;
+  std::vector<const TComponent*> FPending;  // in insertion order, each once
 };

@@ -18,6 +18,11 @@ class TStandIn final : public Base, public StandIn {
   TStandIn(TComponent* owner, const TClassInfo& cls) : Base(owner), FClass(&cls) {}
   const TClassInfo& ClassType() const override { return *FClass; }
 
+ protected:
+  bool KeepsBaseNotification() const override {
+    return this->template IsBaseNotification<decltype(&TStandIn::Notification)>;
+  }
+
  private:
   const TClassInfo* FClass;  // lives for the process (a runtime class)
 };
@@ -30,6 +35,11 @@ class TRuntimeClassOf final : public Base {
  public:
   TRuntimeClassOf(TComponent* owner, const TClassInfo& cls) : Base(owner), FClass(&cls) {}
   const TClassInfo& ClassType() const override { return *FClass; }
+
+ protected:
+  bool KeepsBaseNotification() const override {
+    return this->template IsBaseNotification<decltype(&TRuntimeClassOf::Notification)>;
+  }
 
  private:
   const TClassInfo* FClass;

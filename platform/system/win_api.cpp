@@ -16,8 +16,11 @@ HWND GetWindow(HWND window, UINT relation) {
   }
   // Children are kept back to front; the real system's "first" is the front one.
   const auto& siblings = ws.ChildrenOf(ws.ParentOf(window));
-  auto it = std::find(siblings.begin(), siblings.end(), window);
-  if (it == siblings.end()) return 0;
+  // The window's own place is known, so a walk over the siblings costs one step a window.
+  const std::ptrdiff_t index = ws.ChildIndexOf(window);
+  if (index < 0 || static_cast<std::size_t>(index) >= siblings.size()) return 0;
+  auto it = siblings.begin() + index;
+  if (*it != window) return 0;
   switch (relation) {
     case GW_HWNDFIRST: return siblings.back();
     case GW_HWNDLAST: return siblings.front();

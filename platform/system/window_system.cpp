@@ -1,6 +1,7 @@
 #include "platform/system/window_system.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -55,17 +56,33 @@ HWND WindowSystem::CreateWindowHandle(const std::string& className, HWND parent,
   w.Bounds = bounds;
   w.Style = style;
   w.Target = target;
-  FWindows[handle] = std::move(w);
+  Window& made = FWindows[handle] = std::move(w);
   // A new window goes in front of its siblings.
-  Find(parent)->Children.push_back(handle);
+  Link(made, SIZE_MAX);
   return handle;
 }
 
+void WindowSystem::Link(Window& w, std::size_t at) {
+  Window* parent = Find(w.Parent);
+  auto& siblings = parent->Children;
+  at = std::min(at, siblings.size());
+  siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), w.Handle);
+  w.Index = at;
+  if (at + 1 < siblings.size()) parent->FirstStale = std::min(parent->FirstStale, at + 1);
+}
+
 void WindowSystem::Unlink(Window& w) {
-  if (Window* parent = Find(w.Parent)) {
-    auto& siblings = parent->Children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), w.Handle), siblings.end());
+  Window* parent = Find(w.Parent);
+  if (!parent) return;
+  auto& siblings = parent->Children;
+  std::size_t at = w.Index;
+  if (at >= siblings.size() || siblings[at] != w.Handle) {
+    auto it = std::find(siblings.begin(), siblings.end(), w.Handle);
+    if (it == siblings.end()) return;
+    at = static_cast<std::size_t>(it - siblings.begin());
   }
+  siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(at));
+  parent->FirstStale = std::min(parent->FirstStale, at);
 }
 
 void WindowSystem::DestroyWindowHandle(HWND window) {
@@ -120,7 +137,7 @@ void WindowSystem::SetParentWindow(HWND window, HWND parent) {
   if (!Find(parent)) parent = 0;
   Unlink(*w);
   w->Parent = parent;
-  Find(parent)->Children.push_back(window);
+  Link(*w, SIZE_MAX);
 }
 
 HWND WindowSystem::ParentOf(HWND window) const {
@@ -144,29 +161,40 @@ const std::vector<HWND>& WindowSystem::ChildrenOf(HWND window) const {
   return w ? w->Children : none;
 }
 
+std::ptrdiff_t WindowSystem::ChildIndexOf(HWND window) const {
+  const Window* w = window == 0 ? nullptr : Find(window);
+  if (!w) return -1;
+  const Window* parent = Find(w->Parent);
+  if (!parent) return -1;
+  const auto& siblings = parent->Children;
+  if (w->Index < siblings.size() && siblings[w->Index] == window) return static_cast<std::ptrdiff_t>(w->Index);
+  for (std::size_t i = parent->FirstStale; i < siblings.size(); ++i) Find(siblings[i])->Index = i;
+  parent->FirstStale = siblings.size();
+  return w->Index < siblings.size() && siblings[w->Index] == window ? static_cast<std::ptrdiff_t>(w->Index) : -1;
+}
+
 void WindowSystem::BringToFront(HWND window) {
   Window* w = Find(window);
   if (!w || window == 0) return;
-  auto& siblings = Find(w->Parent)->Children;
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
-  siblings.push_back(window);
+  Unlink(*w);
+  Link(*w, SIZE_MAX);
 }
 
 void WindowSystem::SendToBack(HWND window) {
   Window* w = Find(window);
   if (!w || window == 0) return;
-  auto& siblings = Find(w->Parent)->Children;
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
-  siblings.insert(siblings.begin(), window);
+  Unlink(*w);
+  Link(*w, 0);
 }
 
 void WindowSystem::PlaceInFrontOf(HWND window, HWND sibling) {
   Window* w = Find(window);
   if (!w || window == 0 || window == sibling) return;
-  auto& siblings = Find(w->Parent)->Children;
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
-  auto it = std::find(siblings.begin(), siblings.end(), sibling);
-  siblings.insert(it == siblings.end() ? siblings.end() : it + 1, window);
+  Unlink(*w);
+  // In front of the sibling when it is one; else in front of all.
+  const Window* s = sibling == 0 ? nullptr : Find(sibling);
+  const std::ptrdiff_t at = s && s->Parent == w->Parent ? ChildIndexOf(sibling) : -1;
+  Link(*w, at < 0 ? SIZE_MAX : static_cast<std::size_t>(at) + 1);
 }
 
 TPoint WindowSystem::ClientOrigin(HWND window) const {

@@ -7,9 +7,9 @@
 #include <deque>
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/system/clock.h"
@@ -57,6 +57,9 @@ class WindowSystem {
   DWORD StyleOf(HWND window) const;
   // Children from back to front.
   const std::vector<HWND>& ChildrenOf(HWND window) const;
+  // The window's place in its parent's ChildrenOf (0 at the back); -1 for no window. Constant
+  // time while the siblings stay put; the first look-up after they moved renumbers them once.
+  std::ptrdiff_t ChildIndexOf(HWND window) const;
   void BringToFront(HWND window);
   void SendToBack(HWND window);
   // Places window directly in front of (z-order) the given sibling.
@@ -116,6 +119,11 @@ class WindowSystem {
     std::string ClassName;
     HWND Parent = 0;
     std::vector<HWND> Children;  // back to front
+    // Its own place in its parent's Children: exact when the entry there is this window; else
+    // renumbered on demand from the parent's FirstStale on, so that changes of a long sibling
+    // list cost no more than the list's own moves.
+    mutable std::size_t Index = 0;
+    mutable std::size_t FirstStale = 0;  // Children before it have their exact Index
     TRect Bounds;
     TRect Insets;
     DWORD Style = 0;
@@ -132,9 +140,11 @@ class WindowSystem {
   Window* Find(HWND window);
   const Window* Find(HWND window) const;
   void Unlink(Window& w);
+  // Puts the window into its parent's Children at that place (the end when past it).
+  void Link(Window& w, std::size_t at);
   LRESULT Deliver(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 
-  std::map<HWND, Window> FWindows;
+  std::unordered_map<HWND, Window> FWindows;  // node-based: a Window stays where it is
   std::deque<QueuedMessage> FQueue;
   std::vector<Timer> FTimers;
   std::uint64_t FTimerOrder = 0;
