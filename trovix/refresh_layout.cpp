@@ -25,6 +25,10 @@ const std::string& NoCaption() {
 }  // namespace
 
 void TTrovebar::ComponentRefUpd() {
+  // While the form is being read, the components after this collector in the file do not exist
+  // yet: resolving now would drop their records. A writer that refreshes (ButtonHeight, Layout)
+  // can come after the stored list in a file, so the refresh waits for the first pass.
+  if (InState(csLoading)) return;
   // Resolve or drop, from the end, so that packing the list after a drop leaves the records
   // still to be visited where they were.
   for (int i = FNVCs.Count() - 1; i >= 0; --i) {

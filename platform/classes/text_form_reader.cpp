@@ -513,7 +513,8 @@ void TextFormReader::ConvertSet(BinaryFormWriter& out) {
           // A set of characters names its elements by code.
           std::size_t pos = 0;
           if (FString.empty()) Fail("a set element");
-          charElement = "#" + std::to_string(NextCodePoint(FString, pos));
+          charElement = '#';
+          charElement += std::to_string(NextCodePoint(FString, pos));
           element = charElement;
           break;
         }
