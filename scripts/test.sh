@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The whole test suite, twice: once as built normally, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Sets up the machine first where it must.
+# UndefinedBehaviorSanitizer. Sets up the machine first where it must; the tree is also built
+# (not tested) with clang, so that both compilers accept the code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh default asan
+scripts/setup.sh default asan clang
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --preset default

@@ -1,0 +1,106 @@
+// Opening arbitrary bytes as a form file in a design session, with unknown classes refused and
+// with them loaded as stand-ins. An open either fails whole, with an EReadError or with an
+// EComponentError for a name that is no valid component name (nothing of the file stays open),
+// or gives a root that saves; what it saves opens again and saves the same.
+
+#include <memory>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/classes/exceptions.h"
+#include "platform/controls/dialogs.h"
+#include "platform/designer/designer_session.h"
+#include "platform/designer/form_files.h"
+#include "platform/system/window_system.h"
+
+namespace {
+
+DesignerSession& Session() {
+  static const std::unique_ptr<DesignerSession> session = [] {
+    WindowSystem::Reset();
+    DialogService::Set(nullptr);
+    return std::make_unique<DesignerSession>();
+  }();
+  return *session;
+}
+
+// A saved form as text for a report; a binary one the text form cannot hold shows as its size.
+std::string Shown(const std::string& saved, TFormFormat format) {
+  if (format == TFormFormat::Text) return saved;
+  try {
+    return FormBinaryToText(saved);
+  } catch (const Exception&) {
+    return "(" + std::to_string(saved.size()) + " bytes of binary form)";
+  }
+}
+
+void CheckOne(std::string_view bytes, bool standIns) {
+  DesignerSession& session = Session();
+  FormFileOptions options;
+  options.UnknownClassesAsStandIns = standIns;
+  TComponent* root = nullptr;
+  try {
+    root = &OpenFormBytes(session, bytes, options, "fuzz.dfm");
+  } catch (const EReadError&) {
+    FuzzCheck(session.Roots().empty(), "a failed open leaves nothing open");
+    return;
+  } catch (const EComponentError&) {
+    // A name that is no valid component name, or one that two components share.
+    FuzzCheck(session.Roots().empty(), "a failed open leaves nothing open");
+    return;
+  }
+  FuzzCheck(session.Roots().size() == 1, "an open gives one root");
+  std::string saved[2];
+  const TFormFormat formats[2] = {TFormFormat::Binary, TFormFormat::Text};
+  int formatCount = 2;
+  try {
+    saved[0] = SaveFormBytes(*root, TFormFormat::Binary);
+  } catch (const Exception& e) {
+    FuzzUnexpected("SaveFormBytes of an opened form", e.what());
+  }
+  try {
+    saved[1] = SaveFormBytes(*root, TFormFormat::Text);
+  } catch (const EReadError& e) {
+    // A property kept from a binary file under a name that the text form cannot spell.
+    FuzzCheck(e.Message().find("a name that the text form can spell") != std::string::npos, e.what());
+    formatCount = 1;
+  } catch (const Exception& e) {
+    FuzzUnexpected("SaveFormBytes of an opened form as text", e.what());
+  }
+  session.Close(root);
+
+  // The text form does not say which kind of string a binary one held, so each format is
+  // compared with itself.
+  for (int i = 0; i < formatCount; ++i) {
+    TComponent* again = nullptr;
+    std::string savedAgain;
+    try {
+      again = &OpenFormBytes(session, saved[i], options, "saved.dfm");
+      savedAgain = SaveFormBytes(*again, formats[i]);
+    } catch (const Exception& e) {
+      std::fprintf(stderr, "saved:\n%s\n", Shown(saved[i], formats[i]).c_str());
+      FuzzUnexpected("opening and saving a saved form", e.what());
+    }
+    session.Close(again);
+    if (savedAgain != saved[i]) {
+      std::size_t at = 0;
+      while (at < saved[i].size() && at < savedAgain.size() && saved[i][at] == savedAgain[at]) ++at;
+      std::fprintf(stderr, "saved and saved again differ from byte %zu; saved:\n%s\nsaved again:\n%s\n", at,
+                   Shown(saved[i], formats[i]).c_str(), Shown(savedAgain, formats[i]).c_str());
+      FuzzCheck(false, "a saved form opens again and saves the same");
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes = FuzzBytes(data, size);
+  try {
+    CheckOne(bytes, false);
+    CheckOne(bytes, true);
+  } catch (const std::exception& e) {
+    FuzzUnexpected("opening a form file", e.what());
+  }
+  return 0;
+}

@@ -1,0 +1,81 @@
+// The session-script parser on arbitrary text. It either refuses with a ScriptError that names a
+// line of the text, or gives lines that say exactly what was written: each parsed line, written
+// out again with its words quoted as they were, parses to the same words and JSON.
+
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "tools/trovix/script.h"
+
+namespace {
+
+// A line that parses to these words: bare words as they are, quoted ones escaped, the JSON of an
+// expect line right after its "=".
+std::string WriteLine(const ScriptLine& line) {
+  std::string out;
+  for (const ScriptWord& word : line.Words) {
+    if (!out.empty()) out += ' ';
+    if (!word.Quoted) {
+      out += word.Text;
+      continue;
+    }
+    out += '"';
+    for (char c : word.Text) {
+      switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        default: out += c;
+      }
+    }
+    out += '"';
+  }
+  out += line.Json;
+  return out;
+}
+
+bool SameLine(const ScriptLine& a, const ScriptLine& b) {
+  if (a.Number != b.Number || a.Json != b.Json || a.Words.size() != b.Words.size()) return false;
+  for (std::size_t i = 0; i < a.Words.size(); ++i)
+    if (a.Words[i].Text != b.Words[i].Text || a.Words[i].Quoted != b.Words[i].Quoted) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text = FuzzBytes(data, size);
+  std::size_t lineCount = 1;
+  for (char c : text) lineCount += c == '\n';
+  try {
+    std::vector<ScriptLine> lines;
+    try {
+      lines = ParseScript(text);
+    } catch (const ScriptError& e) {
+      FuzzCheck(e.Line() >= 1 && static_cast<std::size_t>(e.Line()) <= lineCount, "a script error names a line of the text");
+      return 0;
+    }
+    int previous = 0;
+    for (const ScriptLine& line : lines) {
+      FuzzCheck(line.Number > previous && static_cast<std::size_t>(line.Number) <= lineCount,
+                "parsed lines keep their numbers, in order");
+      previous = line.Number;
+      FuzzCheck(!line.Words.empty(), "a parsed line holds a command");
+      for (const ScriptWord& word : line.Words)
+        FuzzCheck(word.Quoted || (!word.Text.empty() && word.Text.front() != '#' &&
+                                  word.Text.find_first_of(" \t\r\f\v\n\"") == std::string::npos),
+                  "a bare word is non-empty, has no blank or quote and starts no comment");
+      ScriptLine again;
+      try {
+        again = ParseScriptLine(WriteLine(line), line.Number);
+      } catch (const ScriptError& e) {
+        FuzzUnexpected("ParseScriptLine of a line written from parsed words", e.what());
+      }
+      FuzzCheck(SameLine(again, line), "a parsed line written out again parses to the same words");
+    }
+  } catch (const std::exception& e) {
+    FuzzUnexpected("the script parser", e.what());
+  }
+  return 0;
+}
