@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <deque>
+#include <unordered_map>
 
 #include "platform/classes/component.h"
 
 namespace {
 struct Registry {
   std::vector<const TClassInfo*> Classes;
+  // Classes by name folded to lower case, for FindClass.
+  std::unordered_map<std::string, const TClassInfo*> ByName;
   std::deque<TClassInfo> Runtime;  // stable addresses
 };
 Registry& TheRegistry() {
@@ -35,7 +38,8 @@ const TPropertyInfo* TClassInfo::FindProperty(std::string_view name) const {
   return nullptr;
 }
 
-std::vector<const TPropertyInfo*> TClassInfo::AllProperties() const {
+const std::vector<const TPropertyInfo*>& TClassInfo::AllProperties() const {
+  if (FAllPropertiesKnown) return FAllProperties;
   std::vector<const TClassInfo*> chain;
   for (const TClassInfo* c = this; c; c = c->Parent) chain.push_back(c);
   // A class that redeclares an ancestor's property replaces it in the ancestor's place.
@@ -47,7 +51,9 @@ std::vector<const TPropertyInfo*> TClassInfo::AllProperties() const {
       else result.push_back(&p);
     }
   }
-  return result;
+  FAllProperties = std::move(result);
+  FAllPropertiesKnown = true;
+  return FAllProperties;
 }
 
 const TClassInfo& TObject::StaticClass() {
@@ -55,23 +61,35 @@ const TClassInfo& TObject::StaticClass() {
   return info;
 }
 
+namespace {
+std::string Folded(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(FoldCase(c));
+  return key;
+}
+}  // namespace
+
 void RegisterClass(const TClassInfo& cls) {
-  auto& classes = TheRegistry().Classes;
-  for (const TClassInfo*& c : classes) {
-    if (SameText(c->Name, cls.Name)) {
-      c = &cls;
-      return;
-    }
+  Registry& r = TheRegistry();
+  auto [it, added] = r.ByName.try_emplace(Folded(cls.Name), &cls);
+  if (!added) {
+    std::replace(r.Classes.begin(), r.Classes.end(), it->second, &cls);
+    it->second = &cls;
+    return;
   }
-  classes.push_back(&cls);
+  r.Classes.push_back(&cls);
 }
 
-void UnregisterClass(const TClassInfo& cls) { std::erase(TheRegistry().Classes, &cls); }
+void UnregisterClass(const TClassInfo& cls) {
+  Registry& r = TheRegistry();
+  std::erase(r.Classes, &cls);
+  if (auto it = r.ByName.find(Folded(cls.Name)); it != r.ByName.end() && it->second == &cls) r.ByName.erase(it);
+}
 
 const TClassInfo* FindClass(std::string_view name) {
-  for (const TClassInfo* c : TheRegistry().Classes)
-    if (SameText(c->Name, name)) return c;
-  return nullptr;
+  const Registry& r = TheRegistry();
+  auto it = r.ByName.find(Folded(name));
+  return it == r.ByName.end() ? nullptr : it->second;
 }
 
 std::vector<const TClassInfo*> RegisteredClasses() { return TheRegistry().Classes; }

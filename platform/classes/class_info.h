@@ -28,8 +28,13 @@ struct TClassInfo {
   bool InheritsFromName(std::string_view name) const;
   // The published property of that name (ignoring letter case), searched from this class up.
   const TPropertyInfo* FindProperty(std::string_view name) const;
-  // Every published property, the ancestors' first, in declaration order.
-  std::vector<const TPropertyInfo*> AllProperties() const;
+  // Every published property, the ancestors' first, in declaration order. Worked out once: a
+  // class's properties are complete before the first object of it streams.
+  const std::vector<const TPropertyInfo*>& AllProperties() const;
+
+  // The answer of AllProperties, kept by it (public only so that the class stays an aggregate).
+  mutable std::vector<const TPropertyInfo*> FAllProperties = {};
+  mutable bool FAllPropertiesKnown = false;
 };
 
 class TObject {

@@ -50,6 +50,8 @@ struct TComponent::NameIndex {
 };
 
 TComponent::TComponent(TComponent* owner) {
+  static std::uint64_t serials = 0;
+  FSerial = ++serials;
   if (owner) owner->InsertComponent(this);
 }
 

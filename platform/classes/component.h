@@ -55,6 +55,10 @@ class TComponent : public TPersistent {
   // Sets or clears designing on this component and everything it owns.
   void SetDesigning(bool designing);
 
+  // A number no other component of the process has had or will have: what refers to a component
+  // that may be gone holds this, never a pointer.
+  std::uint64_t Serial() const { return FSerial; }
+
   std::int32_t DesignInfo() const { return FDesignInfo; }
   void SetDesignInfo(std::int32_t value) { FDesignInfo = value; }
   std::int32_t Tag() const { return FTag; }
@@ -106,6 +110,7 @@ class TComponent : public TPersistent {
   void UnindexName(TComponent* component);
 
   TComponent* FOwner = nullptr;
+  std::uint64_t FSerial;
   std::string FName;
   std::vector<TComponent*> FComponents;  // owned, in insertion order
   // The owned components that may hear notifications, in FComponents order.

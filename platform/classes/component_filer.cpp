@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/classes/exceptions.h"
@@ -124,38 +125,48 @@ TStreamedState& StateFor(TPersistent& object) {
   return *static_cast<TStreamedState*>(object.StreamedState.get());
 }
 
-void ReadProperties(TComponent& c, const TFormObject& object) {
-  ReadingCollector defined;
-  c.DefineProperties(defined);
+// Applies a value to a property; where names it for an error, and is only worked out then.
+template <class Where>
+void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const Where& where);
+
+void ReadProperties(TComponent& c, TFormObject& object) {
+  std::optional<ReadingCollector> defined;  // asked for only when a property is not published
   TStreamedState& state = StateFor(c);
   state.Entries.clear();
+  state.Entries.reserve(object.Properties.size());
   state.Flags = object.Flags;
   state.ChildPos = object.ChildPos;
   state.ChildPosType = object.ChildPosType;
   state.ResourceHeader = object.ResourceHeader;
-  for (const TFormProperty& p : object.Properties) {
-    std::string where = PathOf(c) + "." + p.Name;
+  for (TFormProperty& p : object.Properties) {
+    auto where = [&] { return PathOf(c) + "." + p.Name; };
     TObject* target = nullptr;
     const TPropertyInfo* info = nullptr;
-    TStreamedEntry entry{p.Name, p.Value, false};
+    bool isDefined = false;
     if (ResolvePropertyPath(c, p.Name, target, info)) {
-      ApplyPropertyValue(*info, *target, p.Value, where);
-    } else if (Declared* d = defined.Inner.Find(p.Name)) {
-      entry.Defined = true;
-      TValueReader reader(p.Value, where);
-      if (d->Read) d->Read(reader);
-      if (!reader.Finished()) throw EReadError("Invalid property value of " + where + ": more than was read");
+      Apply(*info, *target, p.Value, where);
+    } else {
+      if (!defined) {
+        defined.emplace();
+        c.DefineProperties(*defined);
+      }
+      if (Declared* d = defined->Inner.Find(p.Name)) {
+        isDefined = true;
+        TValueReader reader(p.Value, where());
+        if (d->Read) d->Read(reader);
+        if (!reader.Finished()) throw EReadError("Invalid property value of " + where() + ": more than was read");
+      }
     }
-    state.Entries.push_back(std::move(entry));
+    // The tree is read once: its values move into the record.
+    state.Entries.push_back({std::move(p.Name), std::move(p.Value), isDefined});
   }
   state.ChildOrder.clear();
-  for (const TFormObject& child : object.Children) state.ChildOrder.push_back(child.Name);
 }
 
-void ReadChildren(const TFormObject& object, TComponent& parent, TComponent& owner, const TComponentFactory& factory,
+void ReadChildren(TFormObject& object, TComponent& parent, TComponent& owner, const TComponentFactory& factory,
                   std::vector<TComponent*>& read, int depth) {
   if (depth > kMaxComponentNesting) throw EReadError("Objects nest too deeply at " + PathOf(parent));
-  for (const TFormObject& child : object.Children) {
+  for (TFormObject& child : object.Children) {
     TComponent* c = nullptr;
     try {
       c = factory(child, &owner);
@@ -179,7 +190,8 @@ void ReadChildren(const TFormObject& object, TComponent& parent, TComponent& own
     }
     c->SetParentComponent(&parent);
     ReadProperties(*c, child);
-    if (&parent != &owner && c->GetParentComponent() != &parent) StateFor(*c).StreamedParent = parent.Name();
+    StateFor(parent).ChildOrder.push_back(c->Serial());
+    if (&parent != &owner && c->GetParentComponent() != &parent) StateFor(*c).StreamedParent = parent.Serial();
     bool ownsChildren = child.Flags.Contains(ffInline);
     ReadChildren(child, *c, ownsChildren ? *c : owner, factory, read, depth + 1);
   }
@@ -231,23 +243,40 @@ void AppendStored(TObject& object, const std::string& prefix, std::vector<TFormP
 // Components of a scope by the component they nest in.
 using ChildMap = std::unordered_map<const TComponent*, std::vector<TComponent*>>;
 
-// Only what came from a stream is written from a component's own components: a collector's
-// menus and the like stay out.
-void MapScope(TComponent& scope, ChildMap& map, bool streamedOnly) {
-  for (int i = 0; i < scope.ComponentCount(); ++i) {
-    TComponent* c = scope.Components(i);
-    if (streamedOnly && !StreamedStateOf(*c)) continue;
+// Everything root owns is written, and of the components those own what came from a stream (a
+// collector's menus and the like stay out). Each goes inside the component it nests in: its
+// parent component, else the object it stood in, else its owner.
+void MapTree(TComponent& root, ChildMap& map) {
+  std::vector<TComponent*> all;
+  std::unordered_map<std::uint64_t, TComponent*> bySerial;
+  std::vector<TComponent*> pending{&root};
+  while (!pending.empty()) {
+    TComponent* owner = pending.back();
+    pending.pop_back();
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+      TComponent* c = owner->Components(i);
+      if (owner != &root && !StreamedStateOf(*c)) continue;
+      all.push_back(c);
+      bySerial[c->Serial()] = c;
+      pending.push_back(c);
+    }
+  }
+  for (TComponent* c : all) {
     TComponent* parent = c->GetParentComponent();
+    if (parent && parent != &root && !bySerial.count(parent->Serial())) parent = nullptr;
     if (!parent) {
       const TStreamedState* state = StreamedStateOf(*c);
-      if (state && !state->StreamedParent.empty()) parent = scope.FindComponent(state->StreamedParent);
-      if (parent == c) parent = nullptr;
+      if (state && state->StreamedParent) {
+        auto it = bySerial.find(state->StreamedParent);
+        if (it != bySerial.end() && it->second != c) parent = it->second;
+      }
     }
-    map[parent ? parent : &scope].push_back(c);
+    if (!parent) parent = c->Owner();
+    map[parent].push_back(c);
   }
 }
 
-TFormObject WriteObject(TComponent& c, TComponent& scope, ChildMap& map, int depth) {
+TFormObject WriteObject(TComponent& c, ChildMap& map, int depth) {
   if (depth > kMaxComponentNesting) throw EWriteError("Objects nest too deeply at " + PathOf(c));
   TFormObject out;
   out.ClassName = c.ClassName();
@@ -296,28 +325,24 @@ TFormObject WriteObject(TComponent& c, TComponent& scope, ChildMap& map, int dep
   for (Declared& d : defined.Inner.Items)
     if (!d.Done && d.HasData && d.Write) out.Properties.push_back({d.Name, ValueOfWriter(d)});
 
-  TComponent* childScope = &scope;
-  if (&c != &scope && state && c.ComponentCount() > 0) {
-    childScope = &c;
-    MapScope(c, map, true);
-  }
   std::vector<TComponent*> children;
-  if (auto it = map.find(&c); it != map.end()) children = it->second;
+  if (auto it = map.find(&c); it != map.end()) children = std::move(it->second);
   // Children as the stream had them first, then the new ones in component order.
   std::vector<TComponent*> ordered;
-  if (state) {
-    for (const std::string& name : state->ChildOrder) {
-      auto it = std::find_if(children.begin(), children.end(),
-                             [&](TComponent* k) { return k && SameText(k->Name(), name); });
-      if (it != children.end()) {
-        ordered.push_back(*it);
-        *it = nullptr;
-      }
+  ordered.reserve(children.size());
+  if (state && !state->ChildOrder.empty()) {
+    std::unordered_map<std::uint64_t, std::size_t> place;
+    for (std::size_t i = 0; i < children.size(); ++i) place[children[i]->Serial()] = i;
+    for (std::uint64_t serial : state->ChildOrder) {
+      auto it = place.find(serial);
+      if (it == place.end() || !children[it->second]) continue;
+      ordered.push_back(children[it->second]);
+      children[it->second] = nullptr;
     }
   }
   for (TComponent* k : children)
     if (k) ordered.push_back(k);
-  for (TComponent* k : ordered) out.Children.push_back(WriteObject(*k, *childScope, map, depth + 1));
+  for (TComponent* k : ordered) out.Children.push_back(WriteObject(*k, map, depth + 1));
   return out;
 }
 
@@ -370,8 +395,10 @@ TFormValue PropertyValue(const TPropertyInfo& p, const TObject& object) {
   return {};
 }
 
-void ApplyPropertyValue(const TPropertyInfo& p, TObject& object, const TFormValue& v, const std::string& where) {
-  auto fail = [&] { throw EReadError("Invalid property value of " + where); };
+namespace {
+template <class Where>
+void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const Where& where) {
+  auto fail = [&] { throw EReadError("Invalid property value of " + where()); };
   switch (p.Kind) {
     case TPropKind::Integer:
       if (IsIntegerType(v.Type)) p.SetOrd(object, v.Integer);
@@ -418,8 +445,13 @@ void ApplyPropertyValue(const TPropertyInfo& p, TObject& object, const TFormValu
     case TPropKind::Class: fail(); return;
   }
 }
+}  // namespace
 
-void ReadComponentTree(const TFormObject& tree, TComponent& root, const TComponentFactory& factory) {
+void ApplyPropertyValue(const TPropertyInfo& p, TObject& object, const TFormValue& v, const std::string& where) {
+  Apply(p, object, v, [&] { return where; });
+}
+
+void ReadComponentTree(TFormObject tree, TComponent& root, const TComponentFactory& factory) {
   std::vector<TComponent*> read{&root};
   root.SetComponentState(csLoading, true);
   root.SetComponentState(csReading, true);
@@ -430,6 +462,12 @@ void ReadComponentTree(const TFormObject& tree, TComponent& root, const TCompone
     TStreamedState& state = StateFor(*c);
     state.Baseline.clear();
     CollectValues(*c, "", state.Baseline, 0);
+    // A value the stream holds as it stands needs no baseline: the stream's own is compared.
+    std::erase_if(state.Baseline, [&](const TFormProperty& b) {
+      return std::any_of(state.Entries.begin(), state.Entries.end(), [&](const TStreamedEntry& e) {
+        return !e.Defined && SameText(e.Name, b.Name) && SameValue(e.Value, b.Value);
+      });
+    });
   }
   for (TComponent* c : read) c->SetComponentState(csReading, false);
   for (TComponent* c : read) c->Loaded();
@@ -437,6 +475,6 @@ void ReadComponentTree(const TFormObject& tree, TComponent& root, const TCompone
 
 TFormObject WriteComponentTree(TComponent& root) {
   ChildMap map;
-  MapScope(root, map, false);
-  return WriteObject(root, root, map, 0);
+  MapTree(root, map);
+  return WriteObject(root, map, 0);
 }

@@ -24,9 +24,10 @@ struct TStreamedEntry {
 
 struct TStreamedState {
   std::vector<TStreamedEntry> Entries;
-  std::vector<std::string> ChildOrder;  // names of the children as streamed
-  // The object this one stood in, when its class does not nest by itself (a stand-in's).
-  std::string StreamedParent;
+  std::vector<std::uint64_t> ChildOrder;  // serials of the children, as streamed
+  // The serial of the object this one stood in, when its class does not nest by itself (a
+  // stand-in's) or it is owned by another than its root; 0 for none.
+  std::uint64_t StreamedParent = 0;
   // Every published value as it stood once the whole stream was read (before Loaded): what
   // has not changed since is written as the stream had it, or not at all.
   std::vector<TFormProperty> Baseline;
@@ -45,7 +46,7 @@ using TComponentFactory = std::function<TComponent*(const TFormObject& object, T
 // Reads the root's properties into root and creates its children through the factory. Every
 // component is loading and reading until the whole tree is read; then each gets Loaded, in the
 // order read. Errors are EReadError naming the object and property.
-void ReadComponentTree(const TFormObject& tree, TComponent& root, const TComponentFactory& factory);
+void ReadComponentTree(TFormObject tree, TComponent& root, const TComponentFactory& factory);
 
 // The tree of what root owns, each component inside its parent component.
 TFormObject WriteComponentTree(TComponent& root);

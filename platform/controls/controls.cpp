@@ -262,7 +262,7 @@ void TWinControl::CreateWnd() {
                                   this, params.Style);
   ws.SetClientInsets(FHandle, WindowInsets());
   // Keep the window's z-order in line with the place of the control among its siblings.
-  if (Parent()) {
+  if (Parent() && !Parent()->FMakingChildWindows) {
     const auto& siblings = Parent()->FControls;
     auto self = std::find(siblings.begin(), siblings.end(), this);
     HWND behind = 0;
@@ -277,8 +277,18 @@ void TWinControl::CreateWnd() {
 
 void TWinControl::CreateChildHandles() {
   std::vector<TControl*> children = FControls;
-  for (TControl* c : children)
-    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->Visible() && !w->FHandle && FHandle) w->Handle();
+  // The children have no windows yet (their windows need this one), so making them in child
+  // order gives the right z-order.
+  bool wasMaking = FMakingChildWindows;
+  FMakingChildWindows = true;
+  try {
+    for (TControl* c : children)
+      if (auto* w = dynamic_cast<TWinControl*>(c); w && w->Visible() && !w->FHandle && FHandle) w->Handle();
+  } catch (...) {
+    FMakingChildWindows = wasMaking;
+    throw;
+  }
+  FMakingChildWindows = wasMaking;
 }
 
 void TWinControl::DestroyHandle() {

@@ -183,6 +183,9 @@ class TWinControl : public TControl, public WindowTarget {
   HWND FHandle = 0;
   std::vector<TControl*> FControls;
   bool FAligning = false;
+  // Set while this control makes its children's windows back to front: each new window then
+  // belongs in front of those before it, which is where a new window goes anyway.
+  bool FMakingChildWindows = false;
 };
 
 class TCustomControl : public TWinControl {

@@ -67,7 +67,7 @@ TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, cons
   auto* form = dynamic_cast<TCustomForm*>(root);
   if (form) form->DestroyHandle();
   try {
-    ReadComponentTree(tree, *root, MakeFactory(options, sourceName));
+    ReadComponentTree(std::move(tree), *root, MakeFactory(options, sourceName));
   } catch (...) {
     session.Close(root);
     throw;
