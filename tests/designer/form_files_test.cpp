@@ -132,3 +132,25 @@ TEST_F(FormFilesTest, CorpusFilesSurviveOpeningAndSaving) {
   }
   EXPECT_GT(files, 0);
 }
+
+// A frame's component inside an inherited form may bear a name the form itself has: it belongs to
+// the object it stands in, and saving and reopening keeps it there.
+TEST_F(FormFilesTest, NameTakenInTheRootStaysWithTheObjectItStandsIn) {
+  FormFileOptions options;
+  options.UnknownClassesAsStandIns = true;
+  for (std::string text : {std::string("inherited S\rinherited d\ninherited PackageNames:E end\rinherited PackageNames:I end end\nend"),
+                           std::string("object Form1: TForm1\r\n  Caption = 'x'\r\n  inline Frame1: TFrame1\r\n"
+                                       "    object Label1: TLabel\r\n    end\r\n  end\r\n  object Label1: TLabel\r\n  end\r\nend\r\n")}) {
+    SCOPED_TRACE(text);
+    TComponent& root = OpenFormBytes(*Session, text, options);
+    std::string binary = SaveFormBytes(root, TFormFormat::Binary);
+    std::string asText = SaveFormBytes(root, TFormFormat::Text);
+    EXPECT_EQ(root.FindComponent("PackageNames") != nullptr || root.FindComponent("Frame1") != nullptr, true);
+    Session->Close(&root);
+    for (const std::string& saved : {binary, asText}) {
+      TComponent& again = OpenFormBytes(*Session, saved, options);
+      EXPECT_EQ(SaveFormBytes(again, TFormFormat::Binary), binary);
+      Session->Close(&again);
+    }
+  }
+}
