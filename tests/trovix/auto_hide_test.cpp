@@ -8,20 +8,6 @@
 #include "platform/system/bmp.h"
 #include "tests/trovix/fixture.h"
 
-namespace {
-
-class CountingBar : public TTrovebar {
- public:
-  using TTrovebar::TTrovebar;
-  void SetBounds(int left, int top, int width, int height) override {
-    ++SetBoundsCalls;
-    TTrovebar::SetBounds(left, top, width, height);
-  }
-  int SetBoundsCalls = 0;
-};
-
-}  // namespace
-
 class AutoHideTest : public DesignedFormTest {
  protected:
   void SetUp() override {

@@ -5,24 +5,8 @@
 
 namespace {
 
-class ButtonPressTest : public DesignedFormTest {
+class ButtonPressTest : public EditedFormTest {
  protected:
-  void SetUp() override {
-    DesignedFormTest::SetUp();
-    Host = std::make_unique<FakeHostServices>();
-  }
-  void TearDown() override {
-    DesignedFormTest::TearDown();
-    Host.reset();
-  }
-
-  // A collector that has taken the given components (class, name), made in that order.
-  TTrovebar* Collected(const std::string& barName, const std::vector<std::pair<std::string, std::string>>& components) {
-    TTrovebar* bar = AddBar(barName);
-    for (const auto& [cls, name] : components) Add(cls, name);
-    bar->Collect();
-    return bar;
-  }
 
   void Press(TTrovebar* bar, const std::string& name, TMouseButton button = mbRight, int x = 5, int y = 7) {
     TSpeedButton* b = ButtonOf(*bar, name);
@@ -41,7 +25,6 @@ class ButtonPressTest : public DesignedFormTest {
     return out;
   }
 
-  std::unique_ptr<FakeHostServices> Host;
 };
 
 TEST_F(ButtonPressTest, RightPressBuildsTheSixFixedItemsAndOpensAtThePressPoint) {

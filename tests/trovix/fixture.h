@@ -224,3 +224,36 @@ struct TTrovebarTestAccess {
   static TList<std::unique_ptr<TNVC>>& NVCs(TTrovebar& bar) { return bar.FNVCs; }
   static bool MayHold(const TTrovebar& bar, TComponent* component) { return bar.MayHold(component); }
 };
+
+// Counts the moves of the bar itself, so that a test can tell "not moved" from "moved to where it
+// already was".
+class CountingBar : public TTrovebar {
+ public:
+  using TTrovebar::TTrovebar;
+  void SetBounds(int left, int top, int width, int height) override {
+    ++SetBoundsCalls;
+    TTrovebar::SetBounds(left, top, width, height);
+  }
+  int SetBoundsCalls = 0;
+};
+
+// A designed form whose components' editors come from a FakeHostServices.
+class EditedFormTest : public DesignedFormTest {
+ protected:
+  void SetUp() override {
+    DesignedFormTest::SetUp();
+    Host = std::make_unique<FakeHostServices>();
+  }
+  void TearDown() override {
+    DesignedFormTest::TearDown();
+    Host.reset();
+  }
+  // A collector that has taken the given components (class, name), made in that order.
+  TTrovebar* Collected(const std::string& barName, const std::vector<std::pair<std::string, std::string>>& components) {
+    TTrovebar* bar = AddBar(barName);
+    for (const auto& [cls, name] : components) Add(cls, name);
+    bar->Collect();
+    return bar;
+  }
+  std::unique_ptr<FakeHostServices> Host;
+};

@@ -5,22 +5,6 @@
 
 #include "tests/trovix/fixture.h"
 
-namespace {
-
-// Counts the moves of the bar itself, so that a test can tell "not moved" from "moved to where
-// it already was".
-class CountingBar : public TTrovebar {
- public:
-  using TTrovebar::TTrovebar;
-  void SetBounds(int left, int top, int width, int height) override {
-    ++SetBoundsCalls;
-    TTrovebar::SetBounds(left, top, width, height);
-  }
-  int SetBoundsCalls = 0;
-};
-
-}  // namespace
-
 class BarGeometryTest : public DesignedFormTest {
  protected:
   void SetUp() override {

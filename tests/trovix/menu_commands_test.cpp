@@ -8,23 +8,8 @@ namespace {
 
 using Kind = DialogEvent::Kind;
 
-class MenuCommandsTest : public DesignedFormTest {
+class MenuCommandsTest : public EditedFormTest {
  protected:
-  void SetUp() override {
-    DesignedFormTest::SetUp();
-    Host = std::make_unique<FakeHostServices>();
-  }
-  void TearDown() override {
-    DesignedFormTest::TearDown();
-    Host.reset();
-  }
-
-  TTrovebar* Collected(const std::string& barName, const std::vector<std::pair<std::string, std::string>>& components) {
-    TTrovebar* bar = AddBar(barName);
-    for (const auto& [cls, name] : components) Add(cls, name);
-    bar->Collect();
-    return bar;
-  }
 
   // A right press on the record's button: selects its component and opens the menu.
   void RightPress(TTrovebar* bar, const std::string& name) {
@@ -58,7 +43,6 @@ class MenuCommandsTest : public DesignedFormTest {
     return kinds;
   }
 
-  std::unique_ptr<FakeHostServices> Host;
 };
 
 TEST_F(MenuCommandsTest, AboutShowsStoredClassAndLiveParentClass) {
