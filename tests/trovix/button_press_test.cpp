@@ -7,7 +7,6 @@ namespace {
 
 class ButtonPressTest : public EditedFormTest {
  protected:
-
   void Press(TTrovebar* bar, const std::string& name, TMouseButton button = mbRight, int x = 5, int y = 7) {
     TSpeedButton* b = ButtonOf(*bar, name);
     ASSERT_NE(b, nullptr) << "no button for " << name;

@@ -10,7 +10,6 @@ using Kind = DialogEvent::Kind;
 
 class MenuCommandsTest : public EditedFormTest {
  protected:
-
   // A right press on the record's button: selects its component and opens the menu.
   void RightPress(TTrovebar* bar, const std::string& name) {
     TSpeedButton* b = ButtonOf(*bar, name);
