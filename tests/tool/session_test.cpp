@@ -216,6 +216,17 @@ TEST_F(ToolTest, BadFormFilesFailWithTheFileNamed) {
   }
 }
 
+// A class that is neither registered nor standard fails the open, naming it; stand-ins load it.
+TEST_F(ToolTest, UnknownClassFailsTheOpenUnlessStandInsAreAsked) {
+  WriteWholeFile((Dir / "gizmo.dfm").string(),
+                 "object Form1: TForm1\r\n  Caption = 'x'\r\n  object Gizmo1: TGizmo\r\n    Width = 10\r\n"
+                 "    Height = 10\r\n  end\r\nend\r\n");
+  EXPECT_EQ(Run("open gizmo.dfm\n"), ExitFailed);
+  EXPECT_NE(Errors.str().find("TGizmo"), std::string::npos) << Errors.str();
+  EXPECT_EQ(Run("open gizmo.dfm stand-ins\nexpect components.Gizmo1.class = \"TGizmo\"\n"), 0) << Errors.str();
+  EXPECT_EQ(Run("open gizmo.dfm stand-ins sideways\n"), ExitUsage);
+}
+
 TEST_F(ToolTest, RenderAndFramesWritePictures) {
   RunnerOptions options;
   options.WorkDirectory = Dir.string();

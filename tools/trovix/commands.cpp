@@ -140,7 +140,7 @@ int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err
     return ExitFailed;
   }
   SessionRunner runner(out, err);
-  int code = runner.OpenData(bytes, options.FormFile, options.Runtime);
+  int code = runner.OpenData(bytes, options.FormFile, options.Runtime, options.StandIns);
   if (code != ExitDone) return code;
   // The first pass comes 1 ms after a collector's window exists, the first poll at 200 ms.
   int line = 0;

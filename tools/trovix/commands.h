@@ -27,6 +27,7 @@ struct OpenOptions {
   std::string SaveFile;
   std::optional<bool> SaveText;  // --text / --binary; default text
   bool Runtime = false;
+  bool StandIns = false;
 };
 int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err);
 

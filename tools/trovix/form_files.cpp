@@ -6,14 +6,19 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/classes/exceptions.h"
 #include "platform/designer/form_files.h"
 
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName,
-                         bool runtime) {
+                         bool runtime, bool standIns) {
   FormFileOptions options;
   options.Runtime = runtime;
-  options.UnknownClassesAsStandIns = true;
-  return &OpenFormBytes(session, bytes, options, sourceName);
+  options.UnknownClassesAsStandIns = standIns;
+  try {
+    return &OpenFormBytes(session, bytes, options, sourceName);
+  } catch (const EClassNotFound& e) {
+    throw EClassNotFound(e.Message() + " (the stand-ins option loads such classes as stand-ins)");
+  }
 }
 
 void SaveFormToFile(TComponent& root, const std::string& path, bool text) {

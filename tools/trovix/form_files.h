@@ -10,10 +10,11 @@ class TComponent;
 
 // Reads form-file bytes (text or binary, told apart by content) into a new root open in the
 // session: for design, or as a running application when runtime is set. The session owns the
-// root. Classes the catalogue does not know are read as stand-ins, so any real form file opens.
-// Throws on a file that cannot be read; the message names sourceName and says why.
+// root. A class neither registered nor in the catalogue fails the open, naming the class and where
+// it stands, unless standIns is set: then such classes are read as stand-ins, so that any real form
+// file opens. Throws on a file that cannot be read; the message names sourceName and says why.
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName,
-                         bool runtime);
+                         bool runtime, bool standIns = false);
 // Writes the root and what it owns as a form file: text when text is set, else binary. Throws when
 // the file cannot be written.
 void SaveFormToFile(TComponent& root, const std::string& path, bool text);

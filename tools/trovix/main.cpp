@@ -34,7 +34,7 @@ int Dispatch(int argc, char** argv) {
 '#' at the start of a word starts a comment; "double quotes" make one word of text (escapes \" \\ \r \n).
 NAME is a component of the current form; TARGET is a component, BAR/NAME (the button of NAME on
 collector BAR) or BAR/tabs (BAR's tab strip).
-  form CLASS NAME [WxH]      datamodule CLASS NAME      open FILE [runtime]      save FILE [text|binary]
+  form CLASS NAME [WxH]      datamodule CLASS NAME      open FILE [runtime] [stand-ins]  save FILE [text|binary]
   add CLASS [NAME] [in PARENT] [at X Y]     delete NAME...     rename NAME NEWNAME     resize W H
   close     set NAME.PROPERTY VALUE     select [NAME...]     idle     wait MS     frame MS
   cursor X Y     move TARGET X Y     press TARGET [left|right|middle] [X Y]     dblclick TARGET
@@ -53,6 +53,8 @@ for what happens, {"state":{...}} for state.)");
   CLI::Option* openTextFlag = openCommand->add_flag("--text", openText, "Save as text (the default)");
   openCommand->add_flag("--binary", openBinary, "Save as binary")->excludes(openTextFlag);
   openCommand->add_flag("--runtime", open.Runtime, "Open as a running application instead of for design");
+  openCommand->add_flag("--stand-ins", open.StandIns,
+                        "Load classes that are neither registered nor standard as stand-ins instead of failing");
 
   ConvertOptions convert;
   bool convertText = false, convertBinary = false;

@@ -217,9 +217,9 @@ int SessionRunner::RunLine(std::string_view text, const std::string& file, int n
   return FExitCode;
 }
 
-int SessionRunner::OpenData(std::string_view bytes, const std::string& file, bool runtime) {
+int SessionRunner::OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns) {
   try {
-    TComponent* root = OpenFormData(*FSession, bytes, file, runtime);
+    TComponent* root = OpenFormData(*FSession, bytes, file, runtime, standIns);
     MakeCurrent(root);
     FSession->Idle();
   } catch (const std::exception& e) {
@@ -350,16 +350,17 @@ void SessionRunner::Command(const ScriptLine& line) {
     ExpectWords(line, 2, 2, "datamodule CLASS NAME");
     MakeCurrent(FSession->OpenDataModule(w[1].Text, w[2].Text).Root());
   } else if (cmd == "open") {
-    ExpectWords(line, 1, 2, "open FILE [runtime]");
-    bool runtime = false;
-    if (w.size() == 3) {
-      if (!w[2].Is("runtime")) throw ScriptError(n, "expected runtime after the file name, got " + Quote(w[2].Text));
-      runtime = true;
+    ExpectWords(line, 1, 3, "open FILE [runtime] [stand-ins]");
+    bool runtime = false, standIns = false;
+    for (std::size_t i = 2; i < w.size(); ++i) {
+      if (w[i].Is("runtime") && !runtime) runtime = true;
+      else if (w[i].Is("stand-ins") && !standIns) standIns = true;
+      else throw ScriptError(n, "expected runtime or stand-ins after the file name, got " + Quote(w[i].Text));
     }
     std::string bytes;
     try {
       bytes = ReadWholeFile(PathOf(w[1].Text));
-      MakeCurrent(OpenFormData(*FSession, bytes, w[1].Text, runtime));
+      MakeCurrent(OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns));
     } catch (const std::exception& e) {
       Fail(e.what());
     }

@@ -48,7 +48,7 @@ class SessionRunner {
   // Runs one command line as a script line would (for the tool's own sequences).
   int RunLine(std::string_view line, const std::string& file, int number);
   // Opens form-file bytes as the `open` command opens a file; file names it in messages.
-  int OpenData(std::string_view bytes, const std::string& file, bool runtime);
+  int OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns = false);
   int ExitCode() const { return FExitCode; }
 
   DesignerSession& Session() { return *FSession; }
