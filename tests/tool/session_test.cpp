@@ -244,6 +244,22 @@ TEST_F(ToolTest, RenderAndFramesWritePictures) {
   EXPECT_TRUE(fs::exists(Dir / "frames" / "frame-0001.png"));
 }
 
+// 8-bit strings are read in the code page the option names: the same bytes are other letters.
+TEST_F(ToolTest, ConvertReadsEightBitStringsInTheCodePageAsked) {
+  std::string binary = std::string("TPF0\x06TForm1\x05" "Form1\x07" "Caption\x06\x02\xC0\xE1");
+  binary += std::string(2, '\0');  // the ends of the properties and of the children
+  WriteWholeFile((Dir / "in.bin").string(), binary);
+  std::ostringstream out, err;
+  ConvertOptions western{(Dir / "in.bin").string(), (Dir / "west.dfm").string(), std::nullopt};
+  ASSERT_EQ(ConvertCommand(western, out, err), ExitDone) << err.str();
+  EXPECT_NE(ReadWholeFile((Dir / "west.dfm").string()).find("#192#225"), std::string::npos);
+  ConvertOptions cyrillic{(Dir / "in.bin").string(), (Dir / "cyr.dfm").string(), std::nullopt, 1251};
+  ASSERT_EQ(ConvertCommand(cyrillic, out, err), ExitDone) << err.str();
+  EXPECT_NE(ReadWholeFile((Dir / "cyr.dfm").string()).find("#1040#1073"), std::string::npos);
+  ConvertOptions unknown{(Dir / "in.bin").string(), (Dir / "x.dfm").string(), std::nullopt, 4242};
+  EXPECT_EQ(ConvertCommand(unknown, out, err), ExitFailed);
+}
+
 TEST_F(ToolTest, ConvertGoesBothWaysAndRefusesBadFiles) {
   const std::string text = Example("orders.dfm");
   WriteWholeFile((Dir / "in.dfm").string(), text);

@@ -139,7 +139,14 @@ int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err
     err << e.what() << '\n';
     return ExitFailed;
   }
-  SessionRunner runner(out, err);
+  RunnerOptions runnerOptions;
+  try {
+    runnerOptions.CodePage = CodePageOption(options.CodePage);
+  } catch (const std::exception& e) {
+    err << e.what() << '\n';
+    return ExitUsage;
+  }
+  SessionRunner runner(out, err, runnerOptions);
   int code = runner.OpenData(bytes, options.FormFile, options.Runtime, options.StandIns);
   if (code != ExitDone) return code;
   // The first pass comes 1 ms after a collector's window exists, the first poll at 200 ms.
@@ -155,14 +162,16 @@ int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err
 
 int ConvertCommand(const ConvertOptions& options, std::ostream& out, std::ostream& err) {
   try {
+    TFormConvertOptions convert;
+    convert.CodePage = CodePageOption(options.CodePage);
     std::string bytes = ReadWholeFile(options.In);
     TFormFormat from = DetectFormFormat(bytes);
     bool toText = options.ToText.value_or(from == TFormFormat::Binary);
     std::string result;
     // The same format in and out still goes through the other one, so that what is written is
     // checked and in the platform's own layout.
-    if (toText) result = FormBinaryToText(from == TFormFormat::Text ? FormTextToBinary(bytes) : bytes);
-    else result = FormTextToBinary(from == TFormFormat::Binary ? FormBinaryToText(bytes) : bytes);
+    if (toText) result = FormBinaryToText(from == TFormFormat::Text ? FormTextToBinary(bytes, convert) : bytes, convert);
+    else result = FormTextToBinary(from == TFormFormat::Binary ? FormBinaryToText(bytes, convert) : bytes, convert);
     WriteWholeFile(options.Out, result);
     out << options.In << " -> " << options.Out << " (" << (toText ? "text" : "binary") << ")\n";
     return ExitDone;

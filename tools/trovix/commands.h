@@ -28,6 +28,7 @@ struct OpenOptions {
   std::optional<bool> SaveText;  // --text / --binary; default text
   bool Runtime = false;
   bool StandIns = false;
+  int CodePage = 1252;
 };
 int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err);
 
@@ -35,6 +36,7 @@ struct ConvertOptions {
   std::string In;
   std::string Out;
   std::optional<bool> ToText;  // default: the other format
+  int CodePage = 1252;
 };
 int ConvertCommand(const ConvertOptions& options, std::ostream& out, std::ostream& err);
 

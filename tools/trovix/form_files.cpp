@@ -10,9 +10,10 @@
 #include "platform/designer/form_files.h"
 
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName,
-                         bool runtime, bool standIns) {
+                         bool runtime, bool standIns, TCodePage codePage) {
   FormFileOptions options;
   options.Runtime = runtime;
+  options.CodePage = codePage;
   options.UnknownClassesAsStandIns = standIns;
   try {
     return &OpenFormBytes(session, bytes, options, sourceName);
@@ -21,8 +22,14 @@ TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const
   }
 }
 
-void SaveFormToFile(TComponent& root, const std::string& path, bool text) {
-  WriteWholeFile(path, SaveFormBytes(root, text ? TFormFormat::Text : TFormFormat::Binary));
+void SaveFormToFile(TComponent& root, const std::string& path, bool text, TCodePage codePage) {
+  WriteWholeFile(path, SaveFormBytes(root, text ? TFormFormat::Text : TFormFormat::Binary, codePage));
+}
+
+TCodePage CodePageOption(int number) {
+  std::optional<TCodePage> codePage = CodePageFromNumber(number);
+  if (!codePage) throw std::invalid_argument("unknown code page " + std::to_string(number) + " (1252, 1251, 936 or 65001)");
+  return *codePage;
 }
 
 std::string ReadWholeFile(const std::string& path) {

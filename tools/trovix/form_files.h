@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/classes/code_pages.h"
+
 class DesignerSession;
 class TComponent;
 
@@ -14,10 +16,13 @@ class TComponent;
 // it stands, unless standIns is set: then such classes are read as stand-ins, so that any real form
 // file opens. Throws on a file that cannot be read; the message names sourceName and says why.
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName,
-                         bool runtime, bool standIns = false);
+                         bool runtime, bool standIns = false, TCodePage codePage = TCodePage::Windows1252);
 // Writes the root and what it owns as a form file: text when text is set, else binary. Throws when
 // the file cannot be written.
-void SaveFormToFile(TComponent& root, const std::string& path, bool text);
+void SaveFormToFile(TComponent& root, const std::string& path, bool text,
+                    TCodePage codePage = TCodePage::Windows1252);
+// The code page of a number such as 1252, 1251, 936 or 65001; std::invalid_argument for another.
+TCodePage CodePageOption(int number);
 
 // Whole files as bytes; std::runtime_error naming the file when it cannot be read or written.
 std::string ReadWholeFile(const std::string& path);

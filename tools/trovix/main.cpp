@@ -53,6 +53,8 @@ for what happens, {"state":{...}} for state.)");
   CLI::Option* openTextFlag = openCommand->add_flag("--text", openText, "Save as text (the default)");
   openCommand->add_flag("--binary", openBinary, "Save as binary")->excludes(openTextFlag);
   openCommand->add_flag("--runtime", open.Runtime, "Open as a running application instead of for design");
+  openCommand->add_option("--code-page", open.CodePage,
+                          "Code page of the file's 8-bit strings: 1252 (default), 1251, 936 (GBK) or 65001 (UTF-8)");
   openCommand->add_flag("--stand-ins", open.StandIns,
                         "Load classes that are neither registered nor standard as stand-ins instead of failing");
 
@@ -64,6 +66,8 @@ for what happens, {"state":{...}} for state.)");
   convertCommand->add_option("out", convert.Out, "The form file to write")->required();
   CLI::Option* convertTextFlag = convertCommand->add_flag("--text", convertText, "Write text");
   convertCommand->add_flag("--binary", convertBinary, "Write binary")->excludes(convertTextFlag);
+  convertCommand->add_option("--code-page", convert.CodePage,
+                             "Code page of 8-bit strings: 1252 (default), 1251, 936 (GBK) or 65001 (UTF-8)");
 
   CLI::App* packageCommand = app.add_subcommand(
       "package", "Show the package's description, requirements, units and registered components, from its resources");

@@ -219,7 +219,7 @@ int SessionRunner::RunLine(std::string_view text, const std::string& file, int n
 
 int SessionRunner::OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns) {
   try {
-    TComponent* root = OpenFormData(*FSession, bytes, file, runtime, standIns);
+    TComponent* root = OpenFormData(*FSession, bytes, file, runtime, standIns, FOptions.CodePage);
     MakeCurrent(root);
     FSession->Idle();
   } catch (const std::exception& e) {
@@ -360,7 +360,7 @@ void SessionRunner::Command(const ScriptLine& line) {
     std::string bytes;
     try {
       bytes = ReadWholeFile(PathOf(w[1].Text));
-      MakeCurrent(OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns));
+      MakeCurrent(OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, FOptions.CodePage));
     } catch (const std::exception& e) {
       Fail(e.what());
     }
@@ -373,7 +373,7 @@ void SessionRunner::Command(const ScriptLine& line) {
     }
     TComponent& root = Root(n);
     try {
-      SaveFormToFile(root, PathOf(w[1].Text), text);
+      SaveFormToFile(root, PathOf(w[1].Text), text, FOptions.CodePage);
     } catch (const std::exception& e) {
       Fail(w[1].Text + ": " + e.what());
     }

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+
+#include "platform/classes/code_pages.h"
 #include <string_view>
 #include <vector>
 
@@ -33,6 +35,8 @@ struct RunnerOptions {
   std::string WorkDirectory;
   // When set, every repaint during a slide is written there as a numbered PNG.
   std::string FramesDirectory;
+  // The code page of the 8-bit strings of the form files the session opens and saves.
+  TCodePage CodePage = TCodePage::Windows1252;
 };
 
 class SessionRunner {
