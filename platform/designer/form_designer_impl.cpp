@@ -69,6 +69,8 @@ bool TFormDesignerImpl::Designs(const TComponent* component) const {
 void TFormDesignerImpl::Notification(TComponent* component, TOperation operation) {
   if (operation == opInsert) {
     if (FClosing) return;
+    // While a form file is read into the root, FormRead takes every component it then owns.
+    if (FRoot->InState(csReading) && component->Owner() == FRoot) return;
     FIcons.Inserted(component);
     PostSync();
     return;
@@ -117,6 +119,30 @@ bool TFormDesignerImpl::IsSelected(const TComponent* component) const {
   return std::find(FSelection.begin(), FSelection.end(), component) != FSelection.end();
 }
 
+namespace {
+// The size a control of the standard library has when it is dropped: the first class of its chain
+// found here decides. Native classes size themselves in their constructors.
+TPoint DroppedControlSize(const TClassInfo& cls) {
+  struct Size {
+    const char* Class;
+    int Width, Height;
+  };
+  static const Size sizes[] = {
+      {"TBitBtn", 75, 25},     {"TButton", 75, 25},        {"TCheckBox", 97, 17},    {"TRadioButton", 113, 17},
+      {"TCustomLabel", 32, 13}, {"TCustomEdit", 121, 21},   {"TCustomMemo", 185, 89}, {"TCustomComboBox", 145, 21},
+      {"TCustomListBox", 121, 97}, {"TCustomGroupBox", 185, 105}, {"TCustomPanel", 185, 41},
+      {"TStatusBar", 200, 19}, {"TToolBar", 150, 29},      {"TCustomGrid", 320, 120}, {"TDBNavigator", 240, 25},
+      {"TImage", 105, 105},    {"TShape", 65, 65},          {"TBevel", 50, 50},       {"TSplitter", 3, 100},
+      {"TScrollBox", 185, 41}, {"TPageControl", 289, 193}, {"TCustomTreeView", 121, 97},
+      {"TCustomListView", 250, 150},
+  };
+  for (const TClassInfo* c = &cls; c; c = c->Parent)
+    for (const Size& size : sizes)
+      if (c->Name == size.Class) return {size.Width, size.Height};
+  return {100, 25};
+}
+}  // namespace
+
 TComponent* TFormDesignerImpl::Drop(const TClassInfo& cls, const std::string& name, std::optional<TPoint> at) {
   TComponent* component = nullptr;
   try {
@@ -136,6 +162,10 @@ TComponent* TFormDesignerImpl::Drop(const TClassInfo& cls, const std::string& na
     throw;
   }
   if (auto* control = dynamic_cast<TControl*>(component)) {
+    if (control->Width() == 0 && control->Height() == 0) {
+      TPoint size = DroppedControlSize(cls);
+      control->SetBounds(control->Left(), control->Top(), size.X, size.Y);
+    }
     if (at) control->SetBounds(at->X, at->Y, control->Width(), control->Height());
     if (auto* parent = dynamic_cast<TWinControl*>(FRoot)) control->SetParent(parent);
   } else if (at) {
@@ -204,6 +234,7 @@ void TFormDesignerImpl::SyncIcons() {
 }
 
 void TFormDesignerImpl::FormRead() {
+  FIcons.Reserve(static_cast<std::size_t>(FRoot->ComponentCount()));
   for (int i = 0; i < FRoot->ComponentCount(); ++i) FIcons.Inserted(FRoot->Components(i));
   SyncIcons();
   FIcons.PlaceAll();

@@ -213,3 +213,14 @@ TEST_F(FormDesigner, ClosingAFormWithComponentsLeavesNoWindows) {
   EXPECT_TRUE(Session->Roots().empty());
   EXPECT_EQ(WindowSystem::Current().WindowCount(), 1u) << "only the desktop is left";
 }
+
+TEST_F(FormDesigner, DroppedStandardControlsGetTheirUsualSizeAndTheirPlace) {
+  const std::pair<const char*, TRect> cases[] = {
+      {"TButton", Bounds(16, 24, 75, 25)}, {"TEdit", Bounds(16, 24, 121, 21)}, {"TLabel", Bounds(16, 24, 32, 13)},
+      {"TDBGrid", Bounds(16, 24, 320, 120)}, {"TPanel", Bounds(16, 24, 185, 41)}};
+  for (const auto& [cls, bounds] : cases) {
+    auto* control = dynamic_cast<TControl*>(Designer->Drop(Class(cls), {}, TPoint{16, 24}));
+    ASSERT_NE(control, nullptr) << cls;
+    EXPECT_EQ(control->BoundsRect(), bounds) << cls;
+  }
+}
