@@ -481,7 +481,41 @@ void BinaryFormReader::SkipValue() {
   FailAt(at, "a value type");
 }
 
+void BinaryFormReader::ClearValue(TFormValue& v) {
+  v.Type = vaNull;
+  v.Text.clear();
+  v.SetElements.clear();
+  v.Items.clear();
+  v.Collection.clear();
+}
+
+void BinaryFormReader::SkipObject() {
+  while (!EndOfList()) {
+    ReadPropName();
+    SkipValue();
+  }
+  ReadPropertiesEnd();
+  while (!EndOfList()) {
+    ReadObjectBegin();
+    SkipObject();
+  }
+  ReadObjectEnd();
+}
+
 namespace {
+
+// ReadObjectInto's walk, with every value read into one scratch value.
+void VerifyObject(BinaryFormReader& r, TFormValue& scratch) {
+  r.ReadObjectBegin();
+  while (!r.EndOfList()) {
+    r.ReadPropName();
+    BinaryFormReader::ClearValue(scratch);
+    r.ReadValueInto(scratch);
+  }
+  r.ReadPropertiesEnd();
+  while (!r.EndOfList()) VerifyObject(r, scratch);
+  r.ReadObjectEnd();
+}
 
 void ReadObjectInto(BinaryFormReader& r, TFormObject& o) {
   TFormObjectHeader h = r.ReadObjectBegin();
@@ -493,7 +527,7 @@ void ReadObjectInto(BinaryFormReader& r, TFormObject& o) {
   while (!r.EndOfList()) {
     TFormProperty& p = o.Properties.emplace_back();
     p.Name = r.ReadPropName();
-    p.Value = r.ReadValue();
+    r.ReadValueInto(p.Value);
   }
   r.ReadPropertiesEnd();
   while (!r.EndOfList()) ReadObjectInto(r, o.Children.emplace_back());
@@ -509,4 +543,9 @@ TFormObject ReadFormObject(std::string_view bytes, TCodePage codePage) {
   r.ReadSignature();
   ReadObjectInto(r, root);
   return root;
+}
+
+void VerifyFormObject(BinaryFormReader reader) {
+  TFormValue scratch;
+  VerifyObject(reader, scratch);
 }

@@ -137,7 +137,14 @@ class BinaryFormReader {
 
   // A whole value of any kind.
   TFormValue ReadValue();
+  // The same into a value that is empty (as default-constructed) or that has been filled this
+  // way before and cleared with ClearValue, so that its storage serves again.
+  void ReadValueInto(TFormValue& value);
+  static void ClearValue(TFormValue& value);
   void SkipValue();
+  // The rest of an object whose ReadObjectBegin has been read: its properties, its children and
+  // its end.
+  void SkipObject();
 
  private:
   [[noreturn]] void Fail(std::string_view expected) const;
@@ -147,7 +154,6 @@ class BinaryFormReader {
   std::int64_t ReadIntegerPayload(TValueType kind);
   void Enter();
   void Leave() { --FDepth; }
-  void ReadValueInto(TFormValue& value);
 
   const unsigned char* FBegin;
   const unsigned char* FPos;
@@ -158,3 +164,7 @@ class BinaryFormReader {
 
 // The whole stream (after an optional resource header) as a tree.
 TFormObject ReadFormObject(std::string_view bytes, TCodePage codePage = TCodePage::Windows1252);
+// Reads the object at the reader's place (a copy of it) as ReadFormObject would, keeping nothing:
+// the same errors, thrown at the same places, so that a reader building something else from the
+// stream can check it whole first.
+void VerifyFormObject(BinaryFormReader reader);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <unordered_map>
 
 #include "platform/classes/exceptions.h"
 #include "platform/classes/format.h"
@@ -33,20 +32,77 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Hashes and compares names as SameText does, letter case folded the same way.
+// The named owned components by name, letter case folded as SameText folds it: an open-addressed
+// table of the components themselves (linear probing, at most half full), so that a lookup is one
+// probe into one array in the common case. A root of a big form owns thousands of components,
+// and its index is looked up for every one of them while the form is read.
 struct TComponent::NameIndex {
-  struct Hash {
-    std::size_t operator()(std::string_view name) const {
-      std::size_t h = 14695981039346656037ull;
-      for (char c : name) h = (h ^ FoldCase(c)) * 1099511628211ull;
-      return h;
+  struct Slot {
+    std::size_t Hash = 0;
+    TComponent* Component = nullptr;  // nullptr: free; the key is the component's own name
+  };
+  std::vector<Slot> Slots;  // a power of two in size, or empty
+  std::size_t Count = 0;
+
+  static std::size_t HashOf(std::string_view name) {
+    std::size_t h = 14695981039346656037ull;
+    for (char c : name) h = (h ^ FoldCase(c)) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+  std::size_t Mask() const { return Slots.size() - 1; }
+
+  TComponent* Find(std::string_view name) const {
+    if (Slots.empty()) return nullptr;
+    const std::size_t h = HashOf(name);
+    for (std::size_t i = h & Mask();; i = (i + 1) & Mask()) {
+      const Slot& s = Slots[i];
+      if (!s.Component) return nullptr;
+      if (s.Hash == h && SameText(s.Component->FName, name)) return s.Component;
     }
-  };
-  struct Equal {
-    bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
-  };
-  // The keys view the components' own names: a name leaves the index before it changes.
-  std::unordered_map<std::string_view, TComponent*, Hash, Equal> Map;
+  }
+  // A name already indexed stays with the component that has it.
+  void Insert(TComponent* component) {
+    if ((Count + 1) * 2 > Slots.size()) Grow();
+    Place(HashOf(component->FName), component);
+  }
+  void Erase(TComponent* component) {
+    if (Slots.empty()) return;
+    std::size_t i = HashOf(component->FName) & Mask();
+    for (;; i = (i + 1) & Mask()) {
+      if (!Slots[i].Component) return;
+      if (Slots[i].Component == component) break;
+    }
+    // Moves back the entries after the hole that may stand in it, so that no probe stops short.
+    for (std::size_t j = (i + 1) & Mask(); Slots[j].Component; j = (j + 1) & Mask()) {
+      const std::size_t home = Slots[j].Hash & Mask();
+      const bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+      if (between) continue;
+      Slots[i] = Slots[j];
+      i = j;
+    }
+    Slots[i] = {};
+    --Count;
+  }
+
+ private:
+  void Place(std::size_t h, TComponent* component) {
+    for (std::size_t i = h & Mask();; i = (i + 1) & Mask()) {
+      Slot& s = Slots[i];
+      if (!s.Component) {
+        s = {h, component};
+        ++Count;
+        return;
+      }
+      if (s.Hash == h && SameText(s.Component->FName, component->FName)) return;
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(Slots);
+    Slots.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    Count = 0;
+    for (const Slot& s : old)
+      if (s.Component) Place(s.Hash, s.Component);
+  }
 };
 
 TComponent::TComponent(TComponent* owner) {
@@ -83,13 +139,12 @@ void TComponent::SetName(const std::string& name) {
 void TComponent::IndexName(TComponent* component) {
   if (component->FName.empty()) return;
   if (!FNames) FNames = std::make_unique<NameIndex>();
-  FNames->Map.emplace(std::string_view(component->FName), component);
+  FNames->Insert(component);
 }
 
 void TComponent::UnindexName(TComponent* component) {
   if (component->FName.empty() || !FNames) return;
-  auto it = FNames->Map.find(std::string_view(component->FName));
-  if (it != FNames->Map.end() && it->second == component) FNames->Map.erase(it);
+  FNames->Erase(component);
 }
 
 TComponent* TComponent::Components(int index) const {
@@ -99,8 +154,7 @@ TComponent* TComponent::Components(int index) const {
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty() || !FNames) return nullptr;
-  auto it = FNames->Map.find(name);
-  return it == FNames->Map.end() ? nullptr : it->second;
+  return FNames->Find(name);
 }
 
 int TComponent::ComponentIndex() const {

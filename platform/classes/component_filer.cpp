@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
+#include "platform/classes/binary_form_reader.h"
 #include "platform/classes/exceptions.h"
 #include "platform/classes/value_filer.h"
 
@@ -128,83 +130,351 @@ TStreamedState& StateFor(TPersistent& object) {
 // Applies a value to a property; where names it for an error, and is only worked out then.
 template <class Where>
 void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const Where& where);
+template <class Find>
+bool ResolveWith(TObject& object, std::string_view path, TObject*& target, const TPropertyInfo*& property,
+                 Find&& find);
 
-void ReadProperties(TComponent& c, TFormObject& object) {
+// What the filer reads components from: a tree, or a binary stream straight away. A source
+// stands at one object at a time: its header has been taken, then its properties are taken one
+// by one, then its children, each entered and left.
+struct TObjectHeader {
+  TFilerFlags Flags;
+  std::optional<int> ChildPos;
+  TValueType ChildPosType = vaNull;
+  std::string_view ClassName;
+  std::string_view Name;
+};
+
+class TreeSource {
+ public:
+  explicit TreeSource(TFormObject& root) : FStack{{&root, 0, 0}} {}
+  TObjectHeader Header() const {
+    const TFormObject& o = *FStack.back().Object;
+    return {o.Flags, o.ChildPos, o.ChildPosType, o.ClassName, o.Name};
+  }
+  std::size_t PropertyCount() const { return FStack.back().Object->Properties.size(); }
+  // The tree is read once: its values move into the record.
+  bool NextProperty(TStreamedEntry& into) {
+    Level& l = FStack.back();
+    if (l.Property == l.Object->Properties.size()) return false;
+    TFormProperty& p = l.Object->Properties[l.Property++];
+    into.Name = std::move(p.Name);
+    into.Value = std::move(p.Value);
+    return true;
+  }
+  bool EnterChild() {
+    Level& l = FStack.back();
+    if (l.Child == l.Object->Children.size()) return false;
+    FStack.push_back({&l.Object->Children[l.Child++], 0, 0});
+    return true;
+  }
+  void Leave() { FStack.pop_back(); }
+  void SkipRest() { FStack.pop_back(); }
+
+  class Preview final : public TFormObjectPreview {
+   public:
+    Preview(const TFormObject& o) : FObject(o) {
+      ClassName = o.ClassName;
+      Name = o.Name;
+      Flags = o.Flags;
+    }
+    bool HasChildren() const override { return !FObject.Children.empty(); }
+    bool HasProperty(std::string_view name) const override {
+      for (const TFormProperty& p : FObject.Properties)
+        if (SameText(p.Name, name)) return true;
+      return false;
+    }
+
+   private:
+    const TFormObject& FObject;
+  };
+  Preview MakePreview() const { return Preview(*FStack.back().Object); }
+
+ private:
+  struct Level {
+    TFormObject* Object;
+    std::size_t Property;
+    std::size_t Child;
+  };
+  std::vector<Level> FStack;
+};
+
+class StreamSource {
+ public:
+  // The reader stands at the root object; its header is read here.
+  explicit StreamSource(BinaryFormReader& reader) : FReader(reader) { Begin(); }
+  TObjectHeader Header() const { return FHeader; }
+  std::size_t PropertyCount() const {
+    BinaryFormReader r = FReader;
+    std::size_t count = 0;
+    for (; !r.EndOfList(); ++count) {
+      r.ReadPropName();
+      r.SkipValue();
+    }
+    return count;
+  }
+  bool NextProperty(TStreamedEntry& into) {
+    if (FReader.EndOfList()) return false;
+    into.Name = FReader.ReadPropName();
+    FReader.ReadValueInto(into.Value);
+    return true;
+  }
+  // Only after every property has been taken.
+  bool EnterChild() {
+    if (FInProperties) {
+      FReader.ReadPropertiesEnd();
+      FInProperties = false;
+    }
+    if (FReader.EndOfList()) return false;
+    Begin();
+    return true;
+  }
+  void Leave() {
+    if (FInProperties) FReader.ReadPropertiesEnd();
+    FReader.ReadObjectEnd();
+    FInProperties = false;
+  }
+  void SkipRest() {
+    FReader.SkipObject();
+    FInProperties = false;
+  }
+
+  class Preview final : public TFormObjectPreview {
+   public:
+    Preview(const TObjectHeader& h, const BinaryFormReader& properties) : FProperties(properties) {
+      ClassName = h.ClassName;
+      Name = h.Name;
+      Flags = h.Flags;
+    }
+    bool HasChildren() const override {
+      BinaryFormReader r = FProperties;
+      while (!r.EndOfList()) {
+        r.ReadPropName();
+        r.SkipValue();
+      }
+      r.ReadPropertiesEnd();
+      return !r.EndOfList();
+    }
+    bool HasProperty(std::string_view name) const override {
+      BinaryFormReader r = FProperties;
+      while (!r.EndOfList()) {
+        if (SameText(r.ReadPropName(), name)) return true;
+        r.SkipValue();
+      }
+      return false;
+    }
+
+   private:
+    BinaryFormReader FProperties;  // a copy standing at the properties
+  };
+  Preview MakePreview() const { return Preview(FHeader, FReader); }
+
+ private:
+  void Begin() {
+    TFormObjectHeader h = FReader.ReadObjectBegin();
+    FHeader = {h.Flags, h.ChildPos, h.ChildPosType, h.ClassName, h.Name};
+    FInProperties = true;
+  }
+  BinaryFormReader& FReader;
+  TObjectHeader FHeader;
+  bool FInProperties = false;
+};
+
+// A streamed value that went to a published property, for the baselines taken once the whole
+// stream is read: kept here, side by side, so that taking them need not go through the records
+// of thousands of components by name.
+struct TAppliedValue {
+  const TObject* Target;
+  const TPropertyInfo* Property;
+  const TFormValue* Value;  // in its component's record, which no longer grows
+  std::int64_t Integer;     // the value, when both it and the property are integers
+  bool IsInteger;
+};
+
+// FindProperty's answers for the classes of one read, from a table per class: a form file names
+// the same few properties of the same few classes over and over.
+class TPropertyLookup {
+ public:
+  const TPropertyInfo* Find(const TClassInfo& cls, std::string_view name) {
+    const Table& t = TableOf(cls);
+    const std::size_t h = HashOf(name);
+    for (std::size_t i = h & t.Mask;; i = (i + 1) & t.Mask) {
+      const Slot& s = t.Slots[i];
+      if (!s.Property) return nullptr;
+      if (s.Hash == h && SameText(s.Property->Name, name)) return s.Property;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::size_t Hash = 0;
+    const TPropertyInfo* Property = nullptr;
+  };
+  struct Table {
+    const TClassInfo* Class;
+    std::vector<Slot> Slots;
+    std::size_t Mask;
+  };
+  static std::size_t HashOf(std::string_view name) {
+    std::size_t h = 14695981039346656037ull;
+    for (char c : name) h = (h ^ FoldCase(c)) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+  const Table& TableOf(const TClassInfo& cls) {
+    if (FLast && FLast->Class == &cls) return *FLast;
+    for (const std::unique_ptr<Table>& t : FTables)
+      if (t->Class == &cls) return *(FLast = t.get());
+    // As FindProperty searches: from the class up, each class's own in declaration order; the
+    // first of a name is the one found.
+    std::size_t count = 0;
+    for (const TClassInfo* c = &cls; c; c = c->Parent) count += c->Properties.size();
+    std::size_t size = 8;
+    while (size < count * 2) size *= 2;
+    auto t = std::make_unique<Table>(Table{&cls, std::vector<Slot>(size), size - 1});
+    for (const TClassInfo* c = &cls; c; c = c->Parent)
+      for (const TPropertyInfo& p : c->Properties) {
+        const std::size_t h = HashOf(p.Name);
+        for (std::size_t i = h & t->Mask;; i = (i + 1) & t->Mask) {
+          Slot& s = t->Slots[i];
+          if (!s.Property) {
+            s = {h, &p};
+            break;
+          }
+          if (s.Hash == h && SameText(s.Property->Name, p.Name)) break;
+        }
+      }
+    FTables.push_back(std::move(t));
+    return *(FLast = FTables.back().get());
+  }
+  std::vector<std::unique_ptr<Table>> FTables;
+  Table* FLast = nullptr;
+};
+
+struct TReading {
+  const TComponentFactory& Factory;
+  TPropertyLookup Properties;
+  std::vector<TComponent*> Read;  // in the order read
+  std::vector<TAppliedValue> Applied;
+  std::vector<std::pair<std::size_t, std::size_t>> AppliedOf;  // by the place in Read
+};
+
+template <class Source>
+void ReadProperties(TComponent& c, Source& source, const TObjectHeader& header, std::string_view resourceHeader,
+                    TReading& reading) {
+  const std::size_t applied = reading.Applied.size();
   std::optional<ReadingCollector> defined;  // asked for only when a property is not published
   TStreamedState& state = StateFor(c);
   state.Entries.clear();
-  state.Entries.reserve(object.Properties.size());
-  state.Flags = object.Flags;
-  state.ChildPos = object.ChildPos;
-  state.ChildPosType = object.ChildPosType;
-  state.ResourceHeader = object.ResourceHeader;
-  for (TFormProperty& p : object.Properties) {
-    auto where = [&] { return PathOf(c) + "." + p.Name; };
+  const std::size_t count = source.PropertyCount();
+  state.Entries.reserve(count);
+  state.Flags = header.Flags;
+  state.ChildPos = header.ChildPos;
+  state.ChildPosType = header.ChildPosType;
+  state.ResourceHeader = resourceHeader;
+  for (std::size_t i = 0; i < count; ++i) {
+    // Each value goes straight into its place in the record and is applied from there.
+    TStreamedEntry& e = state.Entries.emplace_back();
+    source.NextProperty(e);
+    auto where = [&] { return PathOf(c) + "." + e.Name; };
     TObject* target = nullptr;
     const TPropertyInfo* info = nullptr;
-    bool isDefined = false;
-    if (ResolvePropertyPath(c, p.Name, target, info)) {
-      Apply(*info, *target, p.Value, where);
+    if (ResolveWith(c, e.Name, target, info, [&](const TClassInfo& cls, std::string_view name) {
+          return reading.Properties.Find(cls, name);
+        })) {
+      Apply(*info, *target, e.Value, where);
+      const bool integer = info->Kind == TPropKind::Integer && IsIntegerType(e.Value.Type);
+      reading.Applied.push_back({target, info, &e.Value, integer ? e.Value.Integer : 0, integer});
     } else {
       if (!defined) {
         defined.emplace();
         c.DefineProperties(*defined);
       }
-      if (Declared* d = defined->Inner.Find(p.Name)) {
-        isDefined = true;
-        TValueReader reader(p.Value, where());
+      if (Declared* d = defined->Inner.Find(e.Name)) {
+        e.Defined = true;
+        TValueReader reader(e.Value, where());
         if (d->Read) d->Read(reader);
         if (!reader.Finished()) throw EReadError("Invalid property value of " + where() + ": more than was read");
       }
     }
-    // The tree is read once: its values move into the record.
-    state.Entries.push_back({std::move(p.Name), std::move(p.Value), isDefined});
   }
   state.ChildOrder.clear();
+  reading.AppliedOf.emplace_back(applied, reading.Applied.size());
 }
 
-void ReadChildren(TFormObject& object, TComponent& parent, TComponent& owner, const TComponentFactory& factory,
-                  std::vector<TComponent*>& read, int depth) {
+template <class Source>
+void ReadChildren(Source& source, TComponent& parent, TComponent& owner, TReading& reading, int depth) {
   if (depth > kMaxComponentNesting) throw EReadError("Objects nest too deeply at " + PathOf(parent));
-  for (TFormObject& child : object.Children) {
+  while (source.EnterChild()) {
+    const TObjectHeader child = source.Header();
     TComponent* c = nullptr;
     try {
-      c = factory(child, &owner);
+      c = reading.Factory(source.MakePreview(), &owner);
     } catch (const EAbort&) {
-      continue;  // the class refused to be made here; the object is left out with all it holds
+      source.SkipRest();  // the class refused to be made here; the object is left out with all it holds
+      continue;
     }
-    if (!c) throw EReadError("Class " + child.ClassName + " not found (object " + child.Name + " in " + PathOf(parent) + ")");
+    if (!c)
+      throw EReadError("Class " + std::string(child.ClassName) + " not found (object " + std::string(child.Name) +
+                       " in " + PathOf(parent) + ")");
     c->SetComponentState(csLoading, true);
     c->SetComponentState(csReading, true);
-    read.push_back(c);
+    reading.Read.push_back(c);
     if (!child.Name.empty()) {
+      const std::string name(child.Name);
       try {
-        c->SetName(child.Name);
+        c->SetName(name);
       } catch (const EComponentError&) {
         // Names are unique per owner: a name its owner already has belongs to the object this
         // one stands in (a frame's component inside an inherited form).
         if (&parent == &owner) throw;
         parent.InsertComponent(c);
-        c->SetName(child.Name);
+        c->SetName(name);
       }
     }
     c->SetParentComponent(&parent);
-    ReadProperties(*c, child);
+    ReadProperties(*c, source, child, {}, reading);
     StateFor(parent).ChildOrder.push_back(c->Serial());
     if (&parent != &owner && c->GetParentComponent() != &parent) StateFor(*c).StreamedParent = parent.Serial();
     bool ownsChildren = child.Flags.Contains(ffInline);
-    ReadChildren(child, *c, ownsChildren ? *c : owner, factory, read, depth + 1);
+    ReadChildren(source, *c, ownsChildren ? *c : owner, reading, depth + 1);
+    source.Leave();
   }
 }
 
-void CollectValues(TObject& object, const std::string& prefix, std::vector<TFormProperty>& out, int depth) {
+// An ordinal with a plain default that holds it is not written while it keeps it, and a value
+// that leaves it differs from it: such a property needs no baseline when its stream lacks it.
+bool BaselineNeedless(const TPropertyInfo& p, const TObject& object) {
+  return !p.NeverStored && !p.IsStored && p.Default && p.GetOrd && p.GetOrd(object) == *p.Default;
+}
+
+// The published values worth remembering once the stream has been read: a value the stream holds
+// as it stands is compared with the stream's own, and one that BaselineNeedless covers with its
+// default; everything else is kept. applied are the component's streamed published values.
+void CollectBaseline(TObject& object, const std::string& prefix, TStreamedState& state,
+                     std::span<const TAppliedValue> applied, int depth) {
   for (const TPropertyInfo* p : object.ClassType().AllProperties()) {
     if (p->Kind == TPropKind::Class) {
       if (!p->GetObject || depth > 4) continue;
-      if (TPersistent* sub = p->GetObject(object)) CollectValues(*sub, prefix + p->Name + ".", out, depth + 1);
+      if (TPersistent* sub = p->GetObject(object))
+        CollectBaseline(*sub, prefix + p->Name + ".", state, applied, depth + 1);
       continue;
     }
-    out.push_back({prefix + p->Name, PropertyValue(*p, object)});
+    bool streamed = false, same = false;
+    std::optional<TFormValue> now;
+    for (const TAppliedValue& a : applied) {
+      if (a.Target != &object || a.Property != p) continue;
+      streamed = true;
+      if (a.IsInteger) {
+        same = p->GetOrd(object) == a.Integer;  // as SameValue compares two integers
+      } else {
+        if (!now) now = PropertyValue(*p, object);
+        same = SameValue(*a.Value, *now);
+      }
+      if (same) break;
+    }
+    if (same || (!streamed && BaselineNeedless(*p, object))) continue;
+    if (!now) now = PropertyValue(*p, object);
+    state.Baseline.push_back({prefix + p->Name, std::move(*now)});
   }
 }
 
@@ -352,12 +622,18 @@ const TStreamedState* StreamedStateOf(const TPersistent& object) {
   return static_cast<const TStreamedState*>(object.StreamedState.get());
 }
 
-bool ResolvePropertyPath(TObject& object, std::string_view path, TObject*& target, const TPropertyInfo*& property) {
+namespace {
+// ResolvePropertyPath with the property lookup of a class given.
+template <class Find>
+bool ResolveWith(TObject& object, std::string_view path, TObject*& target, const TPropertyInfo*& property,
+                 Find&& find) {
   TObject* current = &object;
   for (int depth = 0; depth < 8; ++depth) {
-    std::size_t dot = path.find('.');
+    std::size_t dot = 0;
+    while (dot < path.size() && path[dot] != '.') ++dot;  // names are short: no call for this
+    if (dot == path.size()) dot = std::string_view::npos;
     std::string_view head = path.substr(0, dot);
-    const TPropertyInfo* p = current->ClassType().FindProperty(head);
+    const TPropertyInfo* p = find(current->ClassType(), head);
     if (!p) return false;
     if (dot == std::string_view::npos) {
       target = current;
@@ -371,6 +647,12 @@ bool ResolvePropertyPath(TObject& object, std::string_view path, TObject*& targe
     path.remove_prefix(dot + 1);
   }
   return false;
+}
+}  // namespace
+
+bool ResolvePropertyPath(TObject& object, std::string_view path, TObject*& target, const TPropertyInfo*& property) {
+  return ResolveWith(object, path, target, property,
+                     [](const TClassInfo& cls, std::string_view name) { return cls.FindProperty(name); });
 }
 
 TFormValue PropertyValue(const TPropertyInfo& p, const TObject& object) {
@@ -451,26 +733,42 @@ void ApplyPropertyValue(const TPropertyInfo& p, TObject& object, const TFormValu
   Apply(p, object, v, [&] { return where; });
 }
 
-void ReadComponentTree(TFormObject tree, TComponent& root, const TComponentFactory& factory) {
-  std::vector<TComponent*> read{&root};
+namespace {
+template <class Source>
+void ReadComponents(Source& source, std::string_view resourceHeader, TComponent& root,
+                    const TComponentFactory& factory) {
+  TReading reading{factory, {}, {&root}, {}, {}};
   root.SetComponentState(csLoading, true);
   root.SetComponentState(csReading, true);
-  if (!tree.Name.empty()) root.SetName(tree.Name);
-  ReadProperties(root, tree);
-  ReadChildren(tree, root, root, factory, read, 1);
-  for (TComponent* c : read) {
+  const TObjectHeader header = source.Header();
+  if (!header.Name.empty()) root.SetName(std::string(header.Name));
+  ReadProperties(root, source, header, resourceHeader, reading);
+  ReadChildren(source, root, root, reading, 1);
+  source.Leave();
+  // One walk over the components takes every baseline and ends reading: each pass over all of
+  // them costs, the components being too many to stay in the cache.
+  const std::span<const TAppliedValue> applied(reading.Applied);
+  for (std::size_t i = 0; i < reading.Read.size(); ++i) {
+    TComponent* c = reading.Read[i];
     TStreamedState& state = StateFor(*c);
     state.Baseline.clear();
-    CollectValues(*c, "", state.Baseline, 0);
-    // A value the stream holds as it stands needs no baseline: the stream's own is compared.
-    std::erase_if(state.Baseline, [&](const TFormProperty& b) {
-      return std::any_of(state.Entries.begin(), state.Entries.end(), [&](const TStreamedEntry& e) {
-        return !e.Defined && SameText(e.Name, b.Name) && SameValue(e.Value, b.Value);
-      });
-    });
+    const auto [from, to] = reading.AppliedOf[i];
+    CollectBaseline(*c, "", state, applied.subspan(from, to - from), 0);
+    c->SetComponentState(csReading, false);
   }
-  for (TComponent* c : read) c->SetComponentState(csReading, false);
-  for (TComponent* c : read) c->Loaded();
+  for (TComponent* c : reading.Read) c->Loaded();
+}
+}  // namespace
+
+void ReadComponentTree(TFormObject tree, TComponent& root, const TComponentFactory& factory) {
+  TreeSource source(tree);
+  ReadComponents(source, tree.ResourceHeader, root, factory);
+}
+
+void ReadComponentStream(BinaryFormReader& reader, std::string_view resourceHeader, TComponent& root,
+                         const TComponentFactory& factory) {
+  StreamSource source(reader);
+  ReadComponents(source, resourceHeader, root, factory);
 }
 
 TFormObject WriteComponentTree(TComponent& root) {

@@ -11,10 +11,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/classes/component.h"
 #include "platform/classes/form_value.h"
+
+class BinaryFormReader;
 
 struct TStreamedEntry {
   std::string Name;
@@ -39,14 +42,35 @@ struct TStreamedState {
 
 const TStreamedState* StreamedStateOf(const TPersistent& object);
 
+// An object of a form file as the factory sees it before any of it is read: what stands in front
+// of its properties, and what it may ask of the rest.
+class TFormObjectPreview {
+ public:
+  std::string_view ClassName;
+  std::string_view Name;  // empty for an unnamed object
+  TFilerFlags Flags;
+  virtual bool HasChildren() const = 0;
+  // Whether the object has a property of this name (ignoring letter case).
+  virtual bool HasProperty(std::string_view name) const = 0;
+
+ protected:
+  ~TFormObjectPreview() = default;
+};
+
 // Makes the component for an object of the stream, owned by owner. Throwing fails the read;
 // EAbort skips the object with its properties and children.
-using TComponentFactory = std::function<TComponent*(const TFormObject& object, TComponent* owner)>;
+using TComponentFactory = std::function<TComponent*(const TFormObjectPreview& object, TComponent* owner)>;
 
 // Reads the root's properties into root and creates its children through the factory. Every
 // component is loading and reading until the whole tree is read; then each gets Loaded, in the
 // order read. Errors are EReadError naming the object and property.
 void ReadComponentTree(TFormObject tree, TComponent& root, const TComponentFactory& factory);
+// The same from a binary stream, with no tree in between: the reader stands at the root object
+// (after the signature), and resourceHeader is what stood in front of the stream. Check the
+// stream with VerifyFormObject first, so that a bad one fails as reading it into a tree would,
+// before any component is made.
+void ReadComponentStream(BinaryFormReader& reader, std::string_view resourceHeader, TComponent& root,
+                         const TComponentFactory& factory);
 
 // The tree of what root owns, each component inside its parent component.
 TFormObject WriteComponentTree(TComponent& root);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/classes/binary_form_reader.h"
 #include "platform/classes/binary_form_writer.h"
 #include "platform/classes/component_filer.h"
 #include "platform/classes/exceptions.h"
@@ -25,16 +26,39 @@ bool ChildIsControl(const TFormObject& object) {
 }
 
 TComponentFactory MakeFactory(const FormFileOptions& options, const std::string& sourceName) {
-  return [options, sourceName](const TFormObject& object, TComponent* owner) -> TComponent* {
+  return [options, sourceName](const TFormObjectPreview& object, TComponent* owner) -> TComponent* {
     const TClassInfo* cls = FindClass(object.ClassName);
     if (!cls && options.UnknownClassesAsStandIns)
-      cls = &StandInClassFor(object.ClassName, !object.Children.empty(),
-                             HasProperty(object, "Width") && HasProperty(object, "Height"));
+      cls = &StandInClassFor(std::string(object.ClassName), object.HasChildren(),
+                             object.HasProperty("Width") && object.HasProperty("Height"));
     if (!cls)
-      throw EClassNotFound("Class " + object.ClassName + " not found: object " +
-                           (object.Name.empty() ? std::string("<unnamed>") : object.Name) + " in " + sourceName);
+      throw EClassNotFound("Class " + std::string(object.ClassName) + " not found: object " +
+                           (object.Name.empty() ? std::string("<unnamed>") : std::string(object.Name)) + " in " +
+                           sourceName);
     return ConstructComponent(*cls, owner);
   };
+}
+
+// IsFormTree's rule over the root object of a stream, the reader standing at its properties.
+bool IsFormStream(std::string_view className, BinaryFormReader r) {
+  if (const TClassInfo* cls = FindClass(className)) {
+    if (cls->InheritsFromName("TCustomForm")) return true;
+    if (cls->InheritsFromName("TDataModule")) return false;
+  }
+  while (!r.EndOfList()) {
+    std::string_view name = r.ReadPropName();
+    for (const char* formOnly : {"ClientWidth", "ClientHeight", "Caption", "PixelsPerInch", "TextHeight"})
+      if (SameText(name, formOnly)) return true;
+    r.SkipValue();
+  }
+  r.ReadPropertiesEnd();
+  while (!r.EndOfList()) {
+    TFormObjectHeader child = r.ReadObjectBegin();
+    const TClassInfo* cls = CatalogueClass(child.ClassName);
+    if (cls && IsControlClass(*cls)) return true;
+    r.SkipObject();
+  }
+  return false;
 }
 }  // namespace
 
@@ -52,22 +76,34 @@ TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, cons
                           const std::string& sourceName) {
   TFormConvertOptions convert;
   convert.CodePage = options.CodePage;
-  TFormObject tree = ReadFormFile(bytes, convert);
-  bool isForm = IsFormTree(tree);
+  // Components are read straight from the binary stream, a text file's converted first.
+  std::string converted;
+  if (DetectFormFormat(bytes) == TFormFormat::Text) {
+    converted = FormTextToBinary(bytes, convert);
+    bytes = converted;
+  }
+  BinaryFormReader reader(bytes, options.CodePage);
+  const std::string_view resourceHeader = reader.ReadResourceHeader();
+  reader.ReadSignature();
+  VerifyFormObject(reader);
+  BinaryFormReader properties = reader;
+  const TFormObjectHeader header = properties.ReadObjectBegin();
+  const std::string className(header.ClassName), name(header.Name);
+  bool isForm = IsFormStream(className, properties);
   TComponent* root = nullptr;
   TFormDesignerImpl* designer = nullptr;
   if (options.Runtime) {
     if (!isForm) throw EReadError(sourceName + ": a data module cannot be run as a form here");
-    root = &session.RunForm(tree.ClassName, tree.Name);
+    root = &session.RunForm(className, name);
   } else {
-    designer = isForm ? &session.OpenForm(tree.ClassName, tree.Name) : &session.OpenDataModule(tree.ClassName, tree.Name);
+    designer = isForm ? &session.OpenForm(className, name) : &session.OpenDataModule(className, name);
     root = designer->Root();
   }
   // The controls get their windows once the whole form has been read, in component order.
   auto* form = dynamic_cast<TCustomForm*>(root);
   if (form) form->DestroyHandle();
   try {
-    ReadComponentTree(std::move(tree), *root, MakeFactory(options, sourceName));
+    ReadComponentStream(reader, resourceHeader, *root, MakeFactory(options, sourceName));
   } catch (...) {
     session.Close(root);
     throw;

@@ -1,6 +1,8 @@
 #include "platform/designer/icon_windows.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "platform/controls/controls.h"
 #include "platform/controls/menus.h"
@@ -32,24 +34,101 @@ std::int32_t MakeDesignInfo(int left, int top) {
   return static_cast<std::int32_t>(bits);
 }
 
+std::size_t IconWindows::PlaceMap::Home(const TComponent* component) const {
+  // Fibonacci hashing: the high bits of the product, as many as the table needs.
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(component) * 0x9E3779B97F4A7C15ull) >> FShift);
+}
+
+std::size_t IconWindows::PlaceMap::Probe(const TComponent* component) const {
+  const std::size_t mask = FSlots.size() - 1;
+  std::size_t i = Home(component);
+  while (FSlots[i].Component && FSlots[i].Component != component) i = (i + 1) & mask;
+  return i;
+}
+
+const std::size_t* IconWindows::PlaceMap::Find(const TComponent* component) const {
+  if (FSlots.empty()) return nullptr;
+  const Slot& s = FSlots[Probe(component)];
+  return s.Component ? &s.Place : nullptr;
+}
+
+void IconWindows::PlaceMap::Rehash(std::size_t slots) {
+  std::vector<Slot> old = std::move(FSlots);
+  FSlots.assign(slots, Slot{});
+  FShift = 64 - std::countr_zero(FSlots.size());
+  for (const Slot& s : old)
+    if (s.Component) FSlots[Probe(s.Component)] = s;
+}
+
+void IconWindows::PlaceMap::Reserve(std::size_t count) {
+  std::size_t slots = FSlots.empty() ? 64 : FSlots.size();
+  while (count * 2 > slots) slots *= 2;
+  if (slots != FSlots.size()) Rehash(slots);
+}
+
+bool IconWindows::PlaceMap::TryAdd(const TComponent* component, std::size_t place) {
+  if ((FCount + 1) * 2 > FSlots.size()) Rehash(FSlots.empty() ? 64 : FSlots.size() * 2);
+  Slot& s = FSlots[Probe(component)];
+  if (s.Component) return false;
+  s = {component, place};
+  ++FCount;
+  return true;
+}
+
+void IconWindows::PlaceMap::Set(const TComponent* component, std::size_t place) {
+  if (!FSlots.empty()) {
+    Slot& s = FSlots[Probe(component)];
+    if (s.Component) {
+      s.Place = place;
+      return;
+    }
+  }
+  TryAdd(component, place);
+}
+
+void IconWindows::PlaceMap::Erase(const TComponent* component) {
+  if (FSlots.empty()) return;
+  const std::size_t mask = FSlots.size() - 1;
+  std::size_t i = Probe(component);
+  if (!FSlots[i].Component) return;
+  // Moves back the entries after the hole that may stand in it, so that no probe stops short.
+  for (std::size_t j = (i + 1) & mask; FSlots[j].Component; j = (j + 1) & mask) {
+    const std::size_t home = Home(FSlots[j].Component);
+    const bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (between) continue;
+    FSlots[i] = FSlots[j];
+    i = j;
+  }
+  FSlots[i] = {};
+  --FCount;
+}
+
+void IconWindows::PlaceMap::Clear() {
+  FSlots.clear();
+  FCount = 0;
+  FShift = 64;
+}
+
 IconWindows::IconWindows(std::function<HWND()> surface) : FSurface(std::move(surface)) {}
 
 IconWindows::~IconWindows() { Clear(); }
 
 void IconWindows::Renumber(std::size_t from) {
-  for (std::size_t i = from; i < FIcons.size(); ++i) FPlaces[FIcons[i].Component] = i;
+  for (std::size_t i = from; i < FIcons.size(); ++i) FPlaces.Set(FIcons[i].Component, i);
 }
 
 void IconWindows::Inserted(const TComponent* component) {
   // Neither made nor waiting: it waits now.
-  if (FPlaces.try_emplace(component, Waiting).second) FPending.push_back(component);
+  if (FPlaces.TryAdd(component, Waiting)) FPending.push_back(component);
 }
 
+void IconWindows::Reserve(std::size_t components) { FPlaces.Reserve(components); }
+
 void IconWindows::Removed(const TComponent* component) {
-  auto place = FPlaces.find(component);
-  if (place == FPlaces.end()) return;
-  const std::size_t at = place->second;
-  FPlaces.erase(place);
+  const std::size_t* place = FPlaces.Find(component);
+  if (!place) return;
+  const std::size_t at = *place;
+  FPlaces.Erase(component);
   if (at == Waiting) {
     std::erase(FPending, component);
     return;
@@ -71,7 +150,7 @@ void IconWindows::Sync(const TComponent& root) {
       continue;
     }
     Destroy(icon);
-    FPlaces[icon.Component] = Waiting;
+    FPlaces.Set(icon.Component, Waiting);
     FPending.push_back(icon.Component);
     lost = true;
   }
@@ -82,10 +161,11 @@ void IconWindows::Sync(const TComponent& root) {
   // The icons made here have their captions sized to their names already.
   const std::size_t made = FIcons.size();
   for (const TComponent* c : pending) {
-    auto place = FPlaces.find(c);
-    if (place == FPlaces.end() || place->second != Waiting) continue;
-    FPlaces.erase(place);
+    const std::size_t* place = FPlaces.Find(c);
+    if (!place || *place != Waiting) continue;
+    // Make puts the new icon's place where the waiting mark stands.
     if (c->Owner() == &root && !c->InState(csDestroying) && HasDesignerIcon(*c)) Make(c);
+    else FPlaces.Erase(c);
   }
   for (std::size_t i = 0; i < made; ++i) {
     const Icon& icon = FIcons[i];
@@ -97,7 +177,10 @@ void IconWindows::Sync(const TComponent& root) {
 void IconWindows::Make(const TComponent* component) {
   HWND surface = FSurface();
   WindowSystem& ws = WindowSystem::Current();
-  if (!ws.IsWindow(surface)) return;
+  if (!ws.IsWindow(surface)) {
+    FPlaces.Erase(component);  // neither made nor waiting
+    return;
+  }
   TPoint p = DesignPosition(component->DesignInfo());
   DWORD style = WS_CHILD | WS_VISIBLE;
   // The caption is made right after its icon, so it stands directly in front of it.
@@ -105,7 +188,7 @@ void IconWindows::Make(const TComponent* component) {
   HWND caption = ws.CreateWindowHandle(IconClassName, surface,
                                        Bounds(p.X, p.Y + CaptionGap, CaptionWidth(component->Name()), CaptionHeight),
                                        nullptr, style);
-  FPlaces[component] = FIcons.size();
+  FPlaces.Set(component, FIcons.size());
   FIcons.push_back({component, icon, caption});
 }
 
@@ -134,13 +217,13 @@ void IconWindows::PlaceAll() {
 void IconWindows::Clear() {
   for (Icon& icon : FIcons) Destroy(icon);
   FIcons.clear();
-  FPlaces.clear();
+  FPlaces.Clear();
   FPending.clear();
 }
 
 const IconWindows::Icon* IconWindows::Find(const TComponent* component) const {
-  auto place = FPlaces.find(component);
-  return place == FPlaces.end() || place->second == Waiting ? nullptr : &FIcons[place->second];
+  const std::size_t* place = FPlaces.Find(component);
+  return !place || *place == Waiting ? nullptr : &FIcons[*place];
 }
 
 HWND IconWindows::IconOf(const TComponent* component) const {

@@ -6,7 +6,6 @@
 // The windows are placed when they are made and when asked; moving them changes no DesignInfo.
 
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/classes/component.h"
@@ -35,6 +34,8 @@ class IconWindows {
   // A component was inserted. While its constructor runs its class is not known yet, so the icon
   // is made by the next Sync.
   void Inserted(const TComponent* component);
+  // Makes room for the places of that many components in all.
+  void Reserve(std::size_t components);
   // The component is going or has gone: its windows go at once. It is not used.
   void Removed(const TComponent* component);
   // Makes the icons of the components inserted since the last call (those root still owns and that
@@ -70,9 +71,35 @@ class IconWindows {
   // The place in FPlaces of a component that waits in FPending for its icon.
   static constexpr std::size_t Waiting = static_cast<std::size_t>(-1);
 
+  // Places by component: an open-addressed table (linear probing, at most half full), as every
+  // component of a form that is read passes through it.
+  class PlaceMap {
+   public:
+    const std::size_t* Find(const TComponent* component) const;
+    // Adds the component with that place unless it is there already; whether it was added.
+    bool TryAdd(const TComponent* component, std::size_t place);
+    void Set(const TComponent* component, std::size_t place);
+    void Reserve(std::size_t count);
+    void Erase(const TComponent* component);
+    void Clear();
+
+   private:
+    struct Slot {
+      const TComponent* Component = nullptr;  // nullptr: free
+      std::size_t Place = 0;
+    };
+    std::size_t Home(const TComponent* component) const;
+    // The slot of the component, or the free slot where it would go.
+    std::size_t Probe(const TComponent* component) const;
+    void Rehash(std::size_t slots);
+    std::vector<Slot> FSlots;  // a power of two in size, or empty
+    std::size_t FCount = 0;
+    int FShift = 64;
+  };
+
   std::function<HWND()> FSurface;
   std::vector<Icon> FIcons;
   // Each made icon's place in FIcons, or Waiting: a component is in at most one of the two lists.
-  std::unordered_map<const TComponent*, std::size_t> FPlaces;
+  PlaceMap FPlaces;
   std::vector<const TComponent*> FPending;  // in insertion order, each once
 };
