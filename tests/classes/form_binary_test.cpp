@@ -11,44 +11,11 @@
 #include "platform/classes/binary_form_writer.h"
 #include "platform/classes/exceptions.h"
 #include "platform/classes/form_convert.h"
+#include "tests/classes/form_test_helpers.h"
 
 namespace {
 
-TFormObject Obj(std::string className, std::string name) {
-  TFormObject o;
-  o.ClassName = std::move(className);
-  o.Name = std::move(name);
-  return o;
-}
-
-// Bytes from a readable spelling: two-digit hex bytes and 'quoted text', separated by blanks.
-std::string Bytes(std::string_view spelling) {
-  std::string out;
-  for (std::size_t i = 0; i < spelling.size();) {
-    if (spelling[i] == ' ') {
-      ++i;
-    } else if (spelling[i] == '\'') {
-      std::size_t end = spelling.find('\'', i + 1);
-      out.append(spelling.substr(i + 1, end - i - 1));
-      i = end + 1;
-    } else {
-      out.push_back(static_cast<char>(std::stoi(std::string(spelling.substr(i, 2)), nullptr, 16)));
-      i += 2;
-    }
-  }
-  return out;
-}
-
-std::string HexOf(std::string_view bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string s;
-  for (unsigned char b : bytes) {
-    if (!s.empty()) s += ' ';
-    s += digits[b >> 4];
-    s += digits[b & 15];
-  }
-  return s;
-}
+using namespace form_test;
 
 std::string ValueBytes(const TFormValue& value) {
   std::string out;

@@ -5,24 +5,16 @@
 #include <string>
 
 #include "platform/classes/code_pages.h"
+#include "tests/classes/form_test_helpers.h"
 
 namespace {
+
+using namespace form_test;
 
 std::string Decode(std::string_view bytes, TCodePage cp) {
   std::string out;
   DecodeCodePage(bytes, cp, out);
   return out;
-}
-
-std::string HexOf(std::string_view bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string s;
-  for (unsigned char b : bytes) {
-    s += digits[b >> 4];
-    s += digits[b & 15];
-    s += ' ';
-  }
-  return s;
 }
 
 struct DecodeRow {

@@ -7,15 +7,11 @@
 #include <string>
 
 #include "platform/classes/form_value.h"
+#include "tests/classes/form_test_helpers.h"
 
 namespace {
 
-TFormObject Obj(std::string className, std::string name) {
-  TFormObject o;
-  o.ClassName = std::move(className);
-  o.Name = std::move(name);
-  return o;
-}
+using namespace form_test;
 
 TEST(FormValue, IntegersTakeTheNarrowestKind) {
   const struct {
