@@ -422,3 +422,16 @@ void TGraphicControl::PaintTo(TCanvas& canvas) {
   Paint();
   FCanvas = saved;
 }
+
+void SendMouseMessage(TControl& control, UINT msg, WPARAM keys, int x, int y) {
+  LPARAM at = MakeMouseLParam(x, y);
+  if (auto* win = dynamic_cast<TWinControl*>(&control); win && win->HandleAllocated()) {
+    SendMessageA(win->Handle(), msg, keys, at);
+    return;
+  }
+  try {
+    control.Perform(msg, keys, at);
+  } catch (...) {
+    Application().HandleException(std::current_exception());
+  }
+}

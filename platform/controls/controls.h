@@ -216,3 +216,7 @@ class TGraphicControl : public TControl {
  private:
   TCanvas FCanvas;
 };
+
+// Delivers a mouse message to a control as the window system does: through its window when it has
+// one, else straight to the control; what a handler throws ends in Application's handler.
+void SendMouseMessage(TControl& control, UINT msg, WPARAM keys, int x, int y);

@@ -34,20 +34,6 @@ std::string Upper(std::string text) {
 
 HeadlessPopupService& Popups() { return dynamic_cast<HeadlessPopupService&>(PopupService::Current()); }
 
-// A mouse message to a control as the window system delivers it: through its window when it has
-// one, else straight to the control; what a handler throws ends in Application's handler.
-void SendMouse(TControl& control, UINT msg, WPARAM keys, int x, int y) {
-  LPARAM at = MakeMouseLParam(x, y);
-  if (auto* win = dynamic_cast<TWinControl*>(&control); win && win->HandleAllocated()) {
-    SendMessageA(win->Handle(), msg, keys, at);
-    return;
-  }
-  try {
-    control.Perform(msg, keys, at);
-  } catch (...) {
-    Application().HandleException(std::current_exception());
-  }
-}
 
 // Every item of the menu that a click would run, submenus included.
 void ClickableItems(TMenuItem& parent, std::vector<TMenuItem*>& items) {
@@ -292,7 +278,7 @@ std::string SoakSession::MoveMouse() {
       break;
     }
   }
-  SendMouse(*target, WM_MOUSEMOVE, 0, local.X, local.Y);
+  SendMouseMessage(*target, WM_MOUSEMOVE, 0, local.X, local.Y);
   return "mouse to " + std::to_string(p.X) + "," + std::to_string(p.Y) + " over " + target->Name();
 }
 
@@ -306,8 +292,8 @@ std::string SoakSession::LeftPress() {
   auto [bar, button] = buttons[Below(static_cast<int>(buttons.size()))];
   std::string caption = button->Caption();
   WindowSystem::Current().SetCursorPos(button->ClientToScreen({3, 3}));
-  SendMouse(*button, WM_LBUTTONDOWN, MK_LBUTTON, 3, 3);
-  SendMouse(*button, WM_LBUTTONUP, 0, 3, 3);
+  SendMouseMessage(*button, WM_LBUTTONDOWN, MK_LBUTTON, 3, 3);
+  SendMouseMessage(*button, WM_LBUTTONUP, 0, 3, 3);
   return "left press on " + bar->Name() + "'s button \"" + caption + "\"";
 }
 
@@ -324,8 +310,8 @@ std::string SoakSession::RightPressWithCommand() {
   // A record that no refresh has resolved yet (a form just read) has nothing to offer.
   bool resolved = record->Component != nullptr;
   WindowSystem::Current().SetCursorPos(button.ClientToScreen({3, 3}));
-  SendMouse(button, WM_RBUTTONDOWN, MK_RBUTTON, 3, 3);
-  SendMouse(button, WM_RBUTTONUP, 0, 3, 3);
+  SendMouseMessage(button, WM_RBUTTONDOWN, MK_RBUTTON, 3, 3);
+  SendMouseMessage(button, WM_RBUTTONUP, 0, 3, 3);
   if (!resolved) {
     if (Popups().OpenMenu()) Violation("a right press on an unresolved record of " + bar->Name() + " opened a menu");
     return what + ", unresolved";
@@ -386,8 +372,8 @@ std::string SoakSession::PickTab() {
   TRect r = tabs.TabRect(index);
   int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
   WindowSystem::Current().SetCursorPos(tabs.ClientToScreen({x, y}));
-  SendMouse(tabs, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
-  SendMouse(tabs, WM_LBUTTONUP, 0, x, y);
+  SendMouseMessage(tabs, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+  SendMouseMessage(tabs, WM_LBUTTONUP, 0, x, y);
   return "pick tab " + text + " on " + bar->Name();
 }
 

@@ -111,18 +111,6 @@ void ExpectWords(const ScriptLine& line, std::size_t least, std::size_t most, co
 
 }  // namespace
 
-void SendMouse(TControl& control, UINT msg, WPARAM keys, int x, int y) {
-  LPARAM at = MakeMouseLParam(x, y);
-  if (auto* win = dynamic_cast<TWinControl*>(&control); win && win->HandleAllocated()) {
-    SendMessageA(win->Handle(), msg, keys, at);
-    return;
-  }
-  try {
-    control.Perform(msg, keys, at);
-  } catch (...) {
-    Application().HandleException(std::current_exception());
-  }
-}
 
 SessionRunner::SessionRunner(std::ostream& transcript, std::ostream& errors, RunnerOptions options)
     : FTranscript(transcript), FErrors(errors), FOptions(std::move(options)) {
@@ -442,8 +430,8 @@ void SessionRunner::Command(const ScriptLine& line) {
     TRect r = tabs.TabRect(index);
     int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
     WindowSystem::Current().SetCursorPos(tabs.ClientToScreen({x, y}));
-    SendMouse(tabs, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
-    SendMouse(tabs, WM_LBUTTONUP, 0, x, y);
+    SendMouseMessage(tabs, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    SendMouseMessage(tabs, WM_LBUTTONUP, 0, x, y);
   } else if (cmd == "menu") {
     Menu(line);
   } else if (cmd == "answer") {
@@ -582,17 +570,17 @@ void SessionRunner::Mouse(const ScriptLine& line) {
     TControl& target = Target(n, w[1]);
     int x = ParseInt(n, w[2], "X"), y = ParseInt(n, w[3], "Y");
     WindowSystem::Current().SetCursorPos(target.ClientToScreen({x, y}));
-    SendMouse(target, WM_MOUSEMOVE, 0, x, y);
+    SendMouseMessage(target, WM_MOUSEMOVE, 0, x, y);
     return;
   }
   if (cmd == "dblclick") {
     ExpectWords(line, 1, 1, "dblclick TARGET");
     TControl& target = Target(n, w[1]);
     WindowSystem::Current().SetCursorPos(target.ClientToScreen({1, 1}));
-    SendMouse(target, WM_LBUTTONDOWN, MK_LBUTTON, 1, 1);
-    SendMouse(target, WM_LBUTTONUP, 0, 1, 1);
-    SendMouse(target, WM_LBUTTONDBLCLK, MK_LBUTTON, 1, 1);
-    SendMouse(target, WM_LBUTTONUP, 0, 1, 1);
+    SendMouseMessage(target, WM_LBUTTONDOWN, MK_LBUTTON, 1, 1);
+    SendMouseMessage(target, WM_LBUTTONUP, 0, 1, 1);
+    SendMouseMessage(target, WM_LBUTTONDBLCLK, MK_LBUTTON, 1, 1);
+    SendMouseMessage(target, WM_LBUTTONUP, 0, 1, 1);
     return;
   }
   ExpectWords(line, 1, 4, "press TARGET [left|right|middle] [X Y]");
@@ -614,8 +602,8 @@ void SessionRunner::Mouse(const ScriptLine& line) {
   }
   // The press happens where the mouse is, so the cursor goes there first.
   WindowSystem::Current().SetCursorPos(target.ClientToScreen({x, y}));
-  SendMouse(target, down, keys, x, y);
-  SendMouse(target, up, 0, x, y);
+  SendMouseMessage(target, down, keys, x, y);
+  SendMouseMessage(target, up, 0, x, y);
 }
 
 void SessionRunner::Menu(const ScriptLine& line) {
