@@ -1,6 +1,11 @@
 # Small helpers shared by every layer's build.
 
 set(TROVIX_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
+# g++ 12 at -O3 reports overlapping copies inside its own std::string concatenation that cannot
+# happen (a known false positive of that release); every other warning stays an error.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND TROVIX_WARNINGS -Wno-restrict)
+endif()
 
 if(TROVIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

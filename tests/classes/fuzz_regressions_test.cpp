@@ -108,7 +108,8 @@ TEST(FuzzRegressionsTest, LongClassNamesSurviveTheRoundTrip) {
   for (std::size_t length : {239u, 240u, 255u}) {
     SCOPED_TRACE(length);
     TFormObject root;
-    root.ClassName = "T" + std::string(length - 1, 'x');
+    root.ClassName = std::string(length, 'x');
+    root.ClassName[0] = 'T';
     root.Name = "Obj";
     std::string bytes = WriteFormObject(root);
     EXPECT_EQ(ReadFormObject(bytes), root);
