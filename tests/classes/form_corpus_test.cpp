@@ -36,7 +36,7 @@ std::vector<fs::path> FormFilesUnder(const fs::path& folder) {
   return files;
 }
 
-// Lazarus files keep their strings in UTF-8; read them so, and Delphi's in the default code page.
+// .lfm files keep their strings in UTF-8; read them so, and .dfm files in the default code page.
 TFormConvertOptions OptionsFor(const fs::path& path) {
   TFormConvertOptions options;
   if (path.extension() == ".lfm") options.CodePage = TCodePage::UTF8;
