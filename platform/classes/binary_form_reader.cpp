@@ -161,14 +161,18 @@ TFormObjectHeader BinaryFormReader::ReadObjectBegin() {
   return h;
 }
 
-void BinaryFormReader::ReadPropertiesEnd() {
-  if (FPos == FEnd || *FPos != 0) Fail("the end of the property list");
+// The 0 byte that ends a property list, the children, a list, a collection or one of its items.
+void BinaryFormReader::ReadEndMarker(std::string_view what) {
+  if (FPos == FEnd || *FPos != 0) Fail(what);
   ++FPos;
 }
 
+void BinaryFormReader::ReadPropertiesEnd() {
+  ReadEndMarker("the end of the property list");
+}
+
 void BinaryFormReader::ReadObjectEnd() {
-  if (FPos == FEnd || *FPos != 0) Fail("the end of the child objects");
-  ++FPos;
+  ReadEndMarker("the end of the child objects");
   Leave();
 }
 
@@ -178,8 +182,7 @@ void BinaryFormReader::ReadListBegin() {
 }
 
 void BinaryFormReader::ReadListEnd() {
-  if (FPos == FEnd || *FPos != 0) Fail("the end of the list");
-  ++FPos;
+  ReadEndMarker("the end of the list");
   Leave();
 }
 
@@ -202,14 +205,12 @@ std::optional<std::int64_t> BinaryFormReader::ReadCollectionItemBegin(TValueType
 }
 
 void BinaryFormReader::ReadCollectionItemEnd() {
-  if (FPos == FEnd || *FPos != 0) Fail("the end of the collection item");
-  ++FPos;
+  ReadEndMarker("the end of the collection item");
   Leave();
 }
 
 void BinaryFormReader::ReadCollectionEnd() {
-  if (FPos == FEnd || *FPos != 0) Fail("the end of the collection");
-  ++FPos;
+  ReadEndMarker("the end of the collection");
   Leave();
 }
 

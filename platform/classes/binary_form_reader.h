@@ -148,6 +148,7 @@ class BinaryFormReader {
 
  private:
   [[noreturn]] void Fail(std::string_view expected) const;
+  void ReadEndMarker(std::string_view what);
   [[noreturn]] void FailAt(std::size_t offset, std::string_view expected) const;
   const unsigned char* Take(std::size_t count, std::string_view what);
   std::uint32_t ReadLength(std::string_view what);

@@ -145,60 +145,6 @@ struct TObjectHeader {
   std::string_view Name;
 };
 
-class TreeSource {
- public:
-  explicit TreeSource(TFormObject& root) : FStack{{&root, 0, 0}} {}
-  TObjectHeader Header() const {
-    const TFormObject& o = *FStack.back().Object;
-    return {o.Flags, o.ChildPos, o.ChildPosType, o.ClassName, o.Name};
-  }
-  std::size_t PropertyCount() const { return FStack.back().Object->Properties.size(); }
-  // The tree is read once: its values move into the record.
-  bool NextProperty(TStreamedEntry& into) {
-    Level& l = FStack.back();
-    if (l.Property == l.Object->Properties.size()) return false;
-    TFormProperty& p = l.Object->Properties[l.Property++];
-    into.Name = std::move(p.Name);
-    into.Value = std::move(p.Value);
-    return true;
-  }
-  bool EnterChild() {
-    Level& l = FStack.back();
-    if (l.Child == l.Object->Children.size()) return false;
-    FStack.push_back({&l.Object->Children[l.Child++], 0, 0});
-    return true;
-  }
-  void Leave() { FStack.pop_back(); }
-  void SkipRest() { FStack.pop_back(); }
-
-  class Preview final : public TFormObjectPreview {
-   public:
-    Preview(const TFormObject& o) : FObject(o) {
-      ClassName = o.ClassName;
-      Name = o.Name;
-      Flags = o.Flags;
-    }
-    bool HasChildren() const override { return !FObject.Children.empty(); }
-    bool HasProperty(std::string_view name) const override {
-      for (const TFormProperty& p : FObject.Properties)
-        if (SameText(p.Name, name)) return true;
-      return false;
-    }
-
-   private:
-    const TFormObject& FObject;
-  };
-  Preview MakePreview() const { return Preview(*FStack.back().Object); }
-
- private:
-  struct Level {
-    TFormObject* Object;
-    std::size_t Property;
-    std::size_t Child;
-  };
-  std::vector<Level> FStack;
-};
-
 class StreamSource {
  public:
   // The reader stands at the root object; its header is read here.
@@ -759,11 +705,6 @@ void ReadComponents(Source& source, std::string_view resourceHeader, TComponent&
   for (TComponent* c : reading.Read) c->Loaded();
 }
 }  // namespace
-
-void ReadComponentTree(TFormObject tree, TComponent& root, const TComponentFactory& factory) {
-  TreeSource source(tree);
-  ReadComponents(source, tree.ResourceHeader, root, factory);
-}
 
 void ReadComponentStream(BinaryFormReader& reader, std::string_view resourceHeader, TComponent& root,
                          const TComponentFactory& factory) {

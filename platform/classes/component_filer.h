@@ -61,14 +61,12 @@ class TFormObjectPreview {
 // EAbort skips the object with its properties and children.
 using TComponentFactory = std::function<TComponent*(const TFormObjectPreview& object, TComponent* owner)>;
 
-// Reads the root's properties into root and creates its children through the factory. Every
-// component is loading and reading until the whole tree is read; then each gets Loaded, in the
-// order read. Errors are EReadError naming the object and property.
-void ReadComponentTree(TFormObject tree, TComponent& root, const TComponentFactory& factory);
-// The same from a binary stream, with no tree in between: the reader stands at the root object
-// (after the signature), and resourceHeader is what stood in front of the stream. Check the
-// stream with VerifyFormObject first, so that a bad one fails as reading it into a tree would,
-// before any component is made.
+// Reads the root's properties into root and creates its children through the factory, straight
+// from a binary stream: the reader stands at the root object (after the signature), and
+// resourceHeader is what stood in front of the stream. Every component is loading and reading
+// until the whole stream is read; then each gets Loaded, in the order read. Errors are EReadError
+// naming the object and property. Check the stream with VerifyFormObject first, so that a bad one
+// fails before any component is made.
 void ReadComponentStream(BinaryFormReader& reader, std::string_view resourceHeader, TComponent& root,
                          const TComponentFactory& factory);
 

@@ -388,8 +388,6 @@ void TWinControl::AlignControls() {
   FAligning = false;
 }
 
-void TWinControl::Invalidate() {}
-
 const TClassInfo& TCustomControl::StaticClass() {
   static const TClassInfo info{"TCustomControl", &TWinControl::StaticClass(), {}, {}};
   return info;
@@ -397,15 +395,22 @@ const TClassInfo& TCustomControl::StaticClass() {
 
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
 
+namespace {
+// Paint draws on a control's own canvas; point it at the device of this paint only.
+template <class Paint>
+void PaintOnOwnCanvas(TControl& control, TCanvas& own, TCanvas& target, Paint paint) {
+  TCanvas saved = own;
+  own.SetDevice(target.Handle(), target.Origin(), target.ToDevice(control.ClientRect()));
+  own.SetFont(*control.Font());
+  paint();
+  own = saved;
+}
+}  // namespace
+
 void TCustomControl::PaintTo(TCanvas& canvas) {
   // A windowed control draws into its window; without one there is nothing to draw on.
   if (!HandleAllocated()) return;
-  // Paint draws on the control's own canvas; point it at the device for this paint only.
-  TCanvas saved = FCanvas;
-  FCanvas.SetDevice(canvas.Handle(), canvas.Origin(), canvas.ToDevice(ClientRect()));
-  FCanvas.SetFont(*Font());
-  Paint();
-  FCanvas = saved;
+  PaintOnOwnCanvas(*this, FCanvas, canvas, [this] { Paint(); });
 }
 
 const TClassInfo& TGraphicControl::StaticClass() {
@@ -416,11 +421,7 @@ const TClassInfo& TGraphicControl::StaticClass() {
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
 
 void TGraphicControl::PaintTo(TCanvas& canvas) {
-  TCanvas saved = FCanvas;
-  FCanvas.SetDevice(canvas.Handle(), canvas.Origin(), canvas.ToDevice(ClientRect()));
-  FCanvas.SetFont(*Font());
-  Paint();
-  FCanvas = saved;
+  PaintOnOwnCanvas(*this, FCanvas, canvas, [this] { Paint(); });
 }
 
 void SendMouseMessage(TControl& control, UINT msg, WPARAM keys, int x, int y) {

@@ -161,7 +161,6 @@ class TWinControl : public TControl, public WindowTarget {
   void SetVisible(bool visible) override;
   // Lays the aligned children out in the client area, in child order.
   void AlignControls();
-  void Invalidate() override;
 
   LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) override;
 

@@ -10,21 +10,6 @@
 #include "platform/designer/catalogue.h"
 
 namespace {
-bool HasProperty(const TFormObject& object, std::string_view name) {
-  for (const TFormProperty& p : object.Properties)
-    if (SameText(p.Name, name)) return true;
-  return false;
-}
-
-bool ChildIsControl(const TFormObject& object) {
-  for (const TFormObject& child : object.Children) {
-    // Only the standard library's controls tell: a package's control may stand anywhere.
-    const TClassInfo* cls = CatalogueClass(child.ClassName);
-    if (cls && IsControlClass(*cls)) return true;
-  }
-  return false;
-}
-
 TComponentFactory MakeFactory(const FormFileOptions& options, const std::string& sourceName) {
   return [options, sourceName](const TFormObjectPreview& object, TComponent* owner) -> TComponent* {
     const TClassInfo* cls = FindClass(object.ClassName);
@@ -39,7 +24,8 @@ TComponentFactory MakeFactory(const FormFileOptions& options, const std::string&
   };
 }
 
-// IsFormTree's rule over the root object of a stream, the reader standing at its properties.
+// Whether the root object of a stream is a form (see form_files.h), the reader standing at its
+// properties. Only the standard library's controls tell: a package's control may stand anywhere.
 bool IsFormStream(std::string_view className, BinaryFormReader r) {
   if (const TClassInfo* cls = FindClass(className)) {
     if (cls->InheritsFromName("TCustomForm")) return true;
@@ -61,16 +47,6 @@ bool IsFormStream(std::string_view className, BinaryFormReader r) {
   return false;
 }
 }  // namespace
-
-bool IsFormTree(const TFormObject& root) {
-  if (const TClassInfo* cls = FindClass(root.ClassName)) {
-    if (cls->InheritsFromName("TCustomForm")) return true;
-    if (cls->InheritsFromName("TDataModule")) return false;
-  }
-  for (const char* name : {"ClientWidth", "ClientHeight", "Caption", "PixelsPerInch", "TextHeight"})
-    if (HasProperty(root, name)) return true;
-  return ChildIsControl(root);
-}
 
 TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, const FormFileOptions& options,
                           const std::string& sourceName) {

@@ -23,8 +23,6 @@ struct FormFileOptions {
   bool UnknownClassesAsStandIns = false;
 };
 
-bool IsFormTree(const TFormObject& root);
-
 // Opens the bytes of a form file; sourceName names the file in error messages.
 TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, const FormFileOptions& options,
                           const std::string& sourceName = "form");
