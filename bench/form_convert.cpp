@@ -67,16 +67,19 @@ std::string GeneratedForm() {
     std::string p = std::to_string(panel);
     t += "  object pnl" + p + ": TPanel\r\n    Left = " + std::to_string(panel * 8) +
          "\r\n    Top = 16\r\n    Width = 300\r\n    Height = 200\r\n    BevelOuter = bvNone\r\n"
-         "    Caption = ''\r\n    TabOrder = " + p + "\r\n";
+         "    Caption = ''\r\n    TabOrder = " +
+         p + "\r\n";
     ++made;
     for (int i = 0; i < 99 && made < kComponents; ++i, ++made) {
       std::string n = std::to_string(made);
       switch (made % 5) {
         case 0:
-          t += "    object btn" + n + ": TButton\r\n      Left = " + std::to_string(i * 3) + "\r\n      Top = " +
-               std::to_string(i * 7 % 500) + "\r\n      Width = 75\r\n"
-               "      Anchors = [akLeft, akTop, akRight]\r\n      Caption = 'Button " + n +
-               "'\r\n      TabOrder = " + std::to_string(i) + "\r\n      OnClick = btn" + n + "Click\r\n    end\r\n";
+          t += "    object btn" + n + ": TButton\r\n      Left = " + std::to_string(i * 3) +
+               "\r\n      Top = " + std::to_string(i * 7 % 500) +
+               "\r\n      Width = 75\r\n"
+               "      Anchors = [akLeft, akTop, akRight]\r\n      Caption = 'Button " +
+               n + "'\r\n      TabOrder = " + std::to_string(i) + "\r\n      OnClick = btn" + n +
+               "Click\r\n    end\r\n";
           break;
         case 1:
           t += "    object lbl" + n + ": TLabel\r\n      Left = 8\r\n      Top = " + std::to_string(i * 13) +
@@ -85,17 +88,20 @@ std::string GeneratedForm() {
                "    end\r\n";
           break;
         case 2:
-          t += "    object mem" + n + ": TMemo\r\n      Left = 8\r\n      Top = 8\r\n      Width = 200\r\n"
-               "      Height = 89\r\n      Lines.Strings = (\r\n        'First line of memo " + n +
-               "'\r\n        'Second line')\r\n    end\r\n";
+          t += "    object mem" + n +
+               ": TMemo\r\n      Left = 8\r\n      Top = 8\r\n      Width = 200\r\n"
+               "      Height = 89\r\n      Lines.Strings = (\r\n        'First line of memo " +
+               n + "'\r\n        'Second line')\r\n    end\r\n";
           break;
         case 3:
-          t += "    object sb" + n + ": TStatusBar\r\n      Top = 181\r\n      Panels = <\r\n        item\r\n"
+          t += "    object sb" + n +
+               ": TStatusBar\r\n      Top = 181\r\n      Panels = <\r\n        item\r\n"
                "          Width = 50\r\n        end\r\n        item\r\n          Text = 'Ready'\r\n"
                "          Width = 120\r\n        end>\r\n      Zoom = 1.500000000000000000\r\n    end\r\n";
           break;
         default:
-          t += "    object img" + n + ": TImage\r\n      Left = 4\r\n      Top = 4\r\n"
+          t += "    object img" + n +
+               ": TImage\r\n      Left = 4\r\n      Top = 4\r\n"
                "      Picture.Data = {\r\n"
                "        07544269746D61707E000000424D7E000000000000003E000000280000001000\r\n"
                "        0000100000000100010000000000400000000000000000000000020000000000}\r\n"

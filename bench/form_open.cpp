@@ -34,18 +34,22 @@ std::string GeneratedForm() {
   int made = 0;
   for (int table = 0; table < kTables; ++table, made += 2) {
     const std::string n = std::to_string(table + 1);
-    t += "  object tblOrders" + n + ": TTable\r\n    DatabaseName = 'DBDEMOS'\r\n    IndexFieldNames = 'OrderNo'\r\n"
-         "    TableName = 'orders" + n + ".db'\r\n    Left = " + std::to_string(16 + table % 40 * 32) +
+    t += "  object tblOrders" + n +
+         ": TTable\r\n    DatabaseName = 'DBDEMOS'\r\n    IndexFieldNames = 'OrderNo'\r\n"
+         "    TableName = 'orders" +
+         n + ".db'\r\n    Left = " + std::to_string(16 + table % 40 * 32) +
          "\r\n    Top = " + std::to_string(16 + table / 40 * 32) + "\r\n  end\r\n";
-    t += "  object dsOrders" + n + ": TDataSource\r\n    DataSet = tblOrders" + n + "\r\n    Left = " +
-         std::to_string(16 + table % 40 * 32) + "\r\n    Top = " + std::to_string(32 + table / 40 * 32) +
-         "\r\n  end\r\n";
+    t += "  object dsOrders" + n + ": TDataSource\r\n    DataSet = tblOrders" + n +
+         "\r\n    Left = " + std::to_string(16 + table % 40 * 32) +
+         "\r\n    Top = " + std::to_string(32 + table / 40 * 32) + "\r\n  end\r\n";
   }
   for (int panel = 1; made < kComponents; ++panel) {
     const std::string p = std::to_string(panel);
-    t += "  object pnlGroup" + p + ": TPanel\r\n    Left = " + std::to_string(panel % 4 * 290) + "\r\n    Top = " +
-         std::to_string(panel / 4 * 8) + "\r\n    Width = 285\r\n    Height = 420\r\n    BevelOuter = bvNone\r\n"
-         "    Caption = ''\r\n    TabOrder = " + p + "\r\n";
+    t += "  object pnlGroup" + p + ": TPanel\r\n    Left = " + std::to_string(panel % 4 * 290) +
+         "\r\n    Top = " + std::to_string(panel / 4 * 8) +
+         "\r\n    Width = 285\r\n    Height = 420\r\n    BevelOuter = bvNone\r\n"
+         "    Caption = ''\r\n    TabOrder = " +
+         p + "\r\n";
     ++made;
     for (int i = 0; i < kControlsPerPanel && made < kComponents; ++i, ++made) {
       const std::string n = std::to_string(made);

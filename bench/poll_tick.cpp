@@ -61,7 +61,8 @@ void BM_PollTickAtRest(benchmark::State& state) {
   const std::uint64_t loads = LoadBitmapCallCount();
   const TRect place = rest.Bar->BoundsRect();
   for (auto _ : state) rest.Tick();
-  if (LoadBitmapCallCount() != loads || rest.Bar->BoundsRect() != place) state.SkipWithError("a tick at rest changed something");
+  if (LoadBitmapCallCount() != loads || rest.Bar->BoundsRect() != place)
+    state.SkipWithError("a tick at rest changed something");
   state.SetItemsProcessed(state.iterations() * RecordCount);
 }
 BENCHMARK(BM_PollTickAtRest);

@@ -34,7 +34,7 @@ struct BenchForm {
       auto* c = static_cast<TControl*>(Drop(controls[i % 6]));
       c->SetBounds(20 + (i % 5) * 200, 120 + (i / 5) * 60, 160, 25);
     }
-    const char* components[] = {"TTable", "TQuery", "TDataSource", "TTimer", "TImageList",
+    const char* components[] = {"TTable",    "TQuery",     "TDataSource", "TTimer",      "TImageList",
                                 "TMainMenu", "TPopupMenu", "TOpenDialog", "TSaveDialog", "TTable"};
     for (const char* c : components) Drop(c);
     Bar = static_cast<TTrovebar*>(Drop("TTrovebar"));

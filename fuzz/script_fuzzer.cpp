@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       lines = ParseScript(text);
     } catch (const ScriptError& e) {
-      FuzzCheck(e.Line() >= 1 && static_cast<std::size_t>(e.Line()) <= lineCount, "a script error names a line of the text");
+      FuzzCheck(e.Line() >= 1 && static_cast<std::size_t>(e.Line()) <= lineCount,
+                "a script error names a line of the text");
       return 0;
     }
     int previous = 0;

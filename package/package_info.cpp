@@ -172,7 +172,8 @@ bool ReadPackageInfo(std::span<const std::uint8_t> bytes, TPackageInfo& info, st
   read.Flags = c.U32("the package flags");
   std::uint32_t required = c.U32("the number of required packages");
   if (c.PlausibleCount(required, 2, "number of required packages"))
-    for (std::uint32_t i = 0; i < required && !c.Failed(); ++i) read.Requires.push_back(c.Name("a required package's name"));
+    for (std::uint32_t i = 0; i < required && !c.Failed(); ++i)
+      read.Requires.push_back(c.Name("a required package's name"));
   std::uint32_t units = c.U32("the number of units");
   if (c.PlausibleCount(units, 3, "number of units")) {
     for (std::uint32_t i = 0; i < units && !c.Failed(); ++i) {

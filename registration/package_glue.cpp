@@ -50,7 +50,8 @@ void Finalize() {
 HINSTANCE LoadPackage() {
   if (Loaded) return Loaded;
   HINSTANCE module = LoadModule(ModuleName);
-  for (const EmbeddedResource& r : PackageBitmapResources()) AddResource(module, ResourceType::Bitmap, r.Name, Bytes(r));
+  for (const EmbeddedResource& r : PackageBitmapResources())
+    AddResource(module, ResourceType::Bitmap, r.Name, Bytes(r));
   for (const EmbeddedResource& r : PackageDataResources()) AddResource(module, ResourceType::RCData, r.Name, Bytes(r));
   // Made here from their one definition unless the package ships them as files.
   AddIfAbsent(module, "DESCRIPTION", package_info::WriteDescription(package_info::TrovixDescription));

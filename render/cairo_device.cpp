@@ -3,12 +3,12 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <strings.h>
 #include <tuple>
 
 namespace {
@@ -40,9 +40,9 @@ class FontFaces {
     auto it = FFaces.find(key);
     if (it != FFaces.end()) return it->second;
     std::string family = HasFamily(name) ? name : FallbackFamily;
-    cairo_font_face_t* face = cairo_toy_font_face_create(
-        family.c_str(), italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-        bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_font_face_t* face =
+        cairo_toy_font_face_create(family.c_str(), italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                   bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     FFaces.emplace(key, face);
     return face;
   }
@@ -296,7 +296,8 @@ void CairoDeviceContext::CopyPixels(const TRect& source, TPoint target) {
   for (int i = 0; i < from.Height(); ++i) {
     int row = dy > 0 ? from.Bottom - 1 - i : from.Top + i;
     auto* src = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride) + from.Left;
-    auto* dst = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row + dy) * stride) + from.Left + dx;
+    auto* dst =
+        reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row + dy) * stride) + from.Left + dx;
     std::memmove(dst, src, bytes);
   }
   cairo_surface_mark_dirty_rectangle(FSurface, from.Left + dx, from.Top + dy, from.Width(), from.Height());

@@ -26,8 +26,7 @@ class CairoDeviceContext final : public DeviceContext {
 
   void FillRect(const TRect& rect, std::uint32_t rgb) override;
   void Line(int x1, int y1, int x2, int y2, std::uint32_t rgb) override;
-  void Text(int x, int y, const std::string& utf8, const FontSpec& font, std::uint32_t rgb,
-            const TRect& clip) override;
+  void Text(int x, int y, const std::string& utf8, const FontSpec& font, std::uint32_t rgb, const TRect& clip) override;
   TPoint TextExtent(const std::string& utf8, const FontSpec& font) override;
   void DrawImage(int x, int y, const BitmapImage& image, bool transparent, std::uint32_t transparentRgb) override;
   // A pushed clip is intersected with the one in force, so that a control can never draw

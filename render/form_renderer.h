@@ -76,8 +76,8 @@ class FormRenderer {
   // (a slide step), moves its pixels and says what is left to paint.
   bool MoveBits(const std::vector<Place>& before, HWND formWindow, TRect& damage);
   std::vector<Place> FPlaces;  // every window of the tree, in walk order
-  TRect FRegion;       // what the paint in progress may touch
-  TRect FCover;        // of FRegion, what an opaque window of the form paints itself
+  TRect FRegion;               // what the paint in progress may touch
+  TRect FCover;                // of FRegion, what an opaque window of the form paints itself
   TRect FLastPainted;
 };
 

@@ -22,18 +22,30 @@ struct FamilyName {
 // Searched for each class of the chain from the most derived up, so the nearest one decides
 // (a TDBNavigator is a panel underneath, but looks like a navigator).
 constexpr FamilyName Families[] = {
-    {"TDBNavigator", StandInFamily::Navigator},   {"TBitBtn", StandInFamily::Button},
-    {"TButton", StandInFamily::Button},           {"TCustomCheckBox", StandInFamily::CheckBox},
-    {"TRadioButton", StandInFamily::RadioButton}, {"TCustomMemo", StandInFamily::Memo},
-    {"TCustomEdit", StandInFamily::Edit},         {"TCustomCombo", StandInFamily::ComboBox},
-    {"TDBLookupComboBox", StandInFamily::ComboBox}, {"TCustomListBox", StandInFamily::ListBox},
-    {"TDBLookupListBox", StandInFamily::ListBox}, {"TCustomListView", StandInFamily::ListBox},
-    {"TCustomTreeView", StandInFamily::ListBox},  {"TCustomLabel", StandInFamily::Label},
-    {"TCustomGroupBox", StandInFamily::GroupBox}, {"TCustomPanel", StandInFamily::Panel},
-    {"TToolWindow", StandInFamily::Panel},        {"TScrollingWinControl", StandInFamily::Panel},
-    {"TCustomStatusBar", StandInFamily::StatusBar}, {"TCustomGrid", StandInFamily::Grid},
-    {"TCustomTabControl", StandInFamily::PageControl}, {"TBevel", StandInFamily::Bevel},
-    {"TShape", StandInFamily::Bevel},             {"TImage", StandInFamily::Image},
+    {"TDBNavigator", StandInFamily::Navigator},
+    {"TBitBtn", StandInFamily::Button},
+    {"TButton", StandInFamily::Button},
+    {"TCustomCheckBox", StandInFamily::CheckBox},
+    {"TRadioButton", StandInFamily::RadioButton},
+    {"TCustomMemo", StandInFamily::Memo},
+    {"TCustomEdit", StandInFamily::Edit},
+    {"TCustomCombo", StandInFamily::ComboBox},
+    {"TDBLookupComboBox", StandInFamily::ComboBox},
+    {"TCustomListBox", StandInFamily::ListBox},
+    {"TDBLookupListBox", StandInFamily::ListBox},
+    {"TCustomListView", StandInFamily::ListBox},
+    {"TCustomTreeView", StandInFamily::ListBox},
+    {"TCustomLabel", StandInFamily::Label},
+    {"TCustomGroupBox", StandInFamily::GroupBox},
+    {"TCustomPanel", StandInFamily::Panel},
+    {"TToolWindow", StandInFamily::Panel},
+    {"TScrollingWinControl", StandInFamily::Panel},
+    {"TCustomStatusBar", StandInFamily::StatusBar},
+    {"TCustomGrid", StandInFamily::Grid},
+    {"TCustomTabControl", StandInFamily::PageControl},
+    {"TBevel", StandInFamily::Bevel},
+    {"TShape", StandInFamily::Bevel},
+    {"TImage", StandInFamily::Image},
     {"TDBImage", StandInFamily::Image},
 };
 
@@ -89,16 +101,36 @@ bool ColorByName(std::string_view name, TColor& color) {
     TColor Color;
   };
   static constexpr Named names[] = {
-      {"clBlack", clBlack},     {"clMaroon", clMaroon},   {"clGreen", clGreen},
-      {"clOlive", clOlive},     {"clNavy", clNavy},       {"clPurple", clPurple},
-      {"clTeal", clTeal},       {"clGray", clGray},       {"clSilver", clSilver},
-      {"clRed", clRed},         {"clLime", clLime},       {"clYellow", clYellow},
-      {"clBlue", clBlue},       {"clFuchsia", clFuchsia}, {"clAqua", clAqua},
-      {"clWhite", clWhite},     {"clBtnFace", clBtnFace}, {"clWindow", clWindow},
-      {"clWindowText", clWindowText}, {"clBtnShadow", clBtnShadow}, {"clBtnHighlight", clBtnHighlight},
-      {"clHighlight", clHighlight}, {"clInfoBk", clInfoBk}, {"clAppWorkSpace", clAppWorkSpace},
-      {"clMenu", clMenu},       {"clBtnText", clBtnText}, {"clGrayText", clGrayText},
-      {"clCream", 0xF0FBFF},    {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6},
+      {"clBlack", clBlack},
+      {"clMaroon", clMaroon},
+      {"clGreen", clGreen},
+      {"clOlive", clOlive},
+      {"clNavy", clNavy},
+      {"clPurple", clPurple},
+      {"clTeal", clTeal},
+      {"clGray", clGray},
+      {"clSilver", clSilver},
+      {"clRed", clRed},
+      {"clLime", clLime},
+      {"clYellow", clYellow},
+      {"clBlue", clBlue},
+      {"clFuchsia", clFuchsia},
+      {"clAqua", clAqua},
+      {"clWhite", clWhite},
+      {"clBtnFace", clBtnFace},
+      {"clWindow", clWindow},
+      {"clWindowText", clWindowText},
+      {"clBtnShadow", clBtnShadow},
+      {"clBtnHighlight", clBtnHighlight},
+      {"clHighlight", clHighlight},
+      {"clInfoBk", clInfoBk},
+      {"clAppWorkSpace", clAppWorkSpace},
+      {"clMenu", clMenu},
+      {"clBtnText", clBtnText},
+      {"clGrayText", clGrayText},
+      {"clCream", 0xF0FBFF},
+      {"clMoneyGreen", 0xC0DCC0},
+      {"clSkyBlue", 0xF0CAA6},
   };
   for (const Named& n : names)
     if (SameText(n.Name, name)) {
@@ -355,8 +387,7 @@ void PaintStandIn(TControl& control, TCanvas& canvas) {
   const TRect r = control.ClientRect();
   const std::string caption = CaptionOf(control);
   switch (family) {
-    case StandInFamily::None:
-      return;
+    case StandInFamily::None: return;
     case StandInFamily::Button:
       Face(canvas, r, clBtnFace);
       canvas.DrawEdge(r, EDGE_RAISED, BF_RECT);
@@ -380,8 +411,8 @@ void PaintStandIn(TControl& control, TCanvas& canvas) {
       Field(canvas, r, StreamedColor(control, clWindow));
       std::string text = StreamedText(control, "Text");
       if (text.empty()) {
-        if (const TFormValue* lines = Streamed(control, "Lines.Strings"); lines && lines->Type == vaList &&
-                                                                         !lines->Items.empty())
+        if (const TFormValue* lines = Streamed(control, "Lines.Strings");
+            lines && lines->Type == vaList && !lines->Items.empty())
           text = lines->Items.front().Text;
       }
       if (text.empty() && family != StandInFamily::Memo) text = control.Name();
@@ -429,21 +460,11 @@ void PaintStandIn(TControl& control, TCanvas& canvas) {
       }
       return;
     }
-    case StandInFamily::StatusBar:
-      PaintStatusBar(control, canvas, r);
-      return;
-    case StandInFamily::Grid:
-      PaintGrid(control, canvas, r);
-      return;
-    case StandInFamily::Navigator:
-      PaintNavigator(canvas, r);
-      return;
-    case StandInFamily::PageControl:
-      PaintPageControl(control, canvas, r);
-      return;
-    case StandInFamily::Bevel:
-      canvas.DrawEdge(r, BDR_SUNKENOUTER, BF_RECT);
-      return;
+    case StandInFamily::StatusBar: PaintStatusBar(control, canvas, r); return;
+    case StandInFamily::Grid: PaintGrid(control, canvas, r); return;
+    case StandInFamily::Navigator: PaintNavigator(canvas, r); return;
+    case StandInFamily::PageControl: PaintPageControl(control, canvas, r); return;
+    case StandInFamily::Bevel: canvas.DrawEdge(r, BDR_SUNKENOUTER, BF_RECT); return;
     case StandInFamily::Image:
       Field(canvas, r, clWindow);
       canvas.Pen.Color = clSilver;

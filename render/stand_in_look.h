@@ -7,8 +7,24 @@
 #include "platform/controls/controls.h"
 
 enum class StandInFamily {
-  None, Button, CheckBox, RadioButton, Edit, Memo, ComboBox, ListBox, Label, Panel, GroupBox, StatusBar,
-  Grid, Navigator, PageControl, Bevel, Image, Other
+  None,
+  Button,
+  CheckBox,
+  RadioButton,
+  Edit,
+  Memo,
+  ComboBox,
+  ListBox,
+  Label,
+  Panel,
+  GroupBox,
+  StatusBar,
+  Grid,
+  Navigator,
+  PageControl,
+  Bevel,
+  Image,
+  Other
 };
 
 // The family of a control's class, by the nearest class of its chain that names one; None for

@@ -16,8 +16,8 @@ constexpr UINT PollTimer = 1;
 constexpr UINT FirstPassTimer = 2;
 
 int ClampToInt(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // Nearest integer, an exact half going to the even neighbour.
@@ -62,10 +62,8 @@ void TTrovebar::ScrollBar(int distance) {
     auto* form = dynamic_cast<TWinControl*>(FForm);
     UpdateWindow(form && form->HandleAllocated() ? form->Handle() : 0);
   }
-  if (FAttachSide == asLeft)
-    SetBounds(ClampToInt(std::int64_t{startLeft} + distance), Top(), Width(), Height());
-  else if (FAttachSide == asTop)
-    SetBounds(Left(), ClampToInt(std::int64_t{startTop} + distance), Width(), Height());
+  if (FAttachSide == asLeft) SetBounds(ClampToInt(std::int64_t{startLeft} + distance), Top(), Width(), Height());
+  else if (FAttachSide == asTop) SetBounds(Left(), ClampToInt(std::int64_t{startTop} + distance), Width(), Height());
 }
 
 void TTrovebar::HideBar() {

@@ -43,7 +43,7 @@ using FoldedNames = std::unordered_set<std::string_view, FoldedHash, FoldedEqual
 // uses them (no record goes during it).
 struct TTrovebar::PassIndex {
   struct Holders {
-    std::unordered_set<std::string_view> Names;  // exact, as record names compare
+    std::unordered_set<std::string_view> Names;        // exact, as record names compare
     std::unordered_set<const TComponent*> Components;  // of the resolved records
     // Of the records not resolved yet: the form's component of such a name is the one the record
     // will resolve to, and the form's names are unique ignoring case.

@@ -40,12 +40,13 @@ const TClassInfo& TTrovebar::StaticClass() {
     TClassInfo c{"TTrovebar", &TCustomControl::StaticClass(), {}, {}};
     c.Create = [](TComponent* owner) -> TComponent* { return new TTrovebar(owner); };
 
-    TPropertyInfo version = StringProperty<TTrovebar>("VersionInfo", &TTrovebar::VersionInfo, &TTrovebar::SetVersionInfo);
+    TPropertyInfo version =
+        StringProperty<TTrovebar>("VersionInfo", &TTrovebar::VersionInfo, &TTrovebar::SetVersionInfo);
     version.NeverStored = true;
     c.Properties.push_back(std::move(version));
     c.Properties.push_back(BooleanProperty<TTrovebar>("AutoHide", &TTrovebar::AutoHide, &TTrovebar::SetAutoHide, true));
-    c.Properties.push_back(EnumProperty<TTrovebar, TAttachSide>("AttachSide", {"asLeft", "asTop", "asNone"},
-                                                                &TTrovebar::AttachSide, &TTrovebar::SetAttachSide, asTop));
+    c.Properties.push_back(EnumProperty<TTrovebar, TAttachSide>(
+        "AttachSide", {"asLeft", "asTop", "asNone"}, &TTrovebar::AttachSide, &TTrovebar::SetAttachSide, asTop));
     c.Properties.push_back(
         IntegerProperty<TTrovebar, int>("ButtonWidth", &TTrovebar::ButtonWidth, &TTrovebar::SetButtonWidth, 130));
     c.Properties.push_back(IntegerProperty<TTrovebar, int>("HiddenBarWidth", &TTrovebar::HiddenBarWidth,
@@ -53,9 +54,9 @@ const TClassInfo& TTrovebar::StaticClass() {
     TPropertyInfo font = ClassProperty<TControl, TFont>("Font", static_cast<TFont* (TControl::*)()>(&TControl::Font));
     font.IsStored = [](const TObject& o) { return static_cast<const TControl&>(o).IsFontStored(); };
     c.Properties.push_back(std::move(font));
-    c.Properties.push_back(EnumProperty<TTrovebar, TButtonLayout>(
-        "Layout", {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"}, &TTrovebar::Layout,
-        &TTrovebar::SetButtonLayout, blGlyphLeft));
+    c.Properties.push_back(
+        EnumProperty<TTrovebar, TButtonLayout>("Layout", {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"},
+                                               &TTrovebar::Layout, &TTrovebar::SetButtonLayout, blGlyphLeft));
     c.Properties.push_back(IntegerProperty<TTrovebar, int>("Margin", &TTrovebar::Margin, &TTrovebar::SetMargin, 2));
     c.Properties.push_back(
         IntegerProperty<TTrovebar, int>("ScrollTime", &TTrovebar::ScrollTime, &TTrovebar::SetScrollTime, 400));
@@ -97,8 +98,12 @@ TTrovebar::TTrovebar(TComponent* owner) : TCustomControl(RefuseDataModule(owner)
   FTabSet->SetDitherBackground(false);
   FTabSet->SetHeight(17);
   FTabSet->SetAlign(alBottom);
-  FTabSet->OnMouseMove = [this](TObject* sender, TShiftState shift, int x, int y) { TabMouseMove(sender, shift, x, y); };
-  FTabSet->OnChange = [this](TObject* sender, int newTab, bool& allowChange) { TabChange(sender, newTab, allowChange); };
+  FTabSet->OnMouseMove = [this](TObject* sender, TShiftState shift, int x, int y) {
+    TabMouseMove(sender, shift, x, y);
+  };
+  FTabSet->OnChange = [this](TObject* sender, int newTab, bool& allowChange) {
+    TabChange(sender, newTab, allowChange);
+  };
 
   FMargin = 2;
   FSpacing = 2;
@@ -140,42 +145,42 @@ TTrovebar::~TTrovebar() {
   // Destroyed with its form (everything marked destroying first): no hand-over, icons left alone.
   // A destructor lets nothing out: what the hand-over throws goes to the platform's handler.
   if (!InState(csDestroying)) try {
-    TTrovebar* receiver = nullptr;
-    if (FForm) {
-      for (int i = 0; i < FForm->ComponentCount(); ++i) {
-        auto* other = dynamic_cast<TTrovebar*>(FForm->Components(i));
-        if (other && other != this) {
-          receiver = other;
-          break;
+      TTrovebar* receiver = nullptr;
+      if (FForm) {
+        for (int i = 0; i < FForm->ComponentCount(); ++i) {
+          auto* other = dynamic_cast<TTrovebar*>(FForm->Components(i));
+          if (other && other != this) {
+            receiver = other;
+            break;
+          }
         }
       }
-    }
-    if (receiver) {
-      bool moved = false;
-      for (int i = FNVCs.Count() - 1; i >= 0; --i) {
-        if (!FNVCs[i]) {
+      if (receiver) {
+        bool moved = false;
+        for (int i = FNVCs.Count() - 1; i >= 0; --i) {
+          if (!FNVCs[i]) {
+            FNVCs.Delete(i);
+            continue;
+          }
+          const std::string name = FNVCs[i]->Name;
+          const std::string title = FNVCs[i]->Title;
+          const std::string className = FNVCs[i]->ClassName;
+          FreeNVC(FNVCs[i]);
           FNVCs.Delete(i);
-          continue;
+          int foreign = receiver->FForeignNames.IndexOf(name);
+          if (foreign >= 0) receiver->FForeignNames.Delete(foreign);
+          receiver->AddComponent(name, title, className);
+          moved = true;
         }
-        const std::string name = FNVCs[i]->Name;
-        const std::string title = FNVCs[i]->Title;
-        const std::string className = FNVCs[i]->ClassName;
-        FreeNVC(FNVCs[i]);
-        FNVCs.Delete(i);
-        int foreign = receiver->FForeignNames.IndexOf(name);
-        if (foreign >= 0) receiver->FForeignNames.Delete(foreign);
-        receiver->AddComponent(name, title, className);
-        moved = true;
+        if (moved)
+          ShowMessage("Collected components of \"" + Name() + "\" has been moved to \"" + receiver->Name() +
+                      "\", due to Delete action");
       }
-      if (moved)
-        ShowMessage("Collected components of \"" + Name() + "\" has been moved to \"" + receiver->Name() +
-                    "\", due to Delete action");
+      // Alone on the form: the designer icons of what it collected come back.
+      if (!receiver) ShowComponents(true);
+    } catch (...) {
+      WindowSystem::Current().HandleException(std::current_exception());
     }
-    // Alone on the form: the designer icons of what it collected come back.
-    if (!receiver) ShowComponents(true);
-  } catch (...) {
-    WindowSystem::Current().HandleException(std::current_exception());
-  }
 
   // From here on the collector is going: marking it so keeps the removals of its own popup menu
   // and items from requesting a pass it could never run.

@@ -15,8 +15,8 @@ int ClampSize(std::int64_t value) {
 }
 
 int ClampToInt(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // Rows or columns for count buttons at capacity per row or column (capacity >= 1); an empty
@@ -48,7 +48,8 @@ int TTrovebar::GetBarHeight() const {
       std::int64_t rows = 1;
       // A ButtonWidth of 0 or less gives no capacity to divide by; the refresh then keeps every
       // button in the first row, so one row it is.
-      if (FButtonWidth > 0 && clientWidth > FButtonWidth) rows = CeilingCount(FNVCs.Count(), clientWidth / FButtonWidth);
+      if (FButtonWidth > 0 && clientWidth > FButtonWidth)
+        rows = CeilingCount(FNVCs.Count(), clientWidth / FButtonWidth);
       return ClampSize(rows * FButtonHeight + 10 + FTabSet->Height());
     }
     case asNone: break;

@@ -108,16 +108,11 @@ void TTrovebar::PopupVerbMenuClick(TObject* sender) {
       if (auto* form = dynamic_cast<TControl*>(FForm)) form->Perform(WM_KEYDOWN, VK_DELETE, 0);
       return;
 
-    case TagMoveBack:
-      FNVCs.Exchange(index, index - 1);
-      return;
+    case TagMoveBack: FNVCs.Exchange(index, index - 1); return;
 
-    case TagMoveForward:
-      FNVCs.Exchange(index, index + 1);
-      return;
+    case TagMoveForward: FNVCs.Exchange(index, index + 1); return;
 
-    default:
-      break;
+    default: break;
   }
 
   if (!IsMoveToTag(tag)) return;

@@ -13,8 +13,8 @@ namespace {
 // Grid walks add ButtonWidth and ButtonHeight, which take any integer the user types; working
 // in 64 bits and clamping keeps every position an ordinary int.
 int ClampToInt(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 const std::string& NoCaption() {

@@ -17,7 +17,7 @@ enum class TAttachSide : std::uint8_t { asLeft = 0, asTop = 1, asNone = 2 };
 using enum TAttachSide;
 
 // Posted by a collector to its own window; LParam is the collector.
-constexpr UINT CM_COLLECT = 46966;   // 0xB776
+constexpr UINT CM_COLLECT = 46966;  // 0xB776
 // Sent to every collector of a form; WParam 0 or 1, LParam the sender.
 constexpr UINT CM_AUTOHIDE = 46967;  // 0xB777
 
@@ -125,8 +125,7 @@ class TTrovebar : public TCustomControl {
   // AddComponent as a collection pass calls it: the same steps, answered by the pass's index of
   // the records of the other collectors and of this one, and of the foreign names.
   struct PassIndex;
-  void AddComponent(const std::string& name, const std::string& title, const std::string& className,
-                    PassIndex& index);
+  void AddComponent(const std::string& name, const std::string& title, const std::string& className, PassIndex& index);
   // Makes the record and its button and appends it (AddComponent's last steps).
   TNVC& AppendRecord(const std::string& name, const std::string& title, const std::string& className,
                      TComponent* named);

@@ -92,8 +92,8 @@ std::string_view BinaryFormReader::ReadResourceHeader() {
   if (pos == std::string_view::npos || pos + 6 > all.size()) FailAt(all.size(), "a complete resource header");
   std::uint32_t size = Get32(FBegin + pos + 2);
   pos += 6;
-  if (size > all.size() - pos) FailAt(pos - 4, "a resource size within the " + std::to_string(all.size() - pos) +
-                                                   " bytes that follow the header");
+  if (size > all.size() - pos)
+    FailAt(pos - 4, "a resource size within the " + std::to_string(all.size() - pos) + " bytes that follow the header");
   FPos = FBegin + pos;
   FEnd = FPos + size;
   return all.substr(start, pos - start);
@@ -167,9 +167,7 @@ void BinaryFormReader::ReadEndMarker(std::string_view what) {
   ++FPos;
 }
 
-void BinaryFormReader::ReadPropertiesEnd() {
-  ReadEndMarker("the end of the property list");
-}
+void BinaryFormReader::ReadPropertiesEnd() { ReadEndMarker("the end of the property list"); }
 
 void BinaryFormReader::ReadObjectEnd() {
   ReadEndMarker("the end of the child objects");
@@ -317,13 +315,11 @@ TValueType BinaryFormReader::ReadString(std::string& out) {
     case vaLString:
     case vaUTF8String: {
       std::uint32_t length = ReadLength("a string length");
-      if (length > Remaining()) FailAt(offset() - 4, "a string length within the " + std::to_string(Remaining()) +
-                                                         " bytes left");
+      if (length > Remaining())
+        FailAt(offset() - 4, "a string length within the " + std::to_string(Remaining()) + " bytes left");
       std::string_view bytes(reinterpret_cast<const char*>(Take(length, "")), length);
-      if (kind == vaLString)
-        DecodeCodePage(bytes, FCodePage, out);
-      else
-        DecodeUtf8(bytes, out);
+      if (kind == vaLString) DecodeCodePage(bytes, FCodePage, out);
+      else DecodeUtf8(bytes, out);
       break;
     }
     case vaWString: {
@@ -391,9 +387,7 @@ void BinaryFormReader::ReadValueInto(TFormValue& v) {
     case vaUTF8String: ReadString(v.Text); return;
     case vaIdent: v.Text = ReadIdent(); return;
     case vaBinary: v.Text = ReadBinary(); return;
-    case vaSet:
-      ReadSet([&](std::string_view e) { v.SetElements.emplace_back(e); });
-      return;
+    case vaSet: ReadSet([&](std::string_view e) { v.SetElements.emplace_back(e); }); return;
     case vaList:
       ReadListBegin();
       while (!EndOfList()) ReadValueInto(v.Items.emplace_back());
@@ -435,13 +429,31 @@ void BinaryFormReader::SkipValue() {
     case vaInt16:
     case vaInt32:
     case vaInt64:
-    case vaCurrency: ++FPos; ReadIntegerPayload(kind); return;
-    case vaExtended: ++FPos; Take(10, "a 10-byte extended"); return;
+    case vaCurrency:
+      ++FPos;
+      ReadIntegerPayload(kind);
+      return;
+    case vaExtended:
+      ++FPos;
+      Take(10, "a 10-byte extended");
+      return;
     case vaDouble:
-    case vaDate: ++FPos; Take(8, "a double"); return;
-    case vaSingle: ++FPos; Take(4, "a single"); return;
-    case vaIdent: ++FPos; ReadStr(); return;
-    case vaString: ++FPos; ReadStr(); return;
+    case vaDate:
+      ++FPos;
+      Take(8, "a double");
+      return;
+    case vaSingle:
+      ++FPos;
+      Take(4, "a single");
+      return;
+    case vaIdent:
+      ++FPos;
+      ReadStr();
+      return;
+    case vaString:
+      ++FPos;
+      ReadStr();
+      return;
     case vaLString:
     case vaUTF8String:
     case vaBinary: {

@@ -60,10 +60,8 @@ void BinaryFormWriter::WritePrefix(TFilerFlags flags, std::optional<std::int64_t
   if (flags.Empty()) return;
   FOut.push_back(static_cast<char>(0xF0 | (flags.Bits() & 0x0F)));
   if (childPos) {
-    if (childPosType == vaNull)
-      WriteInteger(*childPos);
-    else
-      WriteInteger(*childPos, childPosType);
+    if (childPosType == vaNull) WriteInteger(*childPos);
+    else WriteInteger(*childPos, childPosType);
   }
 }
 
@@ -81,8 +79,8 @@ void BinaryFormWriter::WriteObjectBegin(TFilerFlags flags, std::optional<std::in
 
 void BinaryFormWriter::WriteStr(std::string_view s) {
   if (s.size() > 255)
-    throw EWriteError("A name or identifier in a form stream has at most 255 bytes: \"" +
-                      std::string(s.substr(0, 40)) + "...\"");
+    throw EWriteError("A name or identifier in a form stream has at most 255 bytes: \"" + std::string(s.substr(0, 40)) +
+                      "...\"");
   char buffer[256];
   buffer[0] = static_cast<char>(s.size());
   if (!s.empty()) std::memcpy(buffer + 1, s.data(), s.size());
@@ -96,10 +94,8 @@ void BinaryFormWriter::WritePropName(std::string_view name) {
 
 void BinaryFormWriter::WriteCollectionItemBegin(std::optional<std::int64_t> order, TValueType orderType) {
   if (order) {
-    if (orderType == vaNull)
-      WriteInteger(*order);
-    else
-      WriteInteger(*order, orderType);
+    if (orderType == vaNull) WriteInteger(*order);
+    else WriteInteger(*order, orderType);
   }
   WriteValueType(vaList);
 }
@@ -212,20 +208,15 @@ void BinaryFormWriter::WriteString(std::string_view text, TValueType kind) {
       for (int i = 0; i < 4; ++i) FOut[countAt + i] = static_cast<char>((units >> (8 * i)) & 0xFF);
       return;
     }
-    default:
-      throw EWriteError("Not a string kind: " + std::string(ValueTypeName(kind)));
+    default: throw EWriteError("Not a string kind: " + std::string(ValueTypeName(kind)));
   }
 }
 
 void BinaryFormWriter::WriteIdent(std::string_view ident) {
-  if (SameTextAscii(ident, "False"))
-    WriteValueType(vaFalse);
-  else if (SameTextAscii(ident, "True"))
-    WriteValueType(vaTrue);
-  else if (SameTextAscii(ident, "nil"))
-    WriteValueType(vaNil);
-  else if (SameTextAscii(ident, "Null"))
-    WriteValueType(vaNull);
+  if (SameTextAscii(ident, "False")) WriteValueType(vaFalse);
+  else if (SameTextAscii(ident, "True")) WriteValueType(vaTrue);
+  else if (SameTextAscii(ident, "nil")) WriteValueType(vaNil);
+  else if (SameTextAscii(ident, "Null")) WriteValueType(vaNull);
   else {
     WriteValueType(vaIdent);
     WriteStr(ident);
@@ -300,8 +291,8 @@ void BinaryFormWriter::WriteValue(const TFormValue& v) {
 }
 
 void WriteFormObject(BinaryFormWriter& w, const TFormObject& o) {
-  w.WriteObjectBegin(o.Flags, o.ChildPos ? std::optional<std::int64_t>(*o.ChildPos) : std::nullopt, o.ClassName,
-                     o.Name, o.ChildPosType);
+  w.WriteObjectBegin(o.Flags, o.ChildPos ? std::optional<std::int64_t>(*o.ChildPos) : std::nullopt, o.ClassName, o.Name,
+                     o.ChildPosType);
   for (const TFormProperty& p : o.Properties) {
     w.WritePropName(p.Name);
     w.WriteValue(p.Value);

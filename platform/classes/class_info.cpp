@@ -46,7 +46,8 @@ const std::vector<const TPropertyInfo*>& TClassInfo::AllProperties() const {
   std::vector<const TPropertyInfo*> result;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     for (const TPropertyInfo& p : (*it)->Properties) {
-      auto same = std::find_if(result.begin(), result.end(), [&](const TPropertyInfo* q) { return SameText(q->Name, p.Name); });
+      auto same =
+          std::find_if(result.begin(), result.end(), [&](const TPropertyInfo* q) { return SameText(q->Name, p.Name); });
       if (same != result.end()) *same = &p;
       else result.push_back(&p);
     }

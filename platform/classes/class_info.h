@@ -53,9 +53,9 @@ class TObject {
 };
 
 // Declares the class information of a class; define StaticClass in the class's .cpp file.
-#define TROVIX_CLASS_INFO                                              \
- public:                                                               \
-  static const TClassInfo& StaticClass();                              \
+#define TROVIX_CLASS_INFO                 \
+ public:                                  \
+  static const TClassInfo& StaticClass(); \
   const TClassInfo& ClassType() const override { return StaticClass(); }
 
 // The registry of classes that can be constructed by name (lookup ignores letter case).

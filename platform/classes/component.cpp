@@ -204,8 +204,8 @@ void TComponent::AddListener(TComponent* component) {
 
 void TComponent::DropListener(TComponent* component) {
   if (!component->FListening) return;
-  auto it = std::find_if(FListeners.begin(), FListeners.end(),
-                         [&](const Listener& l) { return l.Component == component; });
+  auto it =
+      std::find_if(FListeners.begin(), FListeners.end(), [&](const Listener& l) { return l.Component == component; });
   if (it != FListeners.end()) FListeners.erase(it);
   component->FListening = false;
 }

@@ -115,7 +115,7 @@ class TComponent : public TPersistent {
   std::vector<TComponent*> FComponents;  // owned, in insertion order
   // The owned components that may hear notifications, in FComponents order.
   std::vector<Listener> FListeners;
-  bool FListening = false;  // whether this component stands in its owner's FListeners
+  bool FListening = false;            // whether this component stands in its owner's FListeners
   std::unique_ptr<NameIndex> FNames;  // the named owned components, by name ignoring case
   TComponentState FComponentState;
   std::int32_t FDesignInfo = 0;

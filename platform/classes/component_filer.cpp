@@ -16,20 +16,48 @@ constexpr int kMaxComponentNesting = 256;
 
 // Colour identifiers of integer colour properties.
 const std::pair<const char*, std::int64_t> ColorIdents[] = {
-    {"clBlack", 0x000000}, {"clMaroon", 0x000080}, {"clGreen", 0x008000}, {"clOlive", 0x008080},
-    {"clNavy", 0x800000}, {"clPurple", 0x800080}, {"clTeal", 0x808000}, {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF}, {"clLime", 0x00FF00}, {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000}, {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00}, {"clWhite", 0xFFFFFF},
-    {"clNone", 0x1FFFFFFF}, {"clDefault", 0x20000000}, {"clScrollBar", -0x80000000LL + 0},
-    {"clBackground", -0x80000000LL + 1}, {"clActiveCaption", -0x80000000LL + 2},
-    {"clInactiveCaption", -0x80000000LL + 3}, {"clMenu", -0x80000000LL + 4}, {"clWindow", -0x80000000LL + 5},
-    {"clWindowFrame", -0x80000000LL + 6}, {"clMenuText", -0x80000000LL + 7}, {"clWindowText", -0x80000000LL + 8},
-    {"clCaptionText", -0x80000000LL + 9}, {"clActiveBorder", -0x80000000LL + 10},
-    {"clInactiveBorder", -0x80000000LL + 11}, {"clAppWorkSpace", -0x80000000LL + 12},
-    {"clHighlight", -0x80000000LL + 13}, {"clHighlightText", -0x80000000LL + 14}, {"clBtnFace", -0x80000000LL + 15},
-    {"clBtnShadow", -0x80000000LL + 16}, {"clGrayText", -0x80000000LL + 17}, {"clBtnText", -0x80000000LL + 18},
-    {"clInactiveCaptionText", -0x80000000LL + 19}, {"clBtnHighlight", -0x80000000LL + 20},
-    {"cl3DDkShadow", -0x80000000LL + 21}, {"cl3DLight", -0x80000000LL + 22}, {"clInfoText", -0x80000000LL + 23},
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clNone", 0x1FFFFFFF},
+    {"clDefault", 0x20000000},
+    {"clScrollBar", -0x80000000LL + 0},
+    {"clBackground", -0x80000000LL + 1},
+    {"clActiveCaption", -0x80000000LL + 2},
+    {"clInactiveCaption", -0x80000000LL + 3},
+    {"clMenu", -0x80000000LL + 4},
+    {"clWindow", -0x80000000LL + 5},
+    {"clWindowFrame", -0x80000000LL + 6},
+    {"clMenuText", -0x80000000LL + 7},
+    {"clWindowText", -0x80000000LL + 8},
+    {"clCaptionText", -0x80000000LL + 9},
+    {"clActiveBorder", -0x80000000LL + 10},
+    {"clInactiveBorder", -0x80000000LL + 11},
+    {"clAppWorkSpace", -0x80000000LL + 12},
+    {"clHighlight", -0x80000000LL + 13},
+    {"clHighlightText", -0x80000000LL + 14},
+    {"clBtnFace", -0x80000000LL + 15},
+    {"clBtnShadow", -0x80000000LL + 16},
+    {"clGrayText", -0x80000000LL + 17},
+    {"clBtnText", -0x80000000LL + 18},
+    {"clInactiveCaptionText", -0x80000000LL + 19},
+    {"clBtnHighlight", -0x80000000LL + 20},
+    {"cl3DDkShadow", -0x80000000LL + 21},
+    {"cl3DLight", -0x80000000LL + 22},
+    {"clInfoText", -0x80000000LL + 23},
     {"clInfoBk", -0x80000000LL + 24},
 };
 
@@ -118,7 +146,8 @@ class WritingCollector final : public TWriter {
 
 std::string PathOf(const TComponent& c) {
   std::string path = c.Name().empty() ? "<" + c.ClassName() + ">" : c.Name();
-  for (const TComponent* o = c.Owner(); o; o = o->Owner()) path = (o->Name().empty() ? o->ClassName() : o->Name()) + "." + path;
+  for (const TComponent* o = c.Owner(); o; o = o->Owner())
+    path = (o->Name().empty() ? o->ClassName() : o->Name()) + "." + path;
   return path;
 }
 
@@ -131,8 +160,7 @@ TStreamedState& StateFor(TPersistent& object) {
 template <class Where>
 void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const Where& where);
 template <class Find>
-bool ResolveWith(TObject& object, std::string_view path, TObject*& target, const TPropertyInfo*& property,
-                 Find&& find);
+bool ResolveWith(TObject& object, std::string_view path, TObject*& target, const TPropertyInfo*& property, Find&& find);
 
 // What the filer reads components from: a tree, or a binary stream straight away. A source
 // stands at one object at a time: its header has been taken, then its properties are taken one
@@ -324,9 +352,8 @@ void ReadProperties(TComponent& c, Source& source, const TObjectHeader& header, 
     auto where = [&] { return PathOf(c) + "." + e.Name; };
     TObject* target = nullptr;
     const TPropertyInfo* info = nullptr;
-    if (ResolveWith(c, e.Name, target, info, [&](const TClassInfo& cls, std::string_view name) {
-          return reading.Properties.Find(cls, name);
-        })) {
+    if (ResolveWith(c, e.Name, target, info,
+                    [&](const TClassInfo& cls, std::string_view name) { return reading.Properties.Find(cls, name); })) {
       Apply(*info, *target, e.Value, where);
       const bool integer = info->Kind == TPropKind::Integer && IsIntegerType(e.Value.Type);
       reading.Applied.push_back({target, info, &e.Value, integer ? e.Value.Integer : 0, integer});
@@ -607,7 +634,8 @@ TFormValue PropertyValue(const TPropertyInfo& p, const TObject& object) {
     case TPropKind::Boolean: return TFormValue::FromBoolean(p.GetOrd(object) != 0);
     case TPropKind::Enumeration: {
       auto ord = static_cast<std::size_t>(p.GetOrd(object));
-      return ord < p.Names.size() ? TFormValue::FromIdent(p.Names[ord]) : TFormValue::FromInteger(static_cast<std::int64_t>(ord));
+      return ord < p.Names.size() ? TFormValue::FromIdent(p.Names[ord])
+                                  : TFormValue::FromInteger(static_cast<std::int64_t>(ord));
     }
     case TPropKind::Set: {
       std::vector<std::string> elements;
@@ -666,7 +694,8 @@ void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const W
       p.SetString(object, v.Text);
       return;
     case TPropKind::Float:
-      if (v.Type == vaExtended || v.Type == vaDouble || v.Type == vaSingle || v.Type == vaDate) p.SetFloat(object, v.Float);
+      if (v.Type == vaExtended || v.Type == vaDouble || v.Type == vaSingle || v.Type == vaDate)
+        p.SetFloat(object, v.Float);
       else if (IsIntegerType(v.Type)) p.SetFloat(object, static_cast<double>(v.Integer));
       else fail();
       return;

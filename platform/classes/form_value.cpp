@@ -6,9 +6,9 @@
 
 std::string_view ValueTypeName(TValueType type) {
   static constexpr std::string_view kNames[] = {
-      "vaNull",   "vaList",    "vaInt8",  "vaInt16",    "vaInt32",   "vaExtended", "vaString", "vaIdent",
-      "vaFalse",  "vaTrue",    "vaBinary", "vaSet",     "vaLString", "vaNil",      "vaCollection",
-      "vaSingle", "vaCurrency", "vaDate",  "vaWString", "vaInt64",   "vaUTF8String", "vaDouble"};
+      "vaNull",     "vaList", "vaInt8",    "vaInt16", "vaInt32",      "vaExtended", "vaString",     "vaIdent",
+      "vaFalse",    "vaTrue", "vaBinary",  "vaSet",   "vaLString",    "vaNil",      "vaCollection", "vaSingle",
+      "vaCurrency", "vaDate", "vaWString", "vaInt64", "vaUTF8String", "vaDouble"};
   auto i = static_cast<std::size_t>(type);
   return i < std::size(kNames) ? kNames[i] : std::string_view("unknown");
 }

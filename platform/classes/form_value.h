@@ -19,9 +19,28 @@ inline constexpr int kMaxFormNesting = 256;
 
 // The binary format's own type bytes: each value in the stream starts with one.
 enum class TValueType : std::uint8_t {
-  vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaExtended = 5, vaString = 6, vaIdent = 7,
-  vaFalse = 8, vaTrue = 9, vaBinary = 10, vaSet = 11, vaLString = 12, vaNil = 13, vaCollection = 14,
-  vaSingle = 15, vaCurrency = 16, vaDate = 17, vaWString = 18, vaInt64 = 19, vaUTF8String = 20, vaDouble = 21
+  vaNull = 0,
+  vaList = 1,
+  vaInt8 = 2,
+  vaInt16 = 3,
+  vaInt32 = 4,
+  vaExtended = 5,
+  vaString = 6,
+  vaIdent = 7,
+  vaFalse = 8,
+  vaTrue = 9,
+  vaBinary = 10,
+  vaSet = 11,
+  vaLString = 12,
+  vaNil = 13,
+  vaCollection = 14,
+  vaSingle = 15,
+  vaCurrency = 16,
+  vaDate = 17,
+  vaWString = 18,
+  vaInt64 = 19,
+  vaUTF8String = 20,
+  vaDouble = 21
 };
 using enum TValueType;
 
@@ -62,11 +81,11 @@ struct TFormValue {
   TExtendedBytes Extended{};
   // Every string kind and vaIdent: internal UTF-8 text. vaBinary: the raw bytes.
   std::string Text;
-  std::vector<std::string> SetElements;            // vaSet
-  std::vector<TFormValue> Items;                   // vaList
-  std::vector<TFormCollectionItem> Collection;     // vaCollection
+  std::vector<std::string> SetElements;         // vaSet
+  std::vector<TFormValue> Items;                // vaList
+  std::vector<TFormCollectionItem> Collection;  // vaCollection
 
-  static TFormValue FromInteger(std::int64_t value);                  // narrowest kind
+  static TFormValue FromInteger(std::int64_t value);                   // narrowest kind
   static TFormValue FromInteger(std::int64_t value, TValueType kind);  // the given kind
   static TFormValue FromBoolean(bool value);
   static TFormValue FromIdent(std::string_view ident);  // vaIdent; True/False/nil stay identifiers

@@ -12,7 +12,8 @@ std::string FormatArgs(std::string_view format, const std::vector<TFormatArg>& a
       out += c;
       continue;
     }
-    if (i + 1 >= format.size()) throw EConvertError("Format '" + std::string(format) + "' invalid or incompatible with argument");
+    if (i + 1 >= format.size())
+      throw EConvertError("Format '" + std::string(format) + "' invalid or incompatible with argument");
     char d = format[++i];
     if (d == '%') {
       out += '%';

@@ -17,9 +17,9 @@ template <class... A>
 std::string Format(std::string_view format, const A&... args) {
   std::vector<TFormatArg> list;
   (list.push_back([](const auto& a) -> TFormatArg {
-     if constexpr (std::is_integral_v<std::decay_t<decltype(a)>>) return static_cast<std::int64_t>(a);
-     else return std::string(a);
-   }(args)),
+    if constexpr (std::is_integral_v<std::decay_t<decltype(a)>>) return static_cast<std::int64_t>(a);
+    else return std::string(a);
+  }(args)),
    ...);
   return FormatArgs(format, list);
 }

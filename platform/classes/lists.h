@@ -59,8 +59,7 @@ class TList {
   template <class P>
   int IndexOf(const P* item) const {
     for (std::size_t i = 0; i < FItems.size(); ++i) {
-      if (FItems[i] == nullptr ? item == nullptr : item != nullptr && &*FItems[i] == item)
-        return static_cast<int>(i);
+      if (FItems[i] == nullptr ? item == nullptr : item != nullptr && &*FItems[i] == item) return static_cast<int>(i);
     }
     return -1;
   }

@@ -1,12 +1,12 @@
 #include "platform/classes/text_form_reader.h"
 
+#include <locale.h>
 #include <array>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 
 #include "platform/classes/exceptions.h"
 
@@ -260,12 +260,9 @@ void TextFormReader::ScanString() {
         std::size_t run = FPos;
         while (FPos < n && FText[FPos] != '\'' && FText[FPos] != '\r' && FText[FPos] != '\n') ++FPos;
         std::string_view raw = FText.substr(run, FPos - run);
-        if (IsAscii(raw))
-          FString.append(raw);
-        else if (FUtf8)
-          DecodeUtf8(raw, FString);
-        else
-          DecodeCodePage(raw, FCodePage, FString);
+        if (IsAscii(raw)) FString.append(raw);
+        else if (FUtf8) DecodeUtf8(raw, FString);
+        else DecodeCodePage(raw, FCodePage, FString);
         if (FPos >= n || FText[FPos] != '\'') FailAt(FPos, "a closing quote before the end of the line");
         ++FPos;
         if (FPos < n && FText[FPos] == '\'') {
@@ -476,7 +473,8 @@ void TextFormReader::ConvertFloat(BinaryFormWriter& out) {
         long double v = 0;
         parse(v, "currency");
         v = std::nearbyint(v);
-        if (!(v >= -9223372036854775808.0L && v < 9223372036854775808.0L)) Fail("a number within the range of currency");
+        if (!(v >= -9223372036854775808.0L && v < 9223372036854775808.0L))
+          Fail("a number within the range of currency");
         scaled = static_cast<std::int64_t>(v);
       }
       out.WriteCurrency(scaled);

@@ -307,12 +307,9 @@ void TextFormWriter::ConvertObject(BinaryFormReader& r) {
   Spelled(h.ClassName, at);
   if (!h.Name.empty()) Spelled(h.Name, at);
   Indent();
-  if (h.Flags.Contains(ffInherited))
-    FOut += "inherited ";
-  else if (h.Flags.Contains(ffInline))
-    FOut += "inline ";
-  else
-    FOut += "object ";
+  if (h.Flags.Contains(ffInherited)) FOut += "inherited ";
+  else if (h.Flags.Contains(ffInline)) FOut += "inline ";
+  else FOut += "object ";
   if (!h.Name.empty()) {
     FOut += h.Name;
     FOut += ": ";
@@ -384,7 +381,8 @@ void TextFormWriter::ConvertValue(BinaryFormReader& r) {
     }
     case vaDouble: {
       double value = r.ReadDouble();
-      FixedOrExact(value, [&](const std::string& text) { return ParsesBackTo(text, value); }, number);
+      FixedOrExact(
+          value, [&](const std::string& text) { return ParsesBackTo(text, value); }, number);
       AppendNumber(number, 'f');
       return;
     }

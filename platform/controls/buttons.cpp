@@ -133,5 +133,6 @@ void TSpeedButton::PaintTo(TCanvas& canvas) {
   GlyphAndCaptionPlaces(canvas, glyph, caption);
   int shift = sunk ? 1 : 0;
   if (!FGlyph.Empty()) canvas.Draw(glyph.X + shift, glyph.Y + shift, FGlyph, true);
-  if (!Caption().empty()) canvas.TextRect(Rect(2, 2, Width() - 2, Height() - 2), caption.X + shift, caption.Y + shift, Caption());
+  if (!Caption().empty())
+    canvas.TextRect(Rect(2, 2, Width() - 2, Height() - 2), caption.X + shift, caption.Y + shift, Caption());
 }

@@ -30,7 +30,7 @@ struct DialogEvent {
   std::string Text;  // message text; for an exception its message
   TMsgDlgType Type = mtInformation;
   TMsgDlgButtons Buttons;
-  int HelpContext = 0;  // MessageDlg
+  int HelpContext = 0;                 // MessageDlg
   std::string Caption, Prompt, Value;  // input dialogs
   std::optional<std::string> Answer;   // input dialogs: nullopt for Cancel
   std::string ExceptionClass;

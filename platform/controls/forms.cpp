@@ -59,8 +59,10 @@ const TClassInfo& TForm::StaticClass() {
       p.KeepWhenStreamed = true;
       c.Properties.push_back(std::move(p));
     }
-    c.Properties.push_back(IntegerProperty<TControl, int>("ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth));
-    c.Properties.push_back(IntegerProperty<TControl, int>("ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight));
+    c.Properties.push_back(
+        IntegerProperty<TControl, int>("ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth));
+    c.Properties.push_back(
+        IntegerProperty<TControl, int>("ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight));
     c.Properties.push_back(StringProperty<TControl>("Caption", &TControl::Caption, &TControl::SetCaption));
     return c;
   }();

@@ -18,7 +18,7 @@ namespace {
 
 struct Native {
   const TClassInfo* Class;
-  TComponent* (*Make)(TComponent* owner);                           // an object of the class itself
+  TComponent* (*Make)(TComponent* owner);                                // an object of the class itself
   TComponent* (*MakeStandIn)(TComponent* owner, const TClassInfo& cls);  // one of a class derived from it
 };
 

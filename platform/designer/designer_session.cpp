@@ -48,7 +48,7 @@ DesignerSession::~DesignerSession() {
 DesignerSession* DesignerSession::Current() { return CurrentSlot(); }
 
 std::unique_ptr<TComponent> DesignerSession::MakeRoot(const TClassInfo& cls, const std::string& className,
-                                                     const std::string& name) {
+                                                      const std::string& name) {
   std::unique_ptr<TComponent> root(ConstructComponent(cls, nullptr));
   root->SetName(name.empty() ? DefaultRootName(className) : name);
   return root;

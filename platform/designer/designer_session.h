@@ -89,7 +89,8 @@ class DesignerSession final : public HostServices {
     std::unique_ptr<TComponent> Root;
     std::unique_ptr<TFormDesignerImpl> Designer;  // nullptr for a running form
   };
-  static std::unique_ptr<TComponent> MakeRoot(const TClassInfo& cls, const std::string& className, const std::string& name);
+  static std::unique_ptr<TComponent> MakeRoot(const TClassInfo& cls, const std::string& className,
+                                              const std::string& name);
 
   std::vector<OpenRoot> FRoots;
   ComponentEditorRegistry FEditors;

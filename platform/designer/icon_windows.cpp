@@ -29,8 +29,8 @@ TPoint DesignPosition(std::int32_t designInfo) {
 }
 
 std::int32_t MakeDesignInfo(int left, int top) {
-  std::uint32_t bits = (static_cast<std::uint32_t>(static_cast<std::uint16_t>(top)) << 16) |
-                       static_cast<std::uint16_t>(left);
+  std::uint32_t bits =
+      (static_cast<std::uint32_t>(static_cast<std::uint16_t>(top)) << 16) | static_cast<std::uint16_t>(left);
   return static_cast<std::int32_t>(bits);
 }
 

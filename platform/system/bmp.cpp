@@ -64,8 +64,8 @@ bool ReadInfoHeader(std::span<const std::uint8_t> data, std::size_t at, Layout& 
   if (headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize)
     return Fail(error, "unsupported BMP header size " + std::to_string(headerSize));
   if (headerSize > data.size() - at)
-    return Fail(error, "BMP data ends inside the bitmap header (" + std::to_string(headerSize) +
-                           " bytes needed, " + std::to_string(data.size() - at) + " present)");
+    return Fail(error, "BMP data ends inside the bitmap header (" + std::to_string(headerSize) + " bytes needed, " +
+                           std::to_string(data.size() - at) + " present)");
 
   std::int64_t colourCount = 0;
   if (headerSize == kCoreHeaderSize) {
@@ -89,8 +89,7 @@ bool ReadInfoHeader(std::span<const std::uint8_t> data, std::size_t at, Layout& 
     return Fail(error, "unsupported BMP depth of " + std::to_string(layout.BitsPerPixel) + " bits per pixel");
   if (layout.Width <= 0 || layout.Height <= 0 || layout.Width > kMaxDimension || layout.Height > kMaxDimension)
     return Fail(error, "BMP size " + std::to_string(layout.Width) + "x" + std::to_string(layout.Height) +
-                           " is outside 1x1 to " + std::to_string(kMaxDimension) + "x" +
-                           std::to_string(kMaxDimension));
+                           " is outside 1x1 to " + std::to_string(kMaxDimension) + "x" + std::to_string(kMaxDimension));
 
   if (layout.BitsPerPixel <= 8) {
     const std::int64_t fullPalette = std::int64_t{1} << layout.BitsPerPixel;
@@ -113,12 +112,9 @@ bool ReadInfoHeader(std::span<const std::uint8_t> data, std::size_t at, Layout& 
 
 std::uint32_t PaletteIndex(const std::uint8_t* row, std::int64_t x, int bitsPerPixel) {
   switch (bitsPerPixel) {
-    case 1:
-      return (row[x / 8] >> (7 - x % 8)) & 0x1u;
-    case 4:
-      return (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0xFu;
-    default:
-      return row[x];
+    case 1: return (row[x / 8] >> (7 - x % 8)) & 0x1u;
+    case 4: return (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0xFu;
+    default: return row[x];
   }
 }
 
@@ -156,8 +152,8 @@ bool DecodeBmp(std::span<const std::uint8_t> data, BitmapImage& image, std::stri
   const std::int64_t pixelBytes = stride * layout.Height;
   const std::int64_t available = static_cast<std::int64_t>(data.size() - pixelOffset);
   if (pixelBytes > available)
-    return Fail(error, "BMP pixel data needs " + std::to_string(pixelBytes) + " bytes, " +
-                           std::to_string(available) + " present");
+    return Fail(error, "BMP pixel data needs " + std::to_string(pixelBytes) + " bytes, " + std::to_string(available) +
+                           " present");
 
   BitmapImage result;
   result.Width = static_cast<int>(layout.Width);
@@ -182,8 +178,7 @@ bool DecodeBmp(std::span<const std::uint8_t> data, BitmapImage& image, std::stri
       const std::uint32_t index = PaletteIndex(row, x, layout.BitsPerPixel);
       if (index >= result.Palette.size())
         return Fail(error, "BMP pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") uses colour " +
-                               std::to_string(index) + " of a palette of " +
-                               std::to_string(result.Palette.size()));
+                               std::to_string(index) + " of a palette of " + std::to_string(result.Palette.size()));
       out[x] = result.Palette[index];
     }
   }
@@ -209,8 +204,8 @@ void CheckEncodable(const BitmapImage& image) {
     throw std::invalid_argument("EncodeBmp: unsupported depth of " + std::to_string(image.BitsPerPixel) +
                                 " bits per pixel");
   if (image.Width <= 0 || image.Height <= 0 || image.Width > kMaxDimension || image.Height > kMaxDimension)
-    throw std::invalid_argument("EncodeBmp: size " + std::to_string(image.Width) + "x" +
-                                std::to_string(image.Height) + " is outside 1x1 to 16384x16384");
+    throw std::invalid_argument("EncodeBmp: size " + std::to_string(image.Width) + "x" + std::to_string(image.Height) +
+                                " is outside 1x1 to 16384x16384");
   if (image.Pixels.size() != static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height))
     throw std::invalid_argument("EncodeBmp: " + std::to_string(image.Pixels.size()) + " pixels for a " +
                                 std::to_string(image.Width) + "x" + std::to_string(image.Height) + " image");
@@ -218,8 +213,7 @@ void CheckEncodable(const BitmapImage& image) {
     const std::size_t fullPalette = std::size_t{1} << image.BitsPerPixel;
     if (image.Palette.empty() || image.Palette.size() > fullPalette)
       throw std::invalid_argument("EncodeBmp: a palette of " + std::to_string(image.Palette.size()) +
-                                  " colours does not suit " + std::to_string(image.BitsPerPixel) +
-                                  " bits per pixel");
+                                  " colours does not suit " + std::to_string(image.BitsPerPixel) + " bits per pixel");
   }
 }
 
@@ -285,14 +279,9 @@ std::vector<std::uint8_t> EncodeBmp(const BitmapImage& image) {
       }
       const std::uint32_t index = found->second;
       switch (bitsPerPixel) {
-        case 1:
-          row[x / 8] |= static_cast<std::uint8_t>(index << (7 - x % 8));
-          break;
-        case 4:
-          row[x / 2] |= static_cast<std::uint8_t>(index << (x % 2 == 0 ? 4 : 0));
-          break;
-        default:
-          row[x] = static_cast<std::uint8_t>(index);
+        case 1: row[x / 8] |= static_cast<std::uint8_t>(index << (7 - x % 8)); break;
+        case 4: row[x / 2] |= static_cast<std::uint8_t>(index << (x % 2 == 0 ? 4 : 0)); break;
+        default: row[x] = static_cast<std::uint8_t>(index);
       }
     }
   }

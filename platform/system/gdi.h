@@ -49,8 +49,7 @@ class DeviceContext {
                     const TRect& clip) = 0;
   virtual TPoint TextExtent(const std::string& utf8, const FontSpec& font) = 0;
   // Draws the image with its top-left at (x, y); a transparent colour (0x00RRGGBB) is skipped.
-  virtual void DrawImage(int x, int y, const BitmapImage& image, bool transparent,
-                         std::uint32_t transparentRgb) = 0;
+  virtual void DrawImage(int x, int y, const BitmapImage& image, bool transparent, std::uint32_t transparentRgb) = 0;
   virtual void PushClip(const TRect& rect) = 0;
   virtual void PopClip() = 0;
 };

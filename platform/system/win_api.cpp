@@ -81,7 +81,9 @@ BOOL PostMessageA(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
   return WS().Post(window, msg, wparam, lparam) ? TRUE : FALSE;
 }
 
-LRESULT SendMessageA(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) { return WS().Send(window, msg, wparam, lparam); }
+LRESULT SendMessageA(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+  return WS().Send(window, msg, wparam, lparam);
+}
 
 UINT SetTimer(HWND window, UINT id, UINT elapse, void*) { return WS().SetTimer(window, id, elapse); }
 

@@ -264,7 +264,9 @@ bool WindowSystem::GetNext(QueuedMessage& message) {
   return true;
 }
 
-void WindowSystem::Dispatch(const QueuedMessage& message) { Deliver(message.Window, message.Msg, message.WParam, message.LParam); }
+void WindowSystem::Dispatch(const QueuedMessage& message) {
+  Deliver(message.Window, message.Msg, message.WParam, message.LParam);
+}
 
 void WindowSystem::ProcessMessages() {
   QueuedMessage message;
@@ -318,7 +320,8 @@ UINT WindowSystem::SetTimer(HWND window, UINT id, UINT elapse) {
 }
 
 BOOL WindowSystem::KillTimer(HWND window, UINT id) {
-  auto it = std::find_if(FTimers.begin(), FTimers.end(), [&](const Timer& t) { return t.Window == window && t.Id == id; });
+  auto it =
+      std::find_if(FTimers.begin(), FTimers.end(), [&](const Timer& t) { return t.Window == window && t.Id == id; });
   if (it == FTimers.end()) return FALSE;
   FTimers.erase(it);
   return TRUE;

@@ -50,7 +50,7 @@ class WindowSystem {
   WindowTarget* Target(HWND window) const;
   void SetClientInsets(HWND window, const TRect& insets);
   void SetBounds(HWND window, const TRect& bounds);
-  TRect BoundsOf(HWND window) const;  // in the parent's client coordinates
+  TRect BoundsOf(HWND window) const;               // in the parent's client coordinates
   void SetParentWindow(HWND window, HWND parent);  // the window goes to the front of its new parent
   HWND ParentOf(HWND window) const;
   std::string ClassNameOf(HWND window) const;

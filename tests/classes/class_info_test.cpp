@@ -42,8 +42,8 @@ std::vector<std::string> Chain(const TObject& object) {
 
 TEST(ClassInfo, ClassParentWalksUpToTheRoot) {
   TCollectorPlus plus(nullptr);
-  EXPECT_EQ(Chain(plus), (std::vector<std::string>{"TCollectorPlus", "TCollectorBase", "TComponent", "TPersistent",
-                                                   "TObject"}));
+  EXPECT_EQ(Chain(plus),
+            (std::vector<std::string>{"TCollectorPlus", "TCollectorBase", "TComponent", "TPersistent", "TObject"}));
   TComponent plain(nullptr);
   EXPECT_EQ(Chain(plain), (std::vector<std::string>{"TComponent", "TPersistent", "TObject"}));
 }

@@ -76,8 +76,8 @@ TEST(Notification, TheWalkSurvivesComponentsLeavingTheListDuringIt) {
   auto* x = new TComponent(nullptr);
   x->SetName("X");
   owner.InsertComponent(x);
-  EXPECT_EQ(log, (std::vector<std::string>{"O<-X+@4", "D<-X+@4", "O<-C-@2", "D<-C-@2", "B<-C-@2", "A<-C-@2",
-                                           "D<-X+@3", "B<-X+@3", "A<-X+@3"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"O<-X+@4", "D<-X+@4", "O<-C-@2", "D<-C-@2", "B<-C-@2", "A<-C-@2", "D<-X+@3",
+                                           "B<-X+@3", "A<-X+@3"}));
   EXPECT_EQ(owner.ComponentCount(), 4);
 }
 
@@ -199,8 +199,8 @@ TEST(Names, FindComponentIgnoresCase) {
     const char* Asked;
     TComponent* Expected;
   };
-  const Case cases[] = {{"DataSource1", a}, {"datasource1", a}, {"DATASOURCE1", a}, {"DataSource", nullptr},
-                        {"", nullptr}};
+  const Case cases[] = {
+      {"DataSource1", a}, {"datasource1", a}, {"DATASOURCE1", a}, {"DataSource", nullptr}, {"", nullptr}};
   for (const Case& k : cases) EXPECT_EQ(owner.FindComponent(k.Asked), k.Expected) << k.Asked;
 }
 

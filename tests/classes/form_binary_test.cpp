@@ -162,17 +162,25 @@ TEST(BinaryForm, StreamingApiWalksAFormValueByValue) {
   };
   readObject();
   EXPECT_TRUE(r.AtEnd());
-  const std::vector<std::string> expected = {
-      "object Form1: TForm1", "line one", "line \u4E8C", "line three", "line four", "skip Ignored",
-      "item 7",               "Width = 40", "object Panel1: TPanel [0]", "end", "end"};
+  const std::vector<std::string> expected = {"object Form1: TForm1",
+                                             "line one",
+                                             "line \u4E8C",
+                                             "line three",
+                                             "line four",
+                                             "skip Ignored",
+                                             "item 7",
+                                             "Width = 40",
+                                             "object Panel1: TPanel [0]",
+                                             "end",
+                                             "end"};
   EXPECT_EQ(log, expected);
 }
 
 TEST(BinaryForm, KeepsACompiledResourceHeaderAndUpdatesItsSize) {
   TFormObject form = Obj("TForm1", "Form1");
   std::string stream = WriteFormObject(form);
-  std::string header = Bytes("FF 0A 00 'TFORM1' 00 30 10") + std::string(1, static_cast<char>(stream.size())) +
-                       std::string(3, '\0');
+  std::string header =
+      Bytes("FF 0A 00 'TFORM1' 00 30 10") + std::string(1, static_cast<char>(stream.size())) + std::string(3, '\0');
   std::string file = header + stream;
 
   TFormObject read = ReadFormObject(file);

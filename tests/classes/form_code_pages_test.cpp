@@ -35,8 +35,7 @@ TEST(FormCodePages, DecodesEachCodePagesCharacters) {
       {TCodePage::UTF8, "\xE2\x9C\x94", "\u2714"},
   };
   for (const DecodeRow& row : rows) {
-    EXPECT_EQ(Decode(row.Bytes, row.CodePage), row.Text)
-        << HexOf(row.Bytes) << "in " << CodePageName(row.CodePage);
+    EXPECT_EQ(Decode(row.Bytes, row.CodePage), row.Text) << HexOf(row.Bytes) << "in " << CodePageName(row.CodePage);
     std::string back;
     EXPECT_TRUE(EncodeCodePage(row.Text, row.CodePage, back, false)) << row.Text;
     EXPECT_EQ(HexOf(back), HexOf(row.Bytes));
@@ -95,7 +94,9 @@ TEST(FormCodePages, Utf16KeepsPairsAndLoneSurrogates) {
   const unsigned char units[] = {'a', 0, 0x3D, 0xD8, 0x00, 0xDE, 0x3D, 0xD8, 'b', 0};
   std::string text;
   DecodeUtf16LE(units, 5, text);
-  EXPECT_EQ(text, "a\U0001F600\xED\xA0\xBD" "b");
+  EXPECT_EQ(text,
+            "a\U0001F600\xED\xA0\xBD"
+            "b");
   TUtf16Measure m = MeasureUtf16(text);
   EXPECT_EQ(m.Units, 5u);
   EXPECT_TRUE(m.LoneSurrogate);

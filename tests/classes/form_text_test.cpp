@@ -56,7 +56,7 @@ TEST(TextForm, EachValueSpellingConvertsToItsBinaryValue) {
       {"'caf'#233", "06 04 'caf' E9"},
       {"#1055#1088", "12 02 00 00 00 1F 04 40 04"},
       {"'ok'#10004", "14 05 00 00 00 'ok' E2 9C 94"},
-      {"'x'#10004", "12 02 00 00 00 'x' 00 14 27"},  // UTF-8 is no shorter here
+      {"'x'#10004", "12 02 00 00 00 'x' 00 14 27"},    // UTF-8 is no shorter here
       {"#55357#56832", "12 02 00 00 00 3D D8 00 DE"},  // two UTF-16 halves make one character
       {"#128512", "12 02 00 00 00 3D D8 00 DE"},
       {"[]", "0B 00"},
@@ -161,9 +161,9 @@ TEST(TextForm, WritesTheConventionalSpellingOfEveryKind) {
   for (int i = 0; i < 40; ++i) bytes40.push_back(static_cast<char>(i));
   add("Caption", TFormValue::FromString("It's"));
   add("Hint", TFormValue::FromString(std::string(100, 'a')));
-  add("Lines.Strings", TFormValue::FromList({TFormValue::FromString("one"), TFormValue::FromString(""),
-                                             TFormValue::FromString("caf\u00E9 \u4E2D"),
-                                             TFormValue::FromString("two\r\n")}));
+  add("Lines.Strings",
+      TFormValue::FromList({TFormValue::FromString("one"), TFormValue::FromString(""),
+                            TFormValue::FromString("caf\u00E9 \u4E2D"), TFormValue::FromString("two\r\n")}));
   add("Tag", TFormValue::FromInteger(2147483648LL));
   add("Scale", TFormValue::FromExtended(1.5L));
   add("Opacity", TFormValue::FromSingle(0.1f));
@@ -178,8 +178,8 @@ TEST(TextForm, WritesTheConventionalSpellingOfEveryKind) {
   add("Icon.Data", TFormValue::FromBinary(bytes40));
   add("Small", TFormValue::FromBinary("\x0A\x0B\x0C"));
   TFormCollectionItem first{1, vaNull, {{"Width", TFormValue::FromInteger(50)}}};
-  TFormCollectionItem second{std::nullopt, vaNull,
-                             {{"Text", TFormValue::FromString("x")}, {"Width", TFormValue::FromInteger(20)}}};
+  TFormCollectionItem second{
+      std::nullopt, vaNull, {{"Text", TFormValue::FromString("x")}, {"Width", TFormValue::FromInteger(20)}}};
   add("Panels", TFormValue::FromCollection({first, second}));
   TFormObject button = Obj("TButton", "Button1");
   button.Flags.Include(ffInherited);
@@ -194,8 +194,12 @@ TEST(TextForm, WritesTheConventionalSpellingOfEveryKind) {
       "object Form1: TForm1\r\n"
       "  Caption = 'It'#39's'\r\n"
       "  Hint = \r\n"
-      "    '" + std::string(64, 'a') + "' +\r\n"
-      "    '" + std::string(36, 'a') + "'\r\n"
+      "    '" +
+      std::string(64, 'a') +
+      "' +\r\n"
+      "    '" +
+      std::string(36, 'a') +
+      "'\r\n"
       "  Lines.Strings = (\r\n"
       "    'one'\r\n"
       "    ''\r\n"
@@ -248,9 +252,15 @@ TEST(TextForm, LongStringsSplitEverySixtyFourCharacters) {
       "object Form1: TForm1\r\n"
       "  Lines = (\r\n"
       "    \r\n"
-      "      '" + s.substr(0, 64) + "' +\r\n"
-      "      '" + s.substr(64, 6) + "'#39'" + s.substr(71, 57) + "' +\r\n"
-      "      '" + s.substr(128) + "')\r\n"
+      "      '" +
+      s.substr(0, 64) +
+      "' +\r\n"
+      "      '" +
+      s.substr(64, 6) + "'#39'" + s.substr(71, 57) +
+      "' +\r\n"
+      "      '" +
+      s.substr(128) +
+      "')\r\n"
       "end\r\n";
   EXPECT_EQ(FormObjectToText(form), expected);
 }
@@ -320,11 +330,13 @@ TEST(TextForm, MalformedTextThrowsReadErrorsWithLineAndColumn) {
       {"", "expected 'object', 'inherited' or 'inline' at line 1, column 1 (end of text)"},
       {"object : TA\nend", "expected an object name or class name at line 1, column 8"},
       {"object A: TA [x]\nend", "expected a child position at line 1, column 15"},
-      {"object A: TA\n  Caption = 'abc\nend", "expected a closing quote before the end of the line at line 2, column 17"},
+      {"object A: TA\n  Caption = 'abc\nend",
+       "expected a closing quote before the end of the line at line 2, column 17"},
       {"object A: TA\n  L = (1 2\nend", "expected ')' to end the list at line 3, column 4 (end of text)"},
       {"object A: TA\n  X = 99999999999999999999\nend", "expected an integer within 64 bits at line 2, column 7"},
       {"object A: TA\n  X = 1.5.5\nend", "expected a number at line 2, column 7"},
-      {"object A: TA\n  B = {0A0}\nend", "expected an even number of hexadecimal digits before '}' at line 2, column 11"},
+      {"object A: TA\n  B = {0A0}\nend",
+       "expected an even number of hexadecimal digits before '}' at line 2, column 11"},
       {"object A: TA\n  B = {0G}\nend", "expected a hexadecimal digit or '}' at line 2, column 9"},
       {"object A: TA\r  X = #\rend", "expected a character code after '#' at line 2, column 8"},
       {"object A: TA\n  X = #1114112\nend", "expected a character code of at most 1114111 at line 2, column 8"},

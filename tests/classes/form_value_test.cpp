@@ -18,9 +18,17 @@ TEST(FormValue, IntegersTakeTheNarrowestKind) {
     std::int64_t Value;
     TValueType Kind;
   } rows[] = {
-      {0, vaInt8},          {127, vaInt8},        {-128, vaInt8},        {128, vaInt16},
-      {-129, vaInt16},      {32767, vaInt16},     {32768, vaInt32},      {-32769, vaInt32},
-      {2147483647, vaInt32}, {-2147483648LL, vaInt32}, {2147483648LL, vaInt64},
+      {0, vaInt8},
+      {127, vaInt8},
+      {-128, vaInt8},
+      {128, vaInt16},
+      {-129, vaInt16},
+      {32767, vaInt16},
+      {32768, vaInt32},
+      {-32769, vaInt32},
+      {2147483647, vaInt32},
+      {-2147483648LL, vaInt32},
+      {2147483648LL, vaInt64},
       {std::numeric_limits<std::int64_t>::min(), vaInt64},
   };
   for (const auto& row : rows) {
@@ -39,13 +47,15 @@ TEST(FormValue, StringsTakeTheConventionalKind) {
       {"OK", TCodePage::Windows1252, vaString},
       {std::string(255, 'x'), TCodePage::Windows1252, vaString},
       {std::string(256, 'x'), TCodePage::Windows1252, vaLString},
-      {"Copyright \u00A9 2024", TCodePage::Windows1252, vaString},  // © is in 1252
-      {"Done \u2714", TCodePage::Windows1252, vaUTF8String},       // mostly ASCII: UTF-8 is shorter
+      {"Copyright \u00A9 2024", TCodePage::Windows1252, vaString},                  // © is in 1252
+      {"Done \u2714", TCodePage::Windows1252, vaUTF8String},                        // mostly ASCII: UTF-8 is shorter
       {"\u041F\u0440\u0438\u0432\u0435\u0442", TCodePage::Windows1252, vaWString},  // as long as UTF-16
       {"\u041F\u0440\u0438\u0432\u0435\u0442", TCodePage::Windows1251, vaString},
       {"\u4E2D\u6587", TCodePage::Windows1252, vaWString},
       {"\u4E2D\u6587", TCodePage::GBK, vaString},
-      {"a\xED\xA0\xBD" "bcdef", TCodePage::UTF8, vaWString},  // a lone surrogate: only UTF-16 holds it
+      {"a\xED\xA0\xBD"
+       "bcdef",
+       TCodePage::UTF8, vaWString},  // a lone surrogate: only UTF-16 holds it
       {"caf\u00E9", TCodePage::UTF8, vaString},
   };
   for (const auto& row : rows) {

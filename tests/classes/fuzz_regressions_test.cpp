@@ -37,11 +37,29 @@ struct UnspellableCase {
 TEST(FuzzRegressionsTest, NamesTheTextFormCannotSpellAreRefusedWhenConvertingToText) {
   const UnspellableCase cases[] = {
       {"object name", "TPF0\x06TLabel\x06Label[\x00\x00"s, "byte offset 4"},
-      {"class name", "TPF0\x03T A\x01" "A\x00\x00"s, "byte offset 4"},
-      {"property name", "TPF0\x02TA\x01" "A\x03L\x20R\x02\x01\x00\x00"s, "byte offset 9"},
-      {"dotted property name ending in a dot", "TPF0\x02TA\x01" "A\x05" "Font.\x02\x01\x00\x00"s, "byte offset 9"},
-      {"identifier value", "TPF0\x02TA\x01" "A\x01L\x07\x02" "a(\x00\x00"s, "byte offset 11"},
-      {"set element", "TPF0\x02TA\x01" "A\x01S\x0B\x02" "f,\x00\x00\x00"s, "byte offset 11"},
+      {"class name",
+       "TPF0\x03T A\x01"
+       "A\x00\x00"s,
+       "byte offset 4"},
+      {"property name",
+       "TPF0\x02TA\x01"
+       "A\x03L\x20R\x02\x01\x00\x00"s,
+       "byte offset 9"},
+      {"dotted property name ending in a dot",
+       "TPF0\x02TA\x01"
+       "A\x05"
+       "Font.\x02\x01\x00\x00"s,
+       "byte offset 9"},
+      {"identifier value",
+       "TPF0\x02TA\x01"
+       "A\x01L\x07\x02"
+       "a(\x00\x00"s,
+       "byte offset 11"},
+      {"set element",
+       "TPF0\x02TA\x01"
+       "A\x01S\x0B\x02"
+       "f,\x00\x00\x00"s,
+       "byte offset 11"},
   };
   for (const UnspellableCase& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -54,7 +72,13 @@ TEST(FuzzRegressionsTest, NamesTheTextFormCannotSpellAreRefusedWhenConvertingToT
 }
 
 TEST(FuzzRegressionsTest, DottedNamesAndKeywordsStillConvertToText) {
-  const std::string stream = "TPF0\x02TA\x03" "end\x09" "Font.Name\x07\x0A" "Form1.Btn1\x03" "Set\x0B\x03" "end\x00\x00\x00"s;
+  const std::string stream =
+      "TPF0\x02TA\x03"
+      "end\x09"
+      "Font.Name\x07\x0A"
+      "Form1.Btn1\x03"
+      "Set\x0B\x03"
+      "end\x00\x00\x00"s;
   EXPECT_EQ(FormBinaryToText(stream), "object end: TA\r\n  Font.Name = Form1.Btn1\r\n  Set = [end]\r\nend\r\n");
   EXPECT_EQ(FormTextToBinary(FormBinaryToText(stream)), stream);
 }

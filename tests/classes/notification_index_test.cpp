@@ -173,8 +173,8 @@ TEST(NotificationIndex, NamesAreFoundIgnoringCaseThroughRenamesAndRemovals) {
     const char* Name;
     bool Found;
   };
-  const Row rows[] = {{"item150", false}, {"renamed", true}, {"RENAMED", true}, {"Item149", true}, {"", false},
-                      {"Item200", false}};
+  const Row rows[] = {{"item150", false}, {"renamed", true}, {"RENAMED", true},
+                      {"Item149", true},  {"", false},       {"Item200", false}};
   for (const Row& row : rows) EXPECT_EQ(form.FindComponent(row.Name) != nullptr, row.Found) << row.Name;
   auto* other = new Quiet(&form);
   EXPECT_THROW(other->SetName("renamed"), std::exception) << "names stay unique ignoring case";

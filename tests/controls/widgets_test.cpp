@@ -125,7 +125,8 @@ TEST_F(Widgets, TheTabStripAsksBeforeAnotherTabBecomesCurrent) {
     int Expected;
     std::vector<int> Asked;
   };
-  const Case cases[] = {{1, true, 1, {1}}, {1, true, 1, {}}, {0, false, 1, {0}}, {0, true, 0, {0}}, {-1, true, -1, {-1}}};
+  const Case cases[] = {
+      {1, true, 1, {1}}, {1, true, 1, {}}, {0, false, 1, {0}}, {0, true, 0, {0}}, {-1, true, -1, {-1}}};
   for (const Case& k : cases) {
     asked.clear();
     allow = k.Allow;

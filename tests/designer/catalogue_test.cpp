@@ -50,7 +50,8 @@ TEST_F(Catalogue, ChainsAreTheStandardLibrarysOwn) {
       {"TLabel", "TLabel TCustomLabel TGraphicControl TControl TComponent"},
       {"TMemo", "TMemo TCustomMemo TCustomEdit TWinControl TControl TComponent"},
       {"TPanel", "TPanel TCustomPanel TCustomControl TWinControl TControl TComponent"},
-      {"TStringGrid", "TStringGrid TDrawGrid TCustomDrawGrid TCustomGrid TCustomControl TWinControl TControl TComponent"},
+      {"TStringGrid",
+       "TStringGrid TDrawGrid TCustomDrawGrid TCustomGrid TCustomControl TWinControl TControl TComponent"},
       {"TDBNavigator", "TDBNavigator TCustomPanel TCustomControl TWinControl TControl TComponent"},
       {"TDBText", "TDBText TCustomLabel TGraphicControl TControl TComponent"},
       {"TDBLookupComboBox", "TDBLookupComboBox TDBLookupControl TCustomControl TWinControl TControl TComponent"},
@@ -60,17 +61,21 @@ TEST_F(Catalogue, ChainsAreTheStandardLibrarysOwn) {
 }
 
 TEST_F(Catalogue, HoldsTheClassesOrdinaryFormsUse) {
-  const char* names[] = {
-      "TDataSet", "TBDEDataSet", "TDBDataSet", "TTable", "TQuery", "TStoredProc", "TClientDataSet", "TDatabase",
-      "TSession", "TDataSource", "TField", "TStringField", "TIntegerField", "TSmallintField", "TWordField",
-      "TAutoIncField", "TFloatField", "TCurrencyField", "TBCDField", "TBooleanField", "TDateField", "TTimeField",
-      "TDateTimeField", "TBlobField", "TMemoField", "TGraphicField", "TMenu", "TMainMenu", "TPopupMenu",
-      "TMenuItem", "TTimer", "TImageList", "TActionList", "TAction", "TOpenDialog", "TSaveDialog", "TFontDialog",
-      "TColorDialog", "TPrintDialog", "TPrinterSetupDialog", "TFindDialog", "TReplaceDialog", "TButton", "TBitBtn",
-      "TSpeedButton", "TLabel", "TEdit", "TMemo", "TCheckBox", "TRadioButton", "TListBox", "TComboBox", "TPanel",
-      "TGroupBox", "TRadioGroup", "TStatusBar", "TToolBar", "TToolButton", "TPageControl", "TTabSheet", "TImage",
-      "TShape", "TBevel", "TSplitter", "TScrollBox", "TTreeView", "TListView", "TStringGrid", "TDBGrid", "TDBEdit",
-      "TDBText", "TDBNavigator", "TDBMemo", "TDBLookupComboBox"};
+  const char* names[] = {"TDataSet",      "TBDEDataSet",    "TDBDataSet",     "TTable",           "TQuery",
+                         "TStoredProc",   "TClientDataSet", "TDatabase",      "TSession",         "TDataSource",
+                         "TField",        "TStringField",   "TIntegerField",  "TSmallintField",   "TWordField",
+                         "TAutoIncField", "TFloatField",    "TCurrencyField", "TBCDField",        "TBooleanField",
+                         "TDateField",    "TTimeField",     "TDateTimeField", "TBlobField",       "TMemoField",
+                         "TGraphicField", "TMenu",          "TMainMenu",      "TPopupMenu",       "TMenuItem",
+                         "TTimer",        "TImageList",     "TActionList",    "TAction",          "TOpenDialog",
+                         "TSaveDialog",   "TFontDialog",    "TColorDialog",   "TPrintDialog",     "TPrinterSetupDialog",
+                         "TFindDialog",   "TReplaceDialog", "TButton",        "TBitBtn",          "TSpeedButton",
+                         "TLabel",        "TEdit",          "TMemo",          "TCheckBox",        "TRadioButton",
+                         "TListBox",      "TComboBox",      "TPanel",         "TGroupBox",        "TRadioGroup",
+                         "TStatusBar",    "TToolBar",       "TToolButton",    "TPageControl",     "TTabSheet",
+                         "TImage",        "TShape",         "TBevel",         "TSplitter",        "TScrollBox",
+                         "TTreeView",     "TListView",      "TStringGrid",    "TDBGrid",          "TDBEdit",
+                         "TDBText",       "TDBNavigator",   "TDBMemo",        "TDBLookupComboBox"};
   for (const char* name : names) {
     const TClassInfo* cls = FindClass(name);
     ASSERT_NE(cls, nullptr) << name;
@@ -140,8 +145,7 @@ TEST_F(Catalogue, UnknownClassesStandInByRule) {
 
 TEST(CatalogueText, ParsesClassParentAndPage) {
   auto entries = ParseCatalogue("# comment\n\nTA TComponent\r\n  TB   TA   Data Access  \nTC TB\n");
-  std::vector<CatalogueEntry> expected = {
-      {"TA", "TComponent", ""}, {"TB", "TA", "Data Access"}, {"TC", "TB", ""}};
+  std::vector<CatalogueEntry> expected = {{"TA", "TComponent", ""}, {"TB", "TA", "Data Access"}, {"TC", "TB", ""}};
   EXPECT_EQ(entries, expected);
   EXPECT_THROW(ParseCatalogue("TA TComponent\nTLonely\n"), std::invalid_argument);
 }

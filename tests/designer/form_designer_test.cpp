@@ -95,9 +95,8 @@ TEST_F(FormDesigner, SelectionRules) {
 
 TEST_F(FormDesigner, RefusedDropLeavesNothingAndShowsNoErrorBox) {
   static TClassInfo& early = RuntimeClass("TEarlyRefuser", [](TComponent*) -> TComponent* { Abort(); });
-  static TClassInfo& late = RuntimeClass("TLateRefuser", [](TComponent* owner) -> TComponent* {
-    return new TLateRefuser(owner);
-  });
+  static TClassInfo& late =
+      RuntimeClass("TLateRefuser", [](TComponent* owner) -> TComponent* { return new TLateRefuser(owner); });
   TComponent* table = Drop("TTable");
   auto* log = new TRemovalLog(Form);
   Designer->SelectComponent(table);
@@ -115,9 +114,8 @@ TEST_F(FormDesigner, RefusedDropLeavesNothingAndShowsNoErrorBox) {
 }
 
 TEST_F(FormDesigner, FailingConstructorShowsTheErrorBox) {
-  static TClassInfo& failing = RuntimeClass("TFailing", [](TComponent*) -> TComponent* {
-    throw EComponentError("Cannot connect");
-  });
+  static TClassInfo& failing =
+      RuntimeClass("TFailing", [](TComponent*) -> TComponent* { throw EComponentError("Cannot connect"); });
   EXPECT_EQ(Designer->Drop(failing), nullptr);
   ASSERT_EQ(Dialogs().Events().size(), 1u);
   EXPECT_EQ(Dialogs().Events()[0].What, DialogEvent::Kind::Exception);
@@ -215,9 +213,11 @@ TEST_F(FormDesigner, ClosingAFormWithComponentsLeavesNoWindows) {
 }
 
 TEST_F(FormDesigner, DroppedStandardControlsGetTheirUsualSizeAndTheirPlace) {
-  const std::pair<const char*, TRect> cases[] = {
-      {"TButton", Bounds(16, 24, 75, 25)}, {"TEdit", Bounds(16, 24, 121, 21)}, {"TLabel", Bounds(16, 24, 32, 13)},
-      {"TDBGrid", Bounds(16, 24, 320, 120)}, {"TPanel", Bounds(16, 24, 185, 41)}};
+  const std::pair<const char*, TRect> cases[] = {{"TButton", Bounds(16, 24, 75, 25)},
+                                                 {"TEdit", Bounds(16, 24, 121, 21)},
+                                                 {"TLabel", Bounds(16, 24, 32, 13)},
+                                                 {"TDBGrid", Bounds(16, 24, 320, 120)},
+                                                 {"TPanel", Bounds(16, 24, 185, 41)}};
   for (const auto& [cls, bounds] : cases) {
     auto* control = dynamic_cast<TControl*>(Designer->Drop(Class(cls), {}, TPoint{16, 24}));
     ASSERT_NE(control, nullptr) << cls;

@@ -138,9 +138,10 @@ TEST_F(FormFilesTest, CorpusFilesSurviveOpeningAndSaving) {
 TEST_F(FormFilesTest, NameTakenInTheRootStaysWithTheObjectItStandsIn) {
   FormFileOptions options;
   options.UnknownClassesAsStandIns = true;
-  for (std::string text : {std::string("inherited S\rinherited d\ninherited PackageNames:E end\rinherited PackageNames:I end end\nend"),
-                           std::string("object Form1: TForm1\r\n  Caption = 'x'\r\n  inline Frame1: TFrame1\r\n"
-                                       "    object Label1: TLabel\r\n    end\r\n  end\r\n  object Label1: TLabel\r\n  end\r\nend\r\n")}) {
+  for (std::string text :
+       {std::string("inherited S\rinherited d\ninherited PackageNames:E end\rinherited PackageNames:I end end\nend"),
+        std::string("object Form1: TForm1\r\n  Caption = 'x'\r\n  inline Frame1: TFrame1\r\n"
+                    "    object Label1: TLabel\r\n    end\r\n  end\r\n  object Label1: TLabel\r\n  end\r\nend\r\n")}) {
     SCOPED_TRACE(text);
     TComponent& root = OpenFormBytes(*Session, text, options);
     std::string binary = SaveFormBytes(root, TFormFormat::Binary);

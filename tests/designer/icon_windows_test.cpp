@@ -30,7 +30,10 @@ TEST(DesignInfo, HalvesAreSigned16BitLeftAndTop) {
     TPoint Position;
   };
   const Row rows[] = {
-      {0x00320064u, {100, 50}}, {0x0000D8F0u, {-10000, 0}}, {0xFFFFFFFFu, {-1, -1}}, {0x7FFF8000u, {-32768, 32767}},
+      {0x00320064u, {100, 50}},
+      {0x0000D8F0u, {-10000, 0}},
+      {0xFFFFFFFFu, {-1, -1}},
+      {0x7FFF8000u, {-32768, 32767}},
   };
   for (const Row& r : rows) {
     auto info = static_cast<std::int32_t>(r.Bits);
@@ -47,10 +50,10 @@ TEST_F(IconWindowsTest, OnlyNonVisualComponentsOtherThanFieldsAndMenuItemsGetIco
     bool Icon;
   };
   const Row rows[] = {
-      {"TTable", true},        {"TDataSource", true},  {"TTimer", true},        {"TMainMenu", true},
-      {"TPopupMenu", true},    {"TOpenDialog", true},  {"TImageList", true},    {"TStringField", false},
-      {"TIntegerField", false}, {"TMenuItem", false},  {"TButton", false},      {"TLabel", false},
-      {"TSpeedButton", false}, {"TTabSet", false},     {"TDBGrid", false},
+      {"TTable", true},         {"TDataSource", true}, {"TTimer", true},     {"TMainMenu", true},
+      {"TPopupMenu", true},     {"TOpenDialog", true}, {"TImageList", true}, {"TStringField", false},
+      {"TIntegerField", false}, {"TMenuItem", false},  {"TButton", false},   {"TLabel", false},
+      {"TSpeedButton", false},  {"TTabSet", false},    {"TDBGrid", false},
   };
   for (const Row& r : rows) {
     TComponent* c = Drop(r.Class);

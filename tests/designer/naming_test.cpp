@@ -7,8 +7,8 @@ TEST(DesignerNaming, BaseNameDropsTheLeadingT) {
     const char* Base;
   };
   const Row rows[] = {
-      {"TTable", "Table"}, {"TTrovebar", "Trovebar"}, {"TField", "Field"}, {"TForm1", "Form1"},
-      {"T", "T"},          {"T3D", "T3D"},            {"MyClass", "MyClass"},
+      {"TTable", "Table"}, {"TTrovebar", "Trovebar"}, {"TField", "Field"}, {"TForm1", "Form1"}, {"T", "T"},
+      {"T3D", "T3D"},      {"MyClass", "MyClass"},
   };
   for (const Row& r : rows) EXPECT_EQ(DesignerBaseName(r.Class), r.Base) << r.Class;
 }

@@ -134,7 +134,7 @@ TEST_F(FormPictureTest, PressedButtonIsDrawnSunkenAndAReleasedOneRaised) {
   TSpeedButton& button = *bar->NVCs()[0]->Button;
   const int w = button.Width(), h = button.Height();
   Renderer->PaintAll();
-  EXPECT_EQ(At(button, 0, 0), Face);        // cl3DLight
+  EXPECT_EQ(At(button, 0, 0), Face);  // cl3DLight
   EXPECT_EQ(At(button, 1, 1), Highlight);
   EXPECT_EQ(At(button, w - 1, h - 1), Dark);
   EXPECT_EQ(At(button, w - 2, h - 2), Shadow);

@@ -51,7 +51,9 @@ TEST_F(FormReadingTest, PropertiesAfterTheStoredListKeepItsRecords) {
     std::string text =
         "object Form1: TForm1\r\n  Caption = 'Orders'\r\n  ClientHeight = 300\r\n  ClientWidth = 400\r\n"
         "  object Bar1: TTrovebar\r\n    NVCs = (\r\n      'Table1'\r\n      'Customers'\r\n      'TTable'\r\n"
-        "      'Timer1'\r\n      'Timer1'\r\n      'TTimer')\r\n    " + after + "\r\n  end\r\n"
+        "      'Timer1'\r\n      'Timer1'\r\n      'TTimer')\r\n    " +
+        after +
+        "\r\n  end\r\n"
         "  object Table1: TTable\r\n  end\r\n  object Timer1: TTimer\r\n  end\r\nend\r\n";
     TComponent& root = Open(text);
     const std::vector<std::string> expected = {"Table1/Customers/TTable", "Timer1/Timer1/TTimer"};

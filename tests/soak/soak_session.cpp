@@ -23,7 +23,7 @@ namespace {
 
 // Classes a developer drops on the form: mostly non-visual ones (which the collectors take), a
 // few controls (which they must leave alone).
-const char* const NonVisualClasses[] = {"TTable",   "TQuery",     "TDataSource", "TTimer",    "TOpenDialog",
+const char* const NonVisualClasses[] = {"TTable",     "TQuery",     "TDataSource", "TTimer",    "TOpenDialog",
                                         "TImageList", "TPopupMenu", "TMainMenu",   "TDatabase", "TSaveDialog"};
 const char* const ControlClasses[] = {"TButton", "TPanel"};
 
@@ -33,7 +33,6 @@ std::string Upper(std::string text) {
 }
 
 HeadlessPopupService& Popups() { return dynamic_cast<HeadlessPopupService&>(PopupService::Current()); }
-
 
 // Every item of the menu that a click would run, submenus included.
 void ClickableItems(TMenuItem& parent, std::vector<TMenuItem*>& items) {
@@ -107,11 +106,20 @@ std::string SoakSession::Step() {
     std::string (SoakSession::*Run)();
   };
   static const Kind kinds[] = {
-      {12, &SoakSession::DropComponent},  {3, &SoakSession::DropCollector},   {6, &SoakSession::RenameComponent},
-      {6, &SoakSession::SelectSomething}, {3, &SoakSession::ResizeForm},      {4, &SoakSession::ChangeSide},
-      {4, &SoakSession::ChangeAutoHide},  {3, &SoakSession::ChangeLook},      {10, &SoakSession::MoveMouse},
-      {3, &SoakSession::LeftPress},       {12, &SoakSession::RightPressWithCommand}, {4, &SoakSession::PickTab},
-      {10, &SoakSession::PassTime},       {2, &SoakSession::SaveAndReopen},
+      {12, &SoakSession::DropComponent},
+      {3, &SoakSession::DropCollector},
+      {6, &SoakSession::RenameComponent},
+      {6, &SoakSession::SelectSomething},
+      {3, &SoakSession::ResizeForm},
+      {4, &SoakSession::ChangeSide},
+      {4, &SoakSession::ChangeAutoHide},
+      {3, &SoakSession::ChangeLook},
+      {10, &SoakSession::MoveMouse},
+      {3, &SoakSession::LeftPress},
+      {12, &SoakSession::RightPressWithCommand},
+      {4, &SoakSession::PickTab},
+      {10, &SoakSession::PassTime},
+      {2, &SoakSession::SaveAndReopen},
   };
   int total = 6;  // the deletes below
   for (const Kind& k : kinds) total += k.Weight;
@@ -146,8 +154,8 @@ std::string SoakSession::DropComponent() {
   // Drops outnumber deletes; a form of a few dozen components is where a developer stops.
   if (FForm->ComponentCount() > 60) return DeleteComponent(false);
   bool control = Chance(12);
-  const char* cls = control ? ControlClasses[Below(std::size(ControlClasses))]
-                            : NonVisualClasses[Below(std::size(NonVisualClasses))];
+  const char* cls =
+      control ? ControlClasses[Below(std::size(ControlClasses))] : NonVisualClasses[Below(std::size(NonVisualClasses))];
   TPoint at{Below(FForm->ClientWidth()), Below(FForm->ClientHeight())};
   TComponent* made = FSession->Drop(FForm, *FSession->FindPaletteClass(cls), {}, at);
   return std::string("drop ") + cls + " at " + std::to_string(at.X) + "," + std::to_string(at.Y) + " -> " +

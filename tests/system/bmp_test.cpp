@@ -69,13 +69,12 @@ TEST(Bmp, RoundTripsEveryDepth) {
     int BitsPerPixel, Width, Height, Colours;
   };
   const Case cases[] = {
-      {1, 1, 1, 2},   {1, 9, 3, 2},     {1, 33, 2, 1},  {4, 3, 5, 16},  {4, 24, 24, 16},
-      {4, 7, 2, 5},   {8, 5, 2, 256},   {8, 17, 3, 200}, {24, 1, 1, 0}, {24, 5, 3, 0},
-      {24, 7, 2, 0},
+      {1, 1, 1, 2},   {1, 9, 3, 2},    {1, 33, 2, 1}, {4, 3, 5, 16}, {4, 24, 24, 16}, {4, 7, 2, 5},
+      {8, 5, 2, 256}, {8, 17, 3, 200}, {24, 1, 1, 0}, {24, 5, 3, 0}, {24, 7, 2, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.BitsPerPixel << " bpp, " << c.Width << "x" << c.Height << ", "
-                                    << c.Colours << " colours");
+    SCOPED_TRACE(testing::Message() << c.BitsPerPixel << " bpp, " << c.Width << "x" << c.Height << ", " << c.Colours
+                                    << " colours");
     const BitmapImage image = PatternImage(c.BitsPerPixel, c.Width, c.Height, c.Colours);
     const Bytes file = EncodeBmp(image);
     const std::size_t stride = (static_cast<std::size_t>(c.Width) * c.BitsPerPixel + 31) / 32 * 4;
@@ -94,13 +93,13 @@ TEST(Bmp, EncodeWritesAStandardFileBottomRowFirst) {
                   0xFF00FF00, 0xFF00FF00, 0xFF800000};  // bottom row: indexes 2 2 1
   const Bytes file = EncodeBmp(image);
   const Bytes expected = {
-      'B', 'M', 74, 0, 0, 0, 0, 0, 0, 0, 66, 0, 0, 0,   // file header: size 74, pixels at 66
-      40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 4, 0,  // header size, 3x2, 1 plane, 4 bpp
-      0, 0, 0, 0, 8, 0, 0, 0,                           // uncompressed, 8 bytes of pixels
-      0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0,   // no resolution, 3 colours used
-      0, 0, 0, 0, 0, 0, 0x80, 0, 0, 0xFF, 0, 0,         // palette as blue, green, red, 0
-      0x22, 0x10, 0, 0,                                 // bottom row, padded to 4 bytes
-      0x10, 0x20, 0, 0,                                 // top row
+      'B',  'M',  74, 0, 0, 0, 0,    0, 0, 0,    66, 0, 0, 0,        // file header: size 74, pixels at 66
+      40,   0,    0,  0, 3, 0, 0,    0, 2, 0,    0,  0, 1, 0, 4, 0,  // header size, 3x2, 1 plane, 4 bpp
+      0,    0,    0,  0, 8, 0, 0,    0,                              // uncompressed, 8 bytes of pixels
+      0,    0,    0,  0, 0, 0, 0,    0, 3, 0,    0,  0, 0, 0, 0, 0,  // no resolution, 3 colours used
+      0,    0,    0,  0, 0, 0, 0x80, 0, 0, 0xFF, 0,  0,              // palette as blue, green, red, 0
+      0x22, 0x10, 0,  0,                                             // bottom row, padded to 4 bytes
+      0x10, 0x20, 0,  0,                                             // top row
   };
   EXPECT_EQ(file, expected);
 }
@@ -140,10 +139,10 @@ TEST(Bmp, DecodesTopDownRowsAndDataWithoutFileHeader) {
 
 TEST(Bmp, DecodesTheOldCoreHeader) {
   const Bytes data = {
-      12, 0, 0, 0, 3, 0, 2, 0, 1, 0, 1, 0,  // header size 12, 3x2, 1 plane, 1 bpp
-      0xFF, 0, 0, 0, 0, 0xFF,               // palette as blue, green, red: blue, red
-      0b01000000, 0, 0, 0,                  // bottom row: 0 1 0
-      0b10100000, 0, 0, 0,                  // top row: 1 0 1
+      12,         0, 0, 0, 3, 0,    2, 0, 1, 0, 1, 0,  // header size 12, 3x2, 1 plane, 1 bpp
+      0xFF,       0, 0, 0, 0, 0xFF,                    // palette as blue, green, red: blue, red
+      0b01000000, 0, 0, 0,                             // bottom row: 0 1 0
+      0b10100000, 0, 0, 0,                             // top row: 1 0 1
   };
   const BitmapImage image = MustDecode(data);
   EXPECT_EQ(image.Width, 3);

@@ -14,7 +14,8 @@ BitmapImage Image(int width, int height, int bitsPerPixel) {
   image.Height = height;
   image.BitsPerPixel = bitsPerPixel;
   if (bitsPerPixel <= 8)
-    for (int i = 0; i < (1 << bitsPerPixel); ++i) image.Palette.push_back(0xFF000000u | static_cast<std::uint32_t>(i * 0x010101));
+    for (int i = 0; i < (1 << bitsPerPixel); ++i)
+      image.Palette.push_back(0xFF000000u | static_cast<std::uint32_t>(i * 0x010101));
   for (int i = 0; i < width * height; ++i)
     image.Pixels.push_back(bitsPerPixel <= 8 ? image.Palette[static_cast<std::size_t>(i) % image.Palette.size()]
                                              : 0xFF000000u | static_cast<std::uint32_t>(i * 0x0F1F2F));
@@ -86,7 +87,9 @@ TEST_F(Modules, LoadBitmapFindsNamesIgnoringCaseAndMakesANewBitmapEachTime) {
     const char* Stored;
     const char* Asked;
   };
-  const Case cases[] = {{1, "TTROVEBAR", "TTrovebar"}, {4, "tTable", "TTABLE"}, {8, "TQuery", "tquery"},
+  const Case cases[] = {{1, "TTROVEBAR", "TTrovebar"},
+                        {4, "tTable", "TTABLE"},
+                        {8, "TQuery", "tquery"},
                         {24, "TDataSource", "TDataSource"}};
   for (const Case& k : cases) {
     BitmapImage image = Image(5, 3, k.Bits);
@@ -121,8 +124,7 @@ TEST_F(Modules, AResourceModuleHoldsTheResourcesAndRawDataReadsBack) {
   EXPECT_EQ(module->ResInstance, res);
   AddResource(res, ResourceType::Bitmap, "TTROVEBAR", Resource(Image(4, 4, 8)));
   const std::string text = "Collector\r of components";
-  AddResource(res, ResourceType::RCData, "DESCRIPTION",
-              std::vector<std::uint8_t>(text.begin(), text.end()));
+  AddResource(res, ResourceType::RCData, "DESCRIPTION", std::vector<std::uint8_t>(text.begin(), text.end()));
   HBITMAP glyph = LoadBitmapA(module->ResInstance, "TTrovebar");
   EXPECT_NE(glyph, 0u);
   EXPECT_EQ(LoadBitmapA(m, "TTrovebar"), 0u) << "the resources are in the resource module";

@@ -73,8 +73,8 @@ TEST(PixelArt, PalettePicturesAre24By24In16ColoursOnLightGrey) {
     EXPECT_EQ(image.Width, 24);
     EXPECT_EQ(image.Height, 24);
     EXPECT_EQ(image.BitsPerPixel, 4);
-    EXPECT_TRUE(std::equal(image.Palette.begin(), image.Palette.end(), kStandardPalette16.begin(),
-                           kStandardPalette16.end()));
+    EXPECT_TRUE(
+        std::equal(image.Palette.begin(), image.Palette.end(), kStandardPalette16.begin(), kStandardPalette16.end()));
     EXPECT_EQ(image.PixelAt(0, 23), 0xFFC0C0C0);
   }
 }

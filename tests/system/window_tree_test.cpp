@@ -151,8 +151,8 @@ TEST(Geometry, PtInRectIncludesLeftAndTopOnlyAndInflateRectGrowsEverySide) {
     TPoint P;
     BOOL Inside;
   };
-  const Case cases[] = {{{10, 20}, TRUE}, {{29, 39}, TRUE}, {{30, 25}, FALSE}, {{15, 40}, FALSE},
-                        {{9, 25}, FALSE}, {{15, 19}, FALSE}};
+  const Case cases[] = {{{10, 20}, TRUE},  {{29, 39}, TRUE}, {{30, 25}, FALSE},
+                        {{15, 40}, FALSE}, {{9, 25}, FALSE}, {{15, 19}, FALSE}};
   for (const Case& k : cases) EXPECT_EQ(PtInRect(&r, k.P), k.Inside) << k.P.X << "," << k.P.Y;
   InflateRect(&r, 40, -5);
   EXPECT_EQ(r, Rect(-30, 25, 70, 35));

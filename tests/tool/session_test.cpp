@@ -53,7 +53,9 @@ class ToolTest : public ::testing::Test {
   std::ostringstream Errors;
 };
 
-std::string Example(const std::string& name) { return ReadWholeFile(std::string(TROVIX_SOURCE_DIR) + "/examples/" + name); }
+std::string Example(const std::string& name) {
+  return ReadWholeFile(std::string(TROVIX_SOURCE_DIR) + "/examples/" + name);
+}
 
 // Each shipped example checks itself with expect lines; here the run must pass them all, and the
 // transcript must show the events that make the example's point.
@@ -96,8 +98,9 @@ TEST_F(ToolTest, PopupEventListsItemsWithTagsAndSubItems) {
 }
 
 TEST_F(ToolTest, StateShowsComponentsIconsAndSelection) {
-  ASSERT_EQ(Run("form TForm1 Form1 320x200\nadd TTable Orders at 40 50\nadd TButton Ok at 10 20\nselect Form1 Ok\nstate\n"),
-            ExitDone)
+  ASSERT_EQ(
+      Run("form TForm1 Form1 320x200\nadd TTable Orders at 40 50\nadd TButton Ok at 10 20\nselect Form1 Ok\nstate\n"),
+      ExitDone)
       << Errors.str();
   Json state = Json::parse(TranscriptLines().back())["state"];
   EXPECT_EQ(state["clientWidth"], 320);
@@ -170,7 +173,8 @@ TEST_F(ToolTest, BadScriptsEndWithAClearMessage) {
       {"form TForm1 F\nmove Nobody 1 1", ExitUsage, "s.trs:2: the form has no component \"Nobody\""},
       {"form TForm1 F\nadd TTable\npress Table1", ExitUsage, "s.trs:3: \"Table1\" is not a control"},
       {"form TForm1 F\nadd TTable\npick Table1 x", ExitUsage, "s.trs:3: \"Table1\" is not a collector"},
-      {"form TForm1 F\nadd TTrovebar\npress Trovebar1/Nope", ExitUsage, "s.trs:3: Trovebar1 has no button for \"Nope\""},
+      {"form TForm1 F\nadd TTrovebar\npress Trovebar1/Nope", ExitUsage,
+       "s.trs:3: Trovebar1 has no button for \"Nope\""},
       {"form TForm1 F\nadd TTrovebar\npick Trovebar1 Other", ExitUsage, "s.trs:3: Trovebar1 has no tab \"Other\""},
       {"form TForm1 F\nadd TTrovebar\nset Trovebar1.AutoHide maybe", ExitUsage, "expected True or False"},
       {"form TForm1 F\nadd TTrovebar\nset Trovebar1.AttachSide asBottom", ExitUsage, "expected an identifier"},
@@ -205,7 +209,9 @@ TEST_F(ToolTest, BadFormFilesFailWithTheFileNamed) {
   const std::pair<std::string, std::string> files[] = {
       {"garbage.dfm", "this is not a form file at all"},
       {"truncated.dfm", "object Form1: TForm1\n  Left = \n"},
-      {"binary.dfm", std::string("TPF0\x06TForm1\x05""Form1\x04Left\x02", 22)},
+      {"binary.dfm", std::string("TPF0\x06TForm1\x05"
+                                 "Form1\x04Left\x02",
+                                 22)},
       {"empty.dfm", ""},
   };
   for (const auto& [name, bytes] : files) {
@@ -246,7 +252,10 @@ TEST_F(ToolTest, RenderAndFramesWritePictures) {
 
 // 8-bit strings are read in the code page the option names: the same bytes are other letters.
 TEST_F(ToolTest, ConvertReadsEightBitStringsInTheCodePageAsked) {
-  std::string binary = std::string("TPF0\x06TForm1\x05" "Form1\x07" "Caption\x06\x02\xC0\xE1");
+  std::string binary = std::string(
+      "TPF0\x06TForm1\x05"
+      "Form1\x07"
+      "Caption\x06\x02\xC0\xE1");
   binary += std::string(2, '\0');  // the ends of the properties and of the children
   WriteWholeFile((Dir / "in.bin").string(), binary);
   std::ostringstream out, err;
@@ -305,7 +314,8 @@ TEST_F(ToolTest, DemoLeavesTheSavedFormThePictureAndTheTranscript) {
 TEST(PackageCommand, ShowsTheResourcesAndTheRegisteredComponent) {
   std::ostringstream out, err;
   ASSERT_EQ(PackageCommand(out, err), ExitDone) << err.str();
-  EXPECT_NE(out.str().find("Description: TTrovebar Administrate Non-Visual Components"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Description: TTrovebar Administrate Non-Visual Components"), std::string::npos)
+      << out.str();
   EXPECT_NE(out.str().find("Quillmoor: TTrovebar"), std::string::npos) << out.str();
 }
 

@@ -81,10 +81,10 @@ TEST_F(AutoHideTest, ExactHalvesGoToTheEvenNeighbour) {
     int ExpectedAtHalfTime;
   };
   const Case cases[] = {
-      {0, -97, -48},     // -48.5
-      {-100, 5, -98},    // 2.5
-      {-100, 7, -96},    // 3.5
-      {0, -5, -2},       // -2.5
+      {0, -97, -48},   // -48.5
+      {-100, 5, -98},  // 2.5
+      {-100, 7, -96},  // 3.5
+      {0, -5, -2},     // -2.5
   };
   WindowSystem::Current().SetFrameTime(100);  // passes read 0, 200, 400
   for (const Case& c : cases) {
@@ -156,9 +156,8 @@ TEST_F(AutoHideTest, MouseShowsTheBarOnlyInsideItsHotZone) {
     bool Shows;
   };
   const Case cases[] = {
-      {asTop, 500, 30, true},   {asTop, 500, 31, false}, {asTop, 0, 16, true},
-      {asLeft, 110, 500, true}, {asLeft, 139, 0, true},  {asLeft, 140, 0, true},
-      {asLeft, 109, 0, false},  {asLeft, 141, 0, false},
+      {asTop, 500, 30, true}, {asTop, 500, 31, false}, {asTop, 0, 16, true},    {asLeft, 110, 500, true},
+      {asLeft, 139, 0, true}, {asLeft, 140, 0, true},  {asLeft, 109, 0, false}, {asLeft, 141, 0, false},
   };
   Bar->SetScrollTime(0);
   Form->SetClientSize(640, 200);
@@ -223,11 +222,7 @@ TEST_F(AutoHideTest, PollKeepsABarShownWhileItOrOneOfItsComponentsIsSelected) {
     bool Retracts;
   };
   const std::vector<Case> cases = {
-      {{Bar}, false},
-      {{other, timer}, false},
-      {{Form}, true},
-      {{other}, true},
-      {{}, true},
+      {{Bar}, false}, {{other, timer}, false}, {{Form}, true}, {{other}, true}, {{}, true},
   };
   Bar->SetScrollTime(0);
   for (const Case& c : cases) {

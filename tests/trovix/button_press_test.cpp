@@ -23,7 +23,6 @@ class ButtonPressTest : public EditedFormTest {
     for (int i = 0; i < item->Count(); ++i) out.push_back(item->Items(i)->Tag());
     return out;
   }
-
 };
 
 TEST_F(ButtonPressTest, RightPressBuildsTheSixFixedItemsAndOpensAtThePressPoint) {
@@ -76,7 +75,8 @@ TEST_F(ButtonPressTest, MoveCaptionsFollowTheSide) {
     const char* back;
     const char* forward;
   };
-  const Row rows[] = {{asLeft, "MOVE UP", "MOVE DOWN"}, {asTop, "MOVE LEFT", "MOVE RIGHT"}, {asNone, "MOVE LEFT", "MOVE RIGHT"}};
+  const Row rows[] = {
+      {asLeft, "MOVE UP", "MOVE DOWN"}, {asTop, "MOVE LEFT", "MOVE RIGHT"}, {asNone, "MOVE LEFT", "MOVE RIGHT"}};
   TTrovebar* bar = Collected("Bar1", {{"TTimer", "Timer1"}});
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.side));
@@ -120,13 +120,13 @@ TEST_F(ButtonPressTest, VerbsComeFirstAndTheMenuIsTrimmedAtTheNextPress) {
   Host->GiveVerbs(TestClass("TDataSet"), {"Fields Editor...", "Explore"});
   TTrovebar* bar = Collected("Bar1", {{"TTable", "Table1"}, {"TTimer", "Timer1"}});
   TMenuItem* items = bar->PopupMenu().Items();
-  const std::vector<std::string> fixedForTimer = {"About \"Timer1\"",   "Move To",   "Change Title of \"Timer1\"",
+  const std::vector<std::string> fixedForTimer = {"About \"Timer1\"",  "Move To",   "Change Title of \"Timer1\"",
                                                   "Delete \"Timer1\"", "MOVE LEFT", "MOVE RIGHT"};
 
   Press(bar, "Table1");
-  EXPECT_EQ(Captions(items), (std::vector<std::string>{"Fields Editor...", "Explore", "-", "About \"Table1\"", "Move To",
-                                                       "Change Title of \"Table1\"", "Delete \"Table1\"", "MOVE LEFT",
-                                                       "MOVE RIGHT"}));
+  EXPECT_EQ(Captions(items),
+            (std::vector<std::string>{"Fields Editor...", "Explore", "-", "About \"Table1\"", "Move To",
+                                      "Change Title of \"Table1\"", "Delete \"Table1\"", "MOVE LEFT", "MOVE RIGHT"}));
   EXPECT_EQ(Tags(items), (std::vector<int>{0, 1, 0, -1, -2, -3, -4, -5, -6}));
   EXPECT_TRUE(items->Items(2)->IsLine());
   EXPECT_FALSE(items->Items(2)->OnClick) << "the separator reaches no command";

@@ -33,9 +33,9 @@ TEST_F(CollectionTest, ClassRuleComparesExcludedNamesExactlyAlongTheChain) {
     bool Collected;
   };
   const Row rows[] = {
-      {"TStringField", nullptr, false}, {"TIntegerField", nullptr, false}, {"TField", nullptr, false},
-      {"Tfield", nullptr, true},        {"TTable", nullptr, true},         {"TButton", nullptr, false},
-      {"TPanel", nullptr, false},       {"TMenuitem", "TComponent", true}, {"TTROVEBAR", "TComponent", true},
+      {"TStringField", nullptr, false},  {"TIntegerField", nullptr, false},   {"TField", nullptr, false},
+      {"Tfield", nullptr, true},         {"TTable", nullptr, true},           {"TButton", nullptr, false},
+      {"TPanel", nullptr, false},        {"TMenuitem", "TComponent", true},   {"TTROVEBAR", "TComponent", true},
       {"TControls", "TComponent", true}, {"TMyField", "TStringField", false},
   };
   TTrovebar* bar = AddBar("Trovebar1");

@@ -47,13 +47,13 @@ inline const TClassInfo& TestClass(const std::string& name) {
     const char* Parent;
   };
   static const Entry chain[] = {
-      {"TDataSet", "TComponent"},     {"TBDEDataSet", "TDataSet"},   {"TDBDataSet", "TBDEDataSet"},
-      {"TTable", "TDBDataSet"},       {"TQuery", "TDBDataSet"},      {"TDataSource", "TComponent"},
-      {"TField", "TComponent"},       {"TStringField", "TField"},    {"TIntegerField", "TField"},
-      {"TTimer", "TComponent"},       {"TCommonDialog", "TComponent"}, {"TOpenDialog", "TCommonDialog"},
-      {"TCustomImageList", "TComponent"}, {"TImageList", "TCustomImageList"},
-      {"TButtonControl", "TWinControl"}, {"TButton", "TButtonControl"}, {"TCustomPanel", "TCustomControl"},
-      {"TPanel", "TCustomPanel"},     {"TStatusBar", "TWinControl"}, {"Tfield", "TComponent"},
+      {"TDataSet", "TComponent"},         {"TBDEDataSet", "TDataSet"},        {"TDBDataSet", "TBDEDataSet"},
+      {"TTable", "TDBDataSet"},           {"TQuery", "TDBDataSet"},           {"TDataSource", "TComponent"},
+      {"TField", "TComponent"},           {"TStringField", "TField"},         {"TIntegerField", "TField"},
+      {"TTimer", "TComponent"},           {"TCommonDialog", "TComponent"},    {"TOpenDialog", "TCommonDialog"},
+      {"TCustomImageList", "TComponent"}, {"TImageList", "TCustomImageList"}, {"TButtonControl", "TWinControl"},
+      {"TButton", "TButtonControl"},      {"TCustomPanel", "TCustomControl"}, {"TPanel", "TCustomPanel"},
+      {"TStatusBar", "TWinControl"},      {"Tfield", "TComponent"},
   };
   for (const Entry& e : chain) {
     if (name != e.Name) continue;

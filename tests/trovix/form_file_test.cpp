@@ -76,7 +76,8 @@ TEST_F(CollectorFormFileTest, StoredListComesBackInOrderAndIsWrittenAsSixStrings
   EXPECT_LT(saved.find("ButtonHeight = 28"), saved.find("NVCs"));
   Session->Close(&root);
   TComponent& again = Open(saved);
-  EXPECT_EQ(Records(*Bar(again, "Trovebar1")), (std::vector<std::string>{"Table1/Customers/TTable", "Timer1/Timer1/TTimer"}));
+  EXPECT_EQ(Records(*Bar(again, "Trovebar1")),
+            (std::vector<std::string>{"Table1/Customers/TTable", "Timer1/Timer1/TTimer"}));
 }
 
 TEST_F(CollectorFormFileTest, CollectorWithoutRecordsWritesNoList) {
@@ -141,7 +142,8 @@ TEST_F(CollectorFormFileTest, StoredRecordsOfAControlOrOfTheCollectorItselfAreDr
 }
 
 TEST_F(CollectorFormFileTest, StoredListNotInTriplesFailsTheOpenWhole) {
-  std::string text = FormWith("  object Trovebar1: TTrovebar\r\n    NVCs = (\r\n      'Table1'\r\n      'x')\r\n  end\r\n");
+  std::string text =
+      FormWith("  object Trovebar1: TTrovebar\r\n    NVCs = (\r\n      'Table1'\r\n      'x')\r\n  end\r\n");
   EXPECT_THROW(Open(text), EReadError);
   EXPECT_TRUE(Session->Roots().empty());
 }
@@ -149,7 +151,8 @@ TEST_F(CollectorFormFileTest, StoredListNotInTriplesFailsTheOpenWhole) {
 TEST_F(CollectorFormFileTest, CollectorInADataModuleFileIsRefusedAndTheModuleOpensWithoutIt) {
   std::string text =
       "object DataModule2: TDataModule2\r\n  Height = 150\r\n  Width = 215\r\n"
-      "  object Trovebar1: TTrovebar\r\n    NVCs = (\r\n      'Table1'\r\n      'Table1'\r\n      'TTable')\r\n  end\r\n"
+      "  object Trovebar1: TTrovebar\r\n    NVCs = (\r\n      'Table1'\r\n      'Table1'\r\n      'TTable')\r\n  "
+      "end\r\n"
       "  object Table1: TTable\r\n    Left = 40\r\n    Top = 8\r\n  end\r\n"
       "end\r\n";
   TComponent& root = Open(text);

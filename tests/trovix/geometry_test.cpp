@@ -40,8 +40,8 @@ TEST_F(BarGeometryTest, TopBarHeightCountsRowsAtTheFormsWidth) {
     int ExpectedHeight;
   };
   const Case cases[] = {
-      {400, 7, 111}, {400, 6, 83}, {400, 0, 55},
-      {391, 3, 55},  // capacity 391 div 130 = 3, although the walk puts the third in a second row
+      {400, 7, 111}, {400, 6, 83},
+      {400, 0, 55},  {391, 3, 55},  // capacity 391 div 130 = 3, although the walk puts the third in a second row
       {130, 5, 55},  {100, 5, 55},
   };
   for (const Case& c : cases) {
@@ -62,8 +62,8 @@ TEST_F(BarGeometryTest, LeftBarWidthCountsColumnsAtTheFormsHeight) {
     int ExpectedWidth;
   };
   const Case cases[] = {
-      {200, 7, false, 270}, {200, 3, false, 140}, {200, 3, true, 270},
-      {200, 13, true, 400},                        // the second collector never adds a third column
+      {200, 7, false, 270}, {200, 3, false, 140},
+      {200, 3, true, 270},  {200, 13, true, 400},  // the second collector never adds a third column
       {28, 5, false, 140},  {10, 5, false, 140},
   };
   for (const Case& c : cases) {
@@ -178,13 +178,13 @@ TEST_F(BarGeometryTest, DegenerateButtonSizesGiveOrdinarySizes) {
     int ExpectedHeight;
   };
   const Case cases[] = {
-      {asTop, 0, 28, 200, 5, 640, 55},      // no width to divide by: one row
+      {asTop, 0, 28, 200, 5, 640, 55},  // no width to divide by: one row
       {asTop, -130, 28, 200, 5, 640, 55},
-      {asTop, 130, 0, 200, 12, 640, 27},    // 3 rows of nothing
-      {asTop, 130, -50, 200, 12, 640, 0},   // never negative
-      {asLeft, 130, 0, 200, 5, 140, 200},   // no height to divide by: one column
+      {asTop, 130, 0, 200, 12, 640, 27},   // 3 rows of nothing
+      {asTop, 130, -50, 200, 12, 640, 0},  // never negative
+      {asLeft, 130, 0, 200, 5, 140, 200},  // no height to divide by: one column
       {asLeft, 130, -28, 200, 5, 140, 200},
-      {asLeft, 130, 28, 40, 3, 400, 40},    // taller than a button, no room for a second: a column each
+      {asLeft, 130, 28, 40, 3, 400, 40},  // taller than a button, no room for a second: a column each
       {asLeft, -130, 28, 200, 7, 0, 200},
       {asLeft, INT_MAX, 28, 200, 7, INT_MAX, 200},
       {asTop, 130, INT_MAX, 200, 12, 640, INT_MAX},

@@ -20,9 +20,13 @@ std::string RefusalText(const std::string& cls) {
   return "Trovix can be used in your TDataModule after you have changed the Class of the DataModule unit:\r"
          "\r"
          "FROM THIS:\r"
-         "   " + cls + " = class(TDataModule)\r"
+         "   " +
+         cls +
+         " = class(TDataModule)\r"
          "TO THIS:\r"
-         "   " + cls + " = class(TForm)\r"
+         "   " +
+         cls +
+         " = class(TForm)\r"
          "\r"
          "Close and re-open the module then drop a Trovix. Thank you!";
 }
@@ -123,9 +127,9 @@ TEST_F(LifecycleTest, PublishedPropertiesComeInTheirOrderWithTheirStoredDefaults
     const char* Name;
     std::optional<std::int64_t> Default;
   };
-  const Row rows[] = {{"VersionInfo", std::nullopt}, {"AutoHide", 1},  {"AttachSide", 1},     {"ButtonWidth", 130},
-                      {"HiddenBarWidth", 3},         {"Font", std::nullopt}, {"Layout", 0},  {"Margin", 2},
-                      {"ScrollTime", 400},           {"ShowTitles", 1}, {"ShowPicture", 1},  {"Spacing", 2},
+  const Row rows[] = {{"VersionInfo", std::nullopt}, {"AutoHide", 1},        {"AttachSide", 1},  {"ButtonWidth", 130},
+                      {"HiddenBarWidth", 3},         {"Font", std::nullopt}, {"Layout", 0},      {"Margin", 2},
+                      {"ScrollTime", 400},           {"ShowTitles", 1},      {"ShowPicture", 1}, {"Spacing", 2},
                       {"ButtonHeight", 27}};
   const auto& own = TTrovebar::StaticClass().Properties;
   ASSERT_EQ(own.size(), std::size(rows));
@@ -234,8 +238,9 @@ TEST_F(HandOverTest, RecordsGoToTheFirstOtherCollectorLastFirstWithTheMessage) {
   EXPECT_EQ(ButtonOf(*B, "P")->Parent(), B);
   EXPECT_EQ(B->ForeignNames().IndexOf("Q"), -1);
   EXPECT_EQ(C->NVCs().Count(), 0);
-  EXPECT_EQ(Messages(Dialogs()), std::vector<std::string>{
-                                     "message: Collected components of \"A\" has been moved to \"B\", due to Delete action"});
+  EXPECT_EQ(
+      Messages(Dialogs()),
+      std::vector<std::string>{"message: Collected components of \"A\" has been moved to \"B\", due to Delete action"});
 }
 
 TEST_F(HandOverTest, MessageIsShownAlsoWhenTheReceiverRefusesTheRecord) {
@@ -249,8 +254,9 @@ TEST_F(HandOverTest, MessageIsShownAlsoWhenTheReceiverRefusesTheRecord) {
   A = nullptr;
   EXPECT_EQ(B->NVCs().Count(), 0);
   EXPECT_EQ(B->ForeignNames().IndexOf("P"), 0);
-  EXPECT_EQ(Messages(Dialogs()), std::vector<std::string>{
-                                     "message: Collected components of \"A\" has been moved to \"B\", due to Delete action"});
+  EXPECT_EQ(
+      Messages(Dialogs()),
+      std::vector<std::string>{"message: Collected components of \"A\" has been moved to \"B\", due to Delete action"});
 }
 
 TEST_F(HandOverTest, NoMessageWhenTheDeletedCollectorHeldNothing) {

@@ -41,7 +41,6 @@ class MenuCommandsTest : public EditedFormTest {
     for (const DialogEvent& e : HeadlessDialogs()->Events()) kinds.push_back(e.What);
     return kinds;
   }
-
 };
 
 TEST_F(MenuCommandsTest, AboutShowsStoredClassAndLiveParentClass) {
@@ -51,7 +50,8 @@ TEST_F(MenuCommandsTest, AboutShowsStoredClassAndLiveParentClass) {
   const Row rows[] = {
       {"TTable", "Table1", "Customers", "TQuery",
        "Title: Customers\rName:  Table1\rClass: TQuery\rInherited Class: TDBDataSet"},
-      {"TTimer", "Timer1", "Timer1", "TTimer", "Title: Timer1\rName:  Timer1\rClass: TTimer\rInherited Class: TComponent"},
+      {"TTimer", "Timer1", "Timer1", "TTimer",
+       "Title: Timer1\rName:  Timer1\rClass: TTimer\rInherited Class: TComponent"},
       {"TTimer", "Timer1", "%s and %d", "TTimer",
        "Title: %s and %d\rName:  Timer1\rClass: TTimer\rInherited Class: TComponent"},
   };
@@ -115,11 +115,26 @@ TEST_F(MenuCommandsTest, ChangeTitle) {
       {"a free title", {"Sales"}, "Timer1", "Sales", 1, {Kind::Input}, ""},
       {"differs only in case", {"customers"}, "Timer1", "customers", 1, {Kind::Input}, ""},
       {"empty and free", {""}, "Timer1", "", 1, {Kind::Input}, ""},
-      {"clash, then Cancel", {"Customers", std::nullopt}, "Timer1", "Orders", 0,
-       {Kind::Input, Kind::MessageDlg, Kind::Input}, customersClash},
-      {"clash, then a free title", {"Customers", "Sales"}, "Timer1", "Sales", 1,
-       {Kind::Input, Kind::MessageDlg, Kind::Input}, customersClash},
-      {"empty and taken", {"", std::nullopt}, "", "Orders", 0, {Kind::Input, Kind::MessageDlg, Kind::Input},
+      {"clash, then Cancel",
+       {"Customers", std::nullopt},
+       "Timer1",
+       "Orders",
+       0,
+       {Kind::Input, Kind::MessageDlg, Kind::Input},
+       customersClash},
+      {"clash, then a free title",
+       {"Customers", "Sales"},
+       "Timer1",
+       "Sales",
+       1,
+       {Kind::Input, Kind::MessageDlg, Kind::Input},
+       customersClash},
+      {"empty and taken",
+       {"", std::nullopt},
+       "",
+       "Orders",
+       0,
+       {Kind::Input, Kind::MessageDlg, Kind::Input},
        " is allready assigned to Timer1, please enter another title"},
   };
   for (const Row& row : rows) {

@@ -23,7 +23,9 @@ std::vector<std::uint8_t> BitmapResource(int width, int height) {
 // Records every drawing call, so that a test can compare what Paint drew with what it should.
 class RecordingDevice final : public DeviceContext {
  public:
-  void FillRect(const TRect& r, std::uint32_t rgb) override { Calls.push_back("fill " + Text(r) + " " + std::to_string(rgb)); }
+  void FillRect(const TRect& r, std::uint32_t rgb) override {
+    Calls.push_back("fill " + Text(r) + " " + std::to_string(rgb));
+  }
   void Line(int x1, int y1, int x2, int y2, std::uint32_t rgb) override {
     Calls.push_back("line " + std::to_string(x1) + "," + std::to_string(y1) + "-" + std::to_string(x2) + "," +
                     std::to_string(y2) + " " + std::to_string(rgb));
@@ -130,7 +132,7 @@ TEST_F(RefreshLayoutTest, RecordsWithoutAComponentAreDroppedAndTheRestMoveUp) {
   Bar->AddComponent("Ghost", "Ghost", "TTable");  // a stored name no component bears
   Collected("TTimer", "Timer2");
   Bar->AddComponent(Bar->Name(), Bar->Name(), "TTrovebar");  // never the collector itself
-  Collected("TStringField", "Field1");                        // nor what the collection rule refuses
+  Collected("TStringField", "Field1");                       // nor what the collection rule refuses
   Bar->ComponentRefUpd();
   ASSERT_EQ(Bar->NVCs().Count(), 2);
   EXPECT_EQ(Bar->NVCs()[0]->Name, "Timer1");
@@ -196,10 +198,10 @@ TEST_F(RefreshLayoutTest, PaletteBitmapComesFromTheNearestClassAndTheFirstModule
     int ExpectedSize;  // 0: no bitmap
   };
   const Case cases[] = {
-      {"TTimer", 3},       // the first module in the list wins
-      {"TTable", 9},       // its own bitmap before its ancestors'
-      {"TQuery", 5},       // no bitmap of its own: the nearest ancestor's
-      {"TOpenDialog", 11}, // from the module's language resources
+      {"TTimer", 3},        // the first module in the list wins
+      {"TTable", 9},        // its own bitmap before its ancestors'
+      {"TQuery", 5},        // no bitmap of its own: the nearest ancestor's
+      {"TOpenDialog", 11},  // from the module's language resources
       {"TDataSource", 0},
   };
   int n = 0;

@@ -118,8 +118,8 @@ TEST_F(RegistrationTest, PackageResourcesReadBackWithTheirExactBytes) {
   auto u16 = [&](std::size_t at) { return (*bitmap)[at] | ((*bitmap)[at + 1] << 8); };
   EXPECT_EQ((*bitmap)[0], 'B');
   EXPECT_EQ((*bitmap)[1], 'M');
-  EXPECT_EQ(u16(28), 4);   // bits per pixel
-  EXPECT_EQ(u16(30), 0);   // no compression
+  EXPECT_EQ(u16(28), 4);  // bits per pixel
+  EXPECT_EQ(u16(30), 0);  // no compression
 }
 
 TEST_F(RegistrationTest, CollectorEditorOffersNoVerbsAndADoubleClickChangesNothing) {
@@ -148,8 +148,8 @@ TEST_F(RegistrationTest, GetVerbAnswersOnlyItsTwoLibraryIndexes) {
     std::vector<int> Calls;
   };
   const Row rows[] = {
-      {-1, "", {}}, {0, "", {}}, {1, "", {}}, {99, "", {}}, {102, "", {}},
-      {100, CompLib()->VersionText(), {23}}, {101, "", {10, 41}},
+      {-1, "", {}},        {0, "", {}}, {1, "", {}}, {99, "", {}}, {102, "", {}}, {100, CompLib()->VersionText(), {23}},
+      {101, "", {10, 41}},
   };
   for (const Row& row : rows) {
     CompLib()->ClearCalls();

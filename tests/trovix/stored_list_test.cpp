@@ -94,8 +94,8 @@ TEST_F(StoredListTest, RecordsAreWrittenAsThreeStringsEachAndReadBackInOrder) {
   MemoryWriter writer;
   bar->DefineProperties(writer);
   EXPECT_EQ(writer.Declared, std::vector<std::string>{"NVCs"});
-  const std::vector<Value> expected{Begin,     S("Table1"), S("Customers"), S("TTable"),
-                                    S("Timer1"), S("Timer1"), S("TTimer"),   End};
+  const std::vector<Value> expected{Begin,       S("Table1"), S("Customers"), S("TTable"),
+                                    S("Timer1"), S("Timer1"), S("TTimer"),    End};
   EXPECT_EQ(writer.Properties["NVCs"], expected);
 
   TTrovebar* copy = AddBar("Trovebar2");
@@ -159,8 +159,8 @@ TEST_F(StoredListTest, BrokenTripleStopsWithTheReadErrorAndKeepsTheCompleteOnes)
 }
 
 TEST_F(StoredListTest, TitlesComeBackUnchanged) {
-  const std::vector<std::string> titles{"Customer orders", "It's \"quoted\"", "Kunden – Übersicht ÄÖÜ ß", "日本語",
-                                        "  padded  ", ""};
+  const std::vector<std::string> titles{"Customer orders", "It's \"quoted\"", "Kunden – Übersicht ÄÖÜ ß",
+                                        "日本語",          "  padded  ",      ""};
   TTrovebar* bar = AddBar("Trovebar1");
   for (std::size_t i = 0; i < titles.size(); ++i) bar->AddComponent("C" + std::to_string(i), titles[i], "TTable");
   MemoryWriter writer;

@@ -188,7 +188,8 @@ TEST_F(TabGroupsTest, MouseMovesOverTheStripArriveInTheStripsCoordinates) {
     TRect barBounds;
     TPoint at;
   };
-  const Row rows[] = {{Bounds(0, 0, 300, 60), {2, 3}}, {Bounds(40, 100, 300, 60), {150, 16}}, {Bounds(5, 5, 200, 80), {0, 0}}};
+  const Row rows[] = {
+      {Bounds(0, 0, 300, 60), {2, 3}}, {Bounds(40, 100, 300, 60), {150, 16}}, {Bounds(5, 5, 200, 80), {0, 0}}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.at.X) + "," + std::to_string(row.at.Y));
     bar->SetBounds(row.barBounds.Left, row.barBounds.Top, row.barBounds.Right - row.barBounds.Left,

@@ -170,7 +170,8 @@ int ConvertCommand(const ConvertOptions& options, std::ostream& out, std::ostrea
     std::string result;
     // The same format in and out still goes through the other one, so that what is written is
     // checked and in the platform's own layout.
-    if (toText) result = FormBinaryToText(from == TFormFormat::Text ? FormTextToBinary(bytes, convert) : bytes, convert);
+    if (toText)
+      result = FormBinaryToText(from == TFormFormat::Text ? FormTextToBinary(bytes, convert) : bytes, convert);
     else result = FormTextToBinary(from == TFormFormat::Binary ? FormBinaryToText(bytes, convert) : bytes, convert);
     WriteWholeFile(options.Out, result);
     out << options.In << " -> " << options.Out << " (" << (toText ? "text" : "binary") << ")\n";

@@ -16,7 +16,7 @@ int DemoCommand(const DemoOptions& options, std::ostream& out, std::ostream& err
 
 struct RunOptions {
   std::vector<std::string> Scripts;  // "-" is standard input
-  std::string TranscriptFile;         // empty: out
+  std::string TranscriptFile;        // empty: out
   std::string FramesDirectory;
 };
 int RunCommand(const RunOptions& options, std::istream& in, std::ostream& out, std::ostream& err);

@@ -9,8 +9,8 @@
 #include "platform/classes/exceptions.h"
 #include "platform/designer/form_files.h"
 
-TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName,
-                         bool runtime, bool standIns, TCodePage codePage) {
+TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
+                         bool standIns, TCodePage codePage) {
   FormFileOptions options;
   options.Runtime = runtime;
   options.CodePage = codePage;
@@ -28,7 +28,8 @@ void SaveFormToFile(TComponent& root, const std::string& path, bool text, TCodeP
 
 TCodePage CodePageOption(int number) {
   std::optional<TCodePage> codePage = CodePageFromNumber(number);
-  if (!codePage) throw std::invalid_argument("unknown code page " + std::to_string(number) + " (1252, 1251, 936 or 65001)");
+  if (!codePage)
+    throw std::invalid_argument("unknown code page " + std::to_string(number) + " (1252, 1251, 936 or 65001)");
   return *codePage;
 }
 

@@ -15,12 +15,11 @@ class TComponent;
 // root. A class neither registered nor in the catalogue fails the open, naming the class and where
 // it stands, unless standIns is set: then such classes are read as stand-ins, so that any real form
 // file opens. Throws on a file that cannot be read; the message names sourceName and says why.
-TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName,
-                         bool runtime, bool standIns = false, TCodePage codePage = TCodePage::Windows1252);
+TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
+                         bool standIns = false, TCodePage codePage = TCodePage::Windows1252);
 // Writes the root and what it owns as a form file: text when text is set, else binary. Throws when
 // the file cannot be written.
-void SaveFormToFile(TComponent& root, const std::string& path, bool text,
-                    TCodePage codePage = TCodePage::Windows1252);
+void SaveFormToFile(TComponent& root, const std::string& path, bool text, TCodePage codePage = TCodePage::Windows1252);
 // The code page of a number such as 1252, 1251, 936 or 65001; std::invalid_argument for another.
 TCodePage CodePageOption(int number);
 

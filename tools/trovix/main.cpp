@@ -19,16 +19,19 @@ int Dispatch(int argc, char** argv) {
   app.set_version_flag("--version", "trovix 2.1");
 
   DemoOptions demo;
-  CLI::App* demoCommand = app.add_subcommand(
-      "demo", "Open the built-in example form, drop a collector, let it collect and retract, slide it in, "
-              "and write the saved form, a picture and the transcript");
+  CLI::App* demoCommand =
+      app.add_subcommand("demo",
+                         "Open the built-in example form, drop a collector, let it collect and retract, slide it in, "
+                         "and write the saved form, a picture and the transcript");
   demoCommand->add_option("--out", demo.OutDirectory, "Where the files go")->capture_default_str();
   demoCommand->add_option("--frames", demo.FramesDirectory, "Also write every repaint of a slide as a numbered PNG");
 
   RunOptions run;
-  CLI::App* runCommand = app.add_subcommand("run", "Run design-session scripts, each in a fresh designer (- reads standard input)");
+  CLI::App* runCommand =
+      app.add_subcommand("run", "Run design-session scripts, each in a fresh designer (- reads standard input)");
   runCommand->add_option("scripts", run.Scripts, "Session scripts")->required();
-  runCommand->add_option("--transcript", run.TranscriptFile, "Write the JSON-lines transcript here instead of standard output");
+  runCommand->add_option("--transcript", run.TranscriptFile,
+                         "Write the JSON-lines transcript here instead of standard output");
   runCommand->add_option("--frames", run.FramesDirectory, "Write every repaint of a slide as a numbered PNG");
   runCommand->footer(R"(Session scripts: one command a line; after each, the message loop runs until nothing waits.
 '#' at the start of a word starts a comment; "double quotes" make one word of text (escapes \" \\ \r \n).
@@ -60,8 +63,8 @@ for what happens, {"state":{...}} for state.)");
 
   ConvertOptions convert;
   bool convertText = false, convertBinary = false;
-  CLI::App* convertCommand =
-      app.add_subcommand("convert", "Convert a form file between the text and the binary format (by default to the other one)");
+  CLI::App* convertCommand = app.add_subcommand(
+      "convert", "Convert a form file between the text and the binary format (by default to the other one)");
   convertCommand->add_option("in", convert.In, "The form file to read")->required();
   convertCommand->add_option("out", convert.Out, "The form file to write")->required();
   CLI::Option* convertTextFlag = convertCommand->add_flag("--text", convertText, "Write text");

@@ -56,7 +56,8 @@ ScriptLine ParseScriptLine(std::string_view line, int number) {
           case 'r': word.Text += '\r'; break;
           case 'n': word.Text += '\n'; break;
           default:
-            throw ScriptError(number, std::string("unknown escape \\") + e + " in a quoted word (expected \\\", \\\\, \\r or \\n)");
+            throw ScriptError(
+                number, std::string("unknown escape \\") + e + " in a quoted word (expected \\\", \\\\, \\r or \\n)");
         }
       }
       if (!closed) throw ScriptError(number, "a quoted word has no closing quote");

@@ -39,9 +39,10 @@ const char* DialogTypeName(TMsgDlgType type) {
 
 Json ButtonNames(TMsgDlgButtons buttons) {
   static constexpr std::pair<TMsgDlgBtn, const char*> names[] = {
-      {mbYes, "mbYes"},     {mbNo, "mbNo"},         {mbOK, "mbOK"},           {mbCancel, "mbCancel"},
-      {mbAbort, "mbAbort"}, {mbRetry, "mbRetry"},   {mbIgnore, "mbIgnore"},   {mbAll, "mbAll"},
-      {mbNoToAll, "mbNoToAll"}, {mbYesToAll, "mbYesToAll"}, {mbHelp, "mbHelp"}};
+      {mbYes, "mbYes"},           {mbNo, "mbNo"},       {mbOK, "mbOK"},
+      {mbCancel, "mbCancel"},     {mbAbort, "mbAbort"}, {mbRetry, "mbRetry"},
+      {mbIgnore, "mbIgnore"},     {mbAll, "mbAll"},     {mbNoToAll, "mbNoToAll"},
+      {mbYesToAll, "mbYesToAll"}, {mbHelp, "mbHelp"}};
   Json list = Json::array();
   for (auto [b, name] : names)
     if (buttons.Contains(b)) list.push_back(name);
@@ -110,7 +111,6 @@ void ExpectWords(const ScriptLine& line, std::size_t least, std::size_t most, co
 }
 
 }  // namespace
-
 
 SessionRunner::SessionRunner(std::ostream& transcript, std::ostream& errors, RunnerOptions options)
     : FTranscript(transcript), FErrors(errors), FOptions(std::move(options)) {
@@ -484,7 +484,8 @@ void SessionRunner::Add(const ScriptLine& line) {
     }
   }
   TComponent* added = FSession->Drop(&root, *cls, name, at);
-  if (auto* control = dynamic_cast<TControl*>(added); control && parent && parent != control) control->SetParent(parent);
+  if (auto* control = dynamic_cast<TControl*>(added); control && parent && parent != control)
+    control->SetParent(parent);
 }
 
 void SessionRunner::Set(const ScriptLine& line) {
@@ -545,9 +546,7 @@ void SessionRunner::Set(const ScriptLine& line) {
       property->SetOrd(*target, static_cast<std::int64_t>(bits));
       break;
     }
-    case TPropKind::String:
-      property->SetString(*target, v);
-      break;
+    case TPropKind::String: property->SetString(*target, v); break;
     case TPropKind::Float: {
       double number = 0;
       auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
@@ -629,8 +628,7 @@ void SessionRunner::Menu(const ScriptLine& line) {
 
 void SessionRunner::Expect(const ScriptLine& line) {
   const int n = line.Number;
-  if (line.Words.size() < 3 || !line.Words[2].Is("="))
-    throw ScriptError(n, "expected: expect PATH = JSON");
+  if (line.Words.size() < 3 || !line.Words[2].Is("=")) throw ScriptError(n, "expected: expect PATH = JSON");
   Json expected;
   try {
     expected = Json::parse(line.Json);

@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/classes/code_pages.h"
 #include <string_view>
 #include <vector>
+#include "platform/classes/code_pages.h"
 
-#include "tools/trovix/form_state.h"
 #include "platform/system/win_types.h"
+#include "tools/trovix/form_state.h"
 #include "tools/trovix/script.h"
 
 class DesignerSession;
