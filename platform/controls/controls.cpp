@@ -8,6 +8,12 @@
 #include "platform/system/win_api.h"
 
 namespace {
+// Whether a control shows, for the mouse as for the picture: a hidden control still shows in the
+// designer unless its class says otherwise.
+bool Shows(const TControl& control) {
+  return control.Visible() || (control.InState(csDesigning) && !control.ControlStyle().Contains(csNoDesignVisible));
+}
+
 TShiftState ShiftFromKeys(WPARAM keys) {
   TShiftState s;
   if (keys & MK_SHIFT) s.Include(ssShift);
@@ -243,7 +249,7 @@ HWND TWinControl::Handle() {
 void TWinControl::CreateParams(TCreateParams& params) {
   params.WinClassName = ClassName();
   params.Caption = Caption();
-  params.Style = WS_CHILD | WS_CLIPSIBLINGS | (Visible() ? WS_VISIBLE : 0);
+  params.Style = WS_CHILD | WS_CLIPSIBLINGS | (Shows(*this) ? WS_VISIBLE : 0);
   params.X = Left();
   params.Y = Top();
   params.Width = Width();
@@ -311,8 +317,46 @@ LRESULT TWinControl::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM 
     return m.Result;
   }
   if (msg == WM_WINDOWPOSCHANGED && window == FHandle) WindowMoved();
+  if (msg == WM_CAPTURECHANGED && window == FHandle) FMouseControl = nullptr;
   WindowProc(m);
   return m.Result;
+}
+
+TControl* TWinControl::GraphicControlAt(TPoint client) const {
+  for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+    TControl* c = *it;
+    if (dynamic_cast<TWinControl*>(c) || !Shows(*c)) continue;
+    if (client.X >= c->Left() && client.X < c->Left() + c->Width() && client.Y >= c->Top() &&
+        client.Y < c->Top() + c->Height())
+      return c;
+  }
+  return nullptr;
+}
+
+LRESULT TWinControl::HandleMouseInput(HWND window, UINT msg, WPARAM keys, LPARAM at) {
+  if (window != FHandle || !IsMouseMessage(msg)) return HandleMessage(window, msg, keys, at);
+  WindowSystem& ws = WindowSystem::Current();
+  TControl* target = ws.GetCapture() == FHandle ? FMouseControl : GraphicControlAt({MouseX(at), MouseY(at)});
+  if (IsMouseButtonDown(msg) && ws.GetCapture() != FHandle) {
+    TControl& pressed = target ? *target : *this;
+    if (pressed.ControlStyle().Contains(csCaptureMouse)) {
+      ws.SetCapture(FHandle);
+      FMouseControl = target;
+    }
+  }
+  LRESULT result = 0;
+  try {
+    if (target)
+      result = target->Perform(msg, keys, MakeMouseLParam(MouseX(at) - target->Left(), MouseY(at) - target->Top()));
+    else result = HandleMessage(window, msg, keys, at);
+  } catch (...) {
+    ws.HandleException(std::current_exception());
+  }
+  // The handler may have destroyed this control (and so its window) or released the capture.
+  constexpr WPARAM buttons = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON;
+  if (IsMouseButtonUp(msg) && !(keys & buttons) && ws.IsWindow(window) && ws.GetCapture() == window)
+    ws.ReleaseCapture();
+  return result;
 }
 
 void TWinControl::WindowMoved() {
@@ -342,6 +386,11 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
 
 void TWinControl::SetVisible(bool visible) {
   TControl::SetVisible(visible);
+  if (FHandle) {
+    WindowSystem& ws = WindowSystem::Current();
+    DWORD style = ws.StyleOf(FHandle) & ~WS_VISIBLE;
+    ws.SetStyle(FHandle, style | (Shows(*this) ? WS_VISIBLE : 0));
+  }
   if (visible && Parent() && Parent()->HandleAllocated() && !FHandle) Handle();
 }
 
@@ -352,6 +401,7 @@ void TWinControl::InsertControl(TControl* control) {
 
 void TWinControl::RemoveControl(TControl* control) {
   std::erase(FControls, control);
+  if (FMouseControl == control) FMouseControl = nullptr;
   if (control->Align() != alNone) AlignControls();
 }
 

@@ -174,6 +174,14 @@ class TWinControl : public TControl, public WindowTarget {
   void AlignControls();
 
   LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) override;
+  // The user's mouse: a message at a point over one of the graphic children goes to the frontmost
+  // one there, in its own coordinates; a press captures the mouse for the control it went to
+  // (this one or the child) until the last button is released.
+  LRESULT HandleMouseInput(HWND window, UINT msg, WPARAM keys, LPARAM at) override;
+  // The frontmost shown child without a window of its own at a point of the client area.
+  TControl* GraphicControlAt(TPoint client) const;
+  // The child that holds the mouse between a press and its release, if any.
+  TControl* MouseCaptureControl() const { return FMouseControl; }
 
  protected:
   virtual void CreateParams(TCreateParams& params);
@@ -193,6 +201,7 @@ class TWinControl : public TControl, public WindowTarget {
   HWND FHandle = 0;
   std::vector<TControl*> FControls;
   bool FAligning = false;
+  TControl* FMouseControl = nullptr;
   // Set while this control makes its children's windows back to front: each new window then
   // belongs in front of those before it, which is where a new window goes anyway.
   bool FMakingChildWindows = false;

@@ -101,6 +101,7 @@ void WindowSystem::DestroyWindowHandle(HWND window) {
   for (auto it = children.rbegin(); it != children.rend(); ++it) DestroyWindowHandle(*it);
   w = Find(window);
   if (!w) return;
+  if (FCapture == window) FCapture = 0;
   Unlink(*w);
   FTimers.erase(std::remove_if(FTimers.begin(), FTimers.end(), [&](const Timer& t) { return t.Window == window; }),
                 FTimers.end());
@@ -143,6 +144,10 @@ void WindowSystem::SetParentWindow(HWND window, HWND parent) {
 HWND WindowSystem::ParentOf(HWND window) const {
   const Window* w = Find(window);
   return w ? w->Parent : 0;
+}
+
+void WindowSystem::SetStyle(HWND window, DWORD style) {
+  if (Window* w = Find(window); w && window != 0) w->Style = style;
 }
 
 std::string WindowSystem::ClassNameOf(HWND window) const {
@@ -354,4 +359,47 @@ void WindowSystem::UpdateWindow(HWND window) {
   ++FUpdateCount;
   if (FPaintHook && IsWindow(window)) FPaintHook(window);
   FClock->Advance(FFrameTime);
+}
+
+HWND WindowSystem::WindowFromPoint(TPoint screen) const {
+  auto contains = [](const TRect& r, TPoint p) {
+    return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
+  };
+  HWND found = 0;
+  HWND parent = 0;
+  for (;;) {
+    const auto& children = ChildrenOf(parent);
+    HWND hit = 0;
+    for (auto it = children.rbegin(); it != children.rend() && !hit; ++it)
+      if ((StyleOf(*it) & WS_VISIBLE) && contains(ScreenRect(*it), screen)) hit = *it;
+    if (!hit) return found;
+    found = hit;
+    TPoint origin = ClientOrigin(hit);
+    TRect client = ClientRect(hit);
+    if (!contains(Rect(origin.X, origin.Y, origin.X + client.Right, origin.Y + client.Bottom), screen)) return found;
+    parent = hit;
+  }
+}
+
+void WindowSystem::SetCapture(HWND window) {
+  if (!IsWindow(window)) window = 0;
+  HWND previous = FCapture;
+  FCapture = window;
+  if (previous != 0 && previous != window) Send(previous, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(window));
+}
+
+void WindowSystem::ReleaseCapture() { SetCapture(0); }
+
+bool WindowSystem::MouseInput(UINT msg, WPARAM keys, TPoint screen) {
+  FCursor = screen;
+  HWND window = FCapture != 0 ? FCapture : WindowFromPoint(screen);
+  WindowTarget* target = Target(window);
+  if (!target) return false;
+  TPoint origin = ClientOrigin(window);
+  try {
+    target->HandleMouseInput(window, msg, keys, MakeMouseLParam(screen.X - origin.X, screen.Y - origin.Y));
+  } catch (...) {
+    HandleException(std::current_exception());
+  }
+  return true;
 }

@@ -20,6 +20,11 @@ class WindowTarget {
  public:
   virtual ~WindowTarget() = default;
   virtual LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) = 0;
+  // A mouse message of the user's input at a point of the window's client area. A window with
+  // parts of its own that have no window (graphic controls) hands it on to the part there.
+  virtual LRESULT HandleMouseInput(HWND window, UINT msg, WPARAM keys, LPARAM at) {
+    return HandleMessage(window, msg, keys, at);
+  }
 };
 
 struct QueuedMessage {
@@ -55,6 +60,7 @@ class WindowSystem {
   HWND ParentOf(HWND window) const;
   std::string ClassNameOf(HWND window) const;
   DWORD StyleOf(HWND window) const;
+  void SetStyle(HWND window, DWORD style);
   // Children from back to front.
   const std::vector<HWND>& ChildrenOf(HWND window) const;
   // The window's place in its parent's ChildrenOf (0 at the back); -1 for no window. Constant
@@ -113,6 +119,20 @@ class WindowSystem {
   TPoint CursorPos() const { return FCursor; }
   void SetCursorPos(TPoint p) { FCursor = p; }
 
+  // The user's mouse. The window under a screen point is the frontmost visible window there, and
+  // within it the frontmost visible child whose parent's client area holds the point, and so on
+  // down; 0 for none.
+  HWND WindowFromPoint(TPoint screen) const;
+  // While a window has the capture, the mouse's messages go to it wherever the mouse is. Taking
+  // the capture from another window, or releasing it, sends that window WM_CAPTURECHANGED.
+  void SetCapture(HWND window);
+  void ReleaseCapture();
+  HWND GetCapture() const { return FCapture; }
+  // A mouse message of the user at a screen point: the cursor goes there, and the window that has
+  // the capture, else the window under the point, handles the message at once (HandleMouseInput)
+  // in its client coordinates. False when no window took it.
+  bool MouseInput(UINT msg, WPARAM keys, TPoint screen);
+
  private:
   struct Window {
     HWND Handle = 0;
@@ -154,4 +174,5 @@ class WindowSystem {
   std::function<void(HWND)> FPaintHook;
   std::function<void(std::exception_ptr)> FExceptionHandler;
   TPoint FCursor;
+  HWND FCapture = 0;
 };

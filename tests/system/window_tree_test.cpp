@@ -167,3 +167,58 @@ TEST(Cursor, GetCursorPosReadsWhatWasSet) {
 }
 
 }  // namespace
+
+// Logs "window message x,y" for every message it is given.
+class LoggingTarget : public WindowTarget {
+ public:
+  LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) override {
+    std::string at = msg == WM_CAPTURECHANGED ? "to " + std::to_string(lparam)
+                                              : std::to_string(MouseX(lparam)) + "," + std::to_string(MouseY(lparam));
+    Log.push_back(std::to_string(window) + (msg == WM_CAPTURECHANGED ? " lost " : " ") + at);
+    return 0;
+  }
+  std::vector<std::string> Log;
+};
+
+TEST_F(WindowTree, TheWindowUnderAPointIsTheFrontmostVisibleOneInsideItsParentsClientArea) {
+  HWND form = ws().CreateWindowHandle("TForm", 0, Bounds(100, 50, 300, 200), nullptr, WS_VISIBLE);
+  ws().SetClientInsets(form, {4, 23, 4, 4});
+  HWND back = ws().CreateWindowHandle("Back", form, Bounds(0, 0, 100, 100), nullptr, WS_VISIBLE);
+  HWND front = ws().CreateWindowHandle("Front", form, Bounds(50, 0, 100, 100), nullptr, WS_VISIBLE);
+  HWND hidden = ws().CreateWindowHandle("Hidden", form, Bounds(0, 120, 50, 50), nullptr, 0);
+  HWND inner = ws().CreateWindowHandle("Inner", back, Bounds(10, 10, 20, 20), nullptr, WS_VISIBLE);
+  HWND overhang = ws().CreateWindowHandle("Overhang", front, Bounds(90, 0, 50, 20), nullptr, WS_VISIBLE);
+  (void)hidden;
+  // The form's client area starts at screen (104, 73).
+  struct Case {
+    TPoint Screen;
+    HWND Expected;
+  } cases[] = {
+      {{100, 50}, form},   {{104, 73}, back},  {{154, 73}, front}, {{153, 73}, back},     {{114, 83}, inner},
+      {{133, 102}, inner}, {{134, 103}, back}, {{104, 193}, form}, {{244, 73}, overhang}, {{254, 73}, form},
+      {{399, 249}, form},  {{400, 250}, 0},    {{99, 50}, 0},      {{253, 92}, overhang}, {{253, 93}, front},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ws().WindowFromPoint(c.Screen), c.Expected) << "at " << c.Screen.X << "," << c.Screen.Y;
+}
+
+TEST_F(WindowTree, TheCaptureTakesTheMouseWhereverItIsAndItsLossIsTold) {
+  LoggingTarget target;
+  HWND form = ws().CreateWindowHandle("TForm", 0, Bounds(0, 0, 300, 200), &target, WS_VISIBLE);
+  HWND child = ws().CreateWindowHandle("Child", form, Bounds(10, 10, 50, 50), &target, WS_VISIBLE);
+  EXPECT_TRUE(ws().MouseInput(WM_MOUSEMOVE, 0, {20, 30}));
+  EXPECT_EQ(ws().CursorPos(), (TPoint{20, 30}));
+  ws().SetCapture(child);
+  ws().MouseInput(WM_MOUSEMOVE, 0, {200, 150});
+  ws().SetCapture(form);
+  ws().MouseInput(WM_LBUTTONUP, 0, {5, 6});
+  ws().ReleaseCapture();
+  ws().MouseInput(WM_MOUSEMOVE, 0, {250, 6});
+  std::string f = std::to_string(form), c = std::to_string(child);
+  EXPECT_EQ(target.Log, (std::vector<std::string>{c + " 10,20", c + " 190,140", c + " lost to " + f, f + " 5,6",
+                                                  f + " lost to 0", f + " 250,6"}));
+  ws().SetCapture(child);
+  ws().DestroyWindowHandle(child);
+  EXPECT_EQ(ws().GetCapture(), 0u) << "a destroyed window lets the capture go";
+  EXPECT_FALSE(ws().MouseInput(WM_MOUSEMOVE, 0, {400, 400})) << "no window there";
+}
