@@ -1,12 +1,10 @@
 #pragma once
-// Letting time pass in a headless session.
+// Letting time pass in a headless session, through the window system's message pump.
 
 #include <cstdint>
 
 // Handles every waiting message, due timers included, with the clock standing still.
 void IdleMessages();
-// Lets ms milliseconds pass: the clock steps to each due timer in turn, up to ms after the wait
-// began, and the message loop handles each tick. Time the handlers spend themselves (the frame
-// time of every repaint during a slide) counts towards ms, so a wait never ends later than the
-// first loop pass that reaches ms.
+// Lets ms milliseconds pass (see WindowSystem::Wait): each due timer ticks in turn, and the time
+// the handlers spend themselves counts towards ms.
 void WaitMessages(std::uint32_t ms);

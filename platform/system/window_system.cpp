@@ -278,19 +278,62 @@ void WindowSystem::ProcessMessages() {
   while (GetNext(message)) Dispatch(message);
 }
 
-void WindowSystem::Wait(std::uint32_t ms) {
-  std::uint32_t end = TickCount() + ms;
-  ProcessMessages();
-  std::uint32_t due = 0;
-  while (NextTimerDue(due) && static_cast<std::int32_t>(end - due) >= 0) {
-    std::uint32_t now = TickCount();
-    if (!Reached(now, due)) FClock->Advance(due - now);
-    ProcessMessages();
+namespace {
+// Elapsed time of one wait, summed in 64 bits from differences of the 32-bit tick count, so that
+// neither the tick count's wrap nor a long wait overflows.
+class WaitSpan {
+ public:
+  explicit WaitSpan(const Clock& clock) : FClock(clock), FLast(clock.Now()) {}
+  std::uint64_t Spent() {
+    std::uint32_t now = FClock.Now();
+    FSpent += static_cast<std::uint32_t>(now - FLast);
+    FLast = now;
+    return FSpent;
   }
-  std::uint32_t now = TickCount();
-  if (!Reached(now, end)) {
-    FClock->Advance(end - now);
-    ProcessMessages();
+  // Elapsed time at which a tick count falls (it may lie before the present).
+  std::int64_t SpentAt(std::uint32_t tick) {
+    std::uint64_t spent = Spent();
+    return static_cast<std::int64_t>(spent) + static_cast<std::int32_t>(tick - FLast);
+  }
+  void Credit(std::uint64_t ms) { FSpent += ms; }
+
+ private:
+  const Clock& FClock;
+  std::uint32_t FLast;
+  std::uint64_t FSpent = 0;
+};
+}  // namespace
+
+void WindowSystem::Wait(std::uint32_t ms) {
+  WaitSpan span(*FClock);
+  // Handles the posted messages and the ticks of timers due by now, and no later than ms.
+  auto handleDue = [&] {
+    QueuedMessage message;
+    for (;;) {
+      if (FQueue.empty()) {
+        std::uint32_t due = 0;
+        if (!NextTimerDue(due)) return;
+        std::int64_t at = span.SpentAt(due);
+        if (at > static_cast<std::int64_t>(span.Spent()) || at > static_cast<std::int64_t>(ms)) return;
+      }
+      if (!GetNext(message)) return;
+      Dispatch(message);
+    }
+  };
+  handleDue();
+  while (span.Spent() < ms) {
+    std::uint64_t step = ms - span.Spent();
+    std::uint32_t due = 0;
+    if (NextTimerDue(due)) {
+      // A timer that is due already and was not handled would hold the clock forever; step on.
+      std::int64_t until = span.SpentAt(due) - static_cast<std::int64_t>(span.Spent());
+      step = std::min<std::uint64_t>(step, static_cast<std::uint64_t>(std::max<std::int64_t>(until, 1)));
+    }
+    std::uint64_t before = span.Spent();
+    FClock->Sleep(static_cast<std::uint32_t>(step));
+    // A clock that did not move at all is taken to have slept the step.
+    if (span.Spent() == before) span.Credit(step);
+    handleDue();
   }
 }
 

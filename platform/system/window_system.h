@@ -83,11 +83,13 @@ class WindowSystem {
   // Takes the next message: a posted one, else a timer message of a due timer. False if none.
   bool GetNext(QueuedMessage& message);
   void Dispatch(const QueuedMessage& message);
-  // Handles every waiting message, due timers included, until none waits.
+  // The message pump. ProcessMessages runs until idle: it handles every waiting message, due
+  // timers included, with the clock standing still. Wait runs until a time: the clock sleeps to
+  // each due timer in turn, up to ms after the wait began, and the messages are handled at every
+  // step. Time that handlers spend themselves (the frame time of every repaint) counts towards
+  // ms, so a wait never ends later than the first pass that reaches ms. The span is counted in
+  // 64 bits, so neither the tick count's wrap nor a wait of 0xFFFFFFFF ms overflows it.
   void ProcessMessages();
-  // Lets ms milliseconds pass: the clock steps to each due timer in turn and the messages are
-  // handled at every step, then it goes on to the end of the span. Time that handlers spend
-  // (repaints) counts towards the span.
   void Wait(std::uint32_t ms);
   const std::deque<QueuedMessage>& Queue() const { return FQueue; }
   void SetExceptionHandler(std::function<void(std::exception_ptr)> handler);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -170,6 +172,53 @@ TEST_F(Messages, WaitStepsToEachDueTimerInTurn) {
   ws().Wait(450);
   EXPECT_EQ(ticks, (std::vector<std::string>{"2@1", "1@200", "1@400"}));
   EXPECT_EQ(GetTickCount(), 450u);
+}
+
+TEST_F(Messages, AWaitOfTheLongestSpanTicksEveryPeriodOfIt) {
+  SetTimer(w, 1, 1000, nullptr);
+  std::uint32_t ticks = 0, last = 0;
+  target->OnMessage = [&](HWND, UINT msg, WPARAM) {
+    if (msg != WM_TIMER) return;
+    ++ticks;
+    last = GetTickCount();
+  };
+  ws().Wait(0xFFFFFFFFu);
+  EXPECT_EQ(ticks, 4294967u);
+  EXPECT_EQ(last, 4294967000u);
+  EXPECT_EQ(GetTickCount(), 0xFFFFFFFFu);
+}
+
+// A clock as a real one behaves: work takes no time of its own making, and a sleep may end early.
+class EarlyWakingClock final : public Clock {
+ public:
+  std::uint32_t Now() const override { return FNow; }
+  void Advance(std::uint32_t) override {}
+  void Sleep(std::uint32_t ms) override {
+    FNow += std::min<std::uint32_t>(ms, 30);
+    ++Sleeps;
+  }
+  int Sleeps = 0;
+
+ private:
+  std::uint32_t FNow = 0;
+};
+
+TEST_F(Messages, WaitRunsOnAnInjectedClockThatWakesEarly) {
+  auto owned = std::make_unique<EarlyWakingClock>();
+  EarlyWakingClock& clock = *owned;
+  ws().SetClock(std::move(owned));
+  ws().SetPaintHook([](HWND) {});
+  SetTimer(w, 1, 40, nullptr);
+  std::vector<std::string> ticks;
+  target->OnMessage = [&](HWND window, UINT msg, WPARAM) {
+    if (msg != WM_TIMER) return;
+    ticks.push_back(std::to_string(GetTickCount()));
+    UpdateWindow(window);  // the frame time is the clock's own affair
+  };
+  ws().Wait(100);
+  EXPECT_EQ(ticks, (std::vector<std::string>{"40", "80"}));
+  EXPECT_EQ(GetTickCount(), 100u);
+  EXPECT_EQ(clock.Sleeps, 5);  // 30 + 10, 30 + 10, 20
 }
 
 TEST_F(Messages, UpdateWindowAdvancesTheClockByTheFrameTime) {
