@@ -149,8 +149,8 @@ TEST_F(ToolTest, ExpectComparesAsJsonValuesCompare) {
 TEST_F(ToolTest, FailedExpectationNamesLineAndBothValuesAndTheRunGoesOn) {
   EXPECT_EQ(Run("form TForm1 Form1\nexpect clientHeight = 1\nexpect clientHeight = 2\nstate\n", "x.trs"), ExitFailed);
   EXPECT_EQ(Errors.str(),
-            "x.trs:2: expect clientHeight: expected 1, got 480\n"
-            "x.trs:3: expect clientHeight: expected 2, got 480\n");
+            "x.trs:2:8: expect clientHeight: expected 1, got 480\n"
+            "x.trs:3:8: expect clientHeight: expected 2, got 480\n");
   EXPECT_EQ(TranscriptLines().size(), 1u);  // the state after them was still printed
 }
 
@@ -162,37 +162,80 @@ TEST_F(ToolTest, BadScriptsEndWithAClearMessage) {
     std::string Message;
   };
   const Case cases[] = {
-      {"frobnicate", ExitUsage, "s.trs:1: unknown command \"frobnicate\""},
-      {"add TTable", ExitUsage, "s.trs:1: no form is open"},
-      {"form TForm1 F\nadd TNoSuchThing", ExitUsage, "s.trs:2: no class \"TNoSuchThing\" on the palette"},
-      {"form TForm1 F\nwait soon", ExitUsage, "s.trs:2: expected milliseconds (an integer), got \"soon\""},
-      {"form TForm1 F\nwait -5", ExitUsage, "s.trs:2: expected milliseconds of 0 or more"},
-      {"form TForm1 F\nframe 0", ExitUsage, "s.trs:2: a repaint takes at least 1 ms"},
-      {"form TForm1 F 10by10", ExitUsage, "s.trs:1: expected a size WxH"},
-      {"form TForm1 F\nmenu About", ExitUsage, "s.trs:2: no popup menu is open"},
-      {"form TForm1 F\nmove Nobody 1 1", ExitUsage, "s.trs:2: the form has no component \"Nobody\""},
-      {"form TForm1 F\nadd TTable\npress Table1", ExitUsage, "s.trs:3: \"Table1\" is not a control"},
-      {"form TForm1 F\nadd TTable\npick Table1 x", ExitUsage, "s.trs:3: \"Table1\" is not a collector"},
+      {"frobnicate", ExitUsage, "s.trs:1:1: unknown command \"frobnicate\""},
+      {"add TTable", ExitUsage, "s.trs:1:1: no form is open"},
+      {"form TForm1 F\nadd TNoSuchThing", ExitUsage, "s.trs:2:5: no class \"TNoSuchThing\" on the palette"},
+      {"form TForm1 F\nwait soon", ExitUsage, "s.trs:2:6: expected milliseconds (an integer), got \"soon\""},
+      {"form TForm1 F\nwait -5", ExitUsage, "s.trs:2:6: expected milliseconds of 0 or more"},
+      {"form TForm1 F\nframe 0", ExitUsage, "s.trs:2:7: a repaint takes at least 1 ms"},
+      {"form TForm1 F 10by10", ExitUsage, "s.trs:1:15: expected a size WxH"},
+      {"form TForm1 F\nmenu About", ExitUsage, "s.trs:2:1: no popup menu is open"},
+      {"form TForm1 F\nmove Nobody 1 1", ExitUsage, "s.trs:2:6: the form has no component \"Nobody\""},
+      {"form TForm1 F\nadd TTable\npress Table1", ExitUsage, "s.trs:3:7: \"Table1\" is not a control"},
+      {"form TForm1 F\nadd TTable\npick Table1 x", ExitUsage, "s.trs:3:6: \"Table1\" is not a collector"},
       {"form TForm1 F\nadd TTrovebar\npress Trovebar1/Nope", ExitUsage,
-       "s.trs:3: Trovebar1 has no button for \"Nope\""},
-      {"form TForm1 F\nadd TTrovebar\npick Trovebar1 Other", ExitUsage, "s.trs:3: Trovebar1 has no tab \"Other\""},
+       "s.trs:3:7: Trovebar1 has no button for \"Nope\""},
+      {"form TForm1 F\nadd TTrovebar\npick Trovebar1 Other", ExitUsage, "s.trs:3:16: Trovebar1 has no tab \"Other\""},
       {"form TForm1 F\nadd TTrovebar\nset Trovebar1.AutoHide maybe", ExitUsage, "expected True or False"},
       {"form TForm1 F\nadd TTrovebar\nset Trovebar1.AttachSide asBottom", ExitUsage, "expected an identifier"},
       {"form TForm1 F\nadd TTrovebar\nset Trovebar1.Nope 1", ExitUsage, "has no published property \"Nope\""},
-      {"form TForm1 F\nexpect a b", ExitUsage, "s.trs:2: expected: expect PATH = JSON"},
-      {"form TForm1 F\nexpect a = {oops", ExitUsage, "s.trs:2: expected a JSON value after ="},
-      {"form TForm1 F\nsave x.dfm sideways", ExitUsage, "s.trs:2: expected text or binary"},
-      {"form TForm1 F\nanswer maybe", ExitUsage, "s.trs:2: expected: answer input TEXT"},
-      {"form TForm1 F\nstate A B", ExitUsage, "s.trs:2: expected: state [NAME]"},
-      {"idle\n\"form\" TForm1 F", ExitUsage, "s.trs:2: expected a command"},
-      {"menu \"unclosed", ExitUsage, "s.trs:1: a quoted word has no closing quote"},
-      {"open missing.dfm", ExitFailed, "s.trs:1: cannot open"},
-      {"datamodule TDataModule1 D\nrender d.png", ExitFailed, "s.trs:2: only a form can be rendered"},
+      {"form TForm1 F\nexpect a b", ExitUsage, "s.trs:2:10: expected: expect PATH = JSON"},
+      {"form TForm1 F\nexpect a = {oops", ExitUsage, "s.trs:2:12: expected a JSON value after ="},
+      {"form TForm1 F\nsave x.dfm sideways", ExitUsage, "s.trs:2:12: expected text or binary"},
+      {"form TForm1 F\nanswer maybe", ExitUsage, "s.trs:2:1: expected: answer input TEXT|cancel"},
+      {"form TForm1 F\nstate A B", ExitUsage, "s.trs:2:1: expected: state [NAME]"},
+      {"idle\n\"form\" TForm1 F", ExitUsage, "s.trs:2:1: expected a command"},
+      {"menu \"unclosed", ExitUsage, "s.trs:1:6: a quoted word has no closing quote"},
+      {"open missing.dfm", ExitFailed, "s.trs:1:6: cannot open"},
+      {"datamodule TDataModule1 D\nrender d.png", ExitFailed, "s.trs:2:8: only a form can be rendered"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.Script, "s.trs"), c.Code) << c.Script << "\n" << Errors.str();
     EXPECT_NE(Errors.str().find(c.Message), std::string::npos) << c.Script << "\ngot: " << Errors.str();
   }
+}
+
+// Values are read as the property system reads those of a form file; what it refuses is a script
+// error naming the value's column and what the property takes.
+TEST_F(ToolTest, SetReadsValuesThroughTheProperty) {
+  struct Case {
+    std::string Line;
+    std::string Expect;  // an expectation that holds after it, or the message of the refusal
+  };
+  const Case cases[] = {
+      {"set Trovebar1.AutoHide false", "expect collectors.Trovebar1.AutoHide = false"},
+      {"set Trovebar1.AttachSide asLeft", "expect collectors.Trovebar1.AttachSide = \"asLeft\""},
+      {"set Trovebar1.Font.Style [fsBold,fsItalic]",
+       "expect collectors.Trovebar1.Font.Style = [\"fsBold\",\"fsItalic\"]"},
+      {"set Trovebar1.Font.Style []", "expect collectors.Trovebar1.Font.Style = []"},
+      {"set Trovebar1.Font.Color clRed", "expect collectors.Trovebar1.Font.Color = \"clRed\""},
+      {"set Trovebar1.Font.Name \"Courier New\"", "expect collectors.Trovebar1.Font.Name = \"Courier New\""},
+      {"set Trovebar1.ButtonWidth 90", "expect collectors.Trovebar1.ButtonWidth = 90"},
+      {"set Trovebar1.AttachSide asBottom",
+       "s.trs:3:26: expected an identifier of Trovebar1.AttachSide (asLeft, asTop, asNone), got \"asBottom\""},
+      {"set Trovebar1.AttachSide \"asLeft\"", "s.trs:3:26: expected an identifier of Trovebar1.AttachSide"},
+      {"set Trovebar1.Font.Style [fsBold,fsNope]", "s.trs:3:26: expected a set of Trovebar1.Font.Style ([fsBold,"},
+      {"set Trovebar1.Font.Color notacolour", "s.trs:3:26: expected an integer or a colour for Trovebar1.Font.Color"},
+      {"set Trovebar1.ButtonWidth \"90\"", "s.trs:3:27: expected an integer or a colour"},
+  };
+  for (const Case& c : cases) {
+    bool refused = c.Expect.rfind("expect ", 0) != 0;
+    EXPECT_EQ(Run("form TForm1 F\nadd TTrovebar\n" + c.Line + "\n" + (refused ? "" : c.Expect + "\n"), "s.trs"),
+              refused ? ExitUsage : ExitDone)
+        << c.Line << "\n"
+        << Errors.str();
+    if (refused) {
+      EXPECT_NE(Errors.str().find(c.Expect), std::string::npos) << c.Line << "\ngot: " << Errors.str();
+    }
+  }
+}
+
+// What stops a script is a script error or a form file that fails, whatever failed before it.
+TEST_F(ToolTest, AFailedFormFileStopsTheScriptAfterAFailedExpectation) {
+  EXPECT_EQ(Run("form TForm1 F\nexpect name = \"G\"\nopen missing.dfm\nstate\n"), ExitFailed);
+  EXPECT_TRUE(TranscriptLines().empty()) << Transcript.str();
+  EXPECT_EQ(Run("form TForm1 F\nexpect name = \"G\"\nexpect name = \"H\"\nstate\n"), ExitFailed);
+  EXPECT_EQ(TranscriptLines().size(), 1u);
 }
 
 TEST_F(ToolTest, ScriptErrorEndsTheRunButAnExceptionOfThePlatformDoesNot) {
@@ -217,7 +260,7 @@ TEST_F(ToolTest, BadFormFilesFailWithTheFileNamed) {
   for (const auto& [name, bytes] : files) {
     WriteWholeFile((Dir / name).string(), bytes);
     EXPECT_EQ(Run("open " + name + "\nstate\n", "s.trs"), ExitFailed) << name;
-    EXPECT_NE(Errors.str().find("s.trs:1: "), std::string::npos) << name << ": " << Errors.str();
+    EXPECT_NE(Errors.str().find("s.trs:1:6: " + name + ": "), std::string::npos) << name << ": " << Errors.str();
     EXPECT_TRUE(TranscriptLines().empty()) << name;  // the run stopped at the open
   }
 }

@@ -150,14 +150,16 @@ int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err
   int code = runner.OpenData(bytes, options.FormFile, options.Runtime, options.StandIns);
   if (code != ExitDone) return code;
   // The first pass comes 1 ms after a collector's window exists, the first poll at 200 ms.
-  int line = 0;
-  code = runner.RunLine("wait 200", options.FormFile, ++line);
-  if (code == ExitDone && !options.RenderFile.empty())
-    code = runner.RunLine("render " + Q(options.RenderFile), options.FormFile, ++line);
-  if (code == ExitDone && !options.SaveFile.empty())
-    code = runner.RunLine("save " + Q(options.SaveFile) + (options.SaveText.value_or(true) ? " text" : " binary"),
-                          options.FormFile, ++line);
-  return code;
+  runner.Wait(200);
+  // What fails now is the output file, not the form: the message names the file written.
+  try {
+    if (!options.RenderFile.empty()) runner.Render(options.RenderFile);
+    if (!options.SaveFile.empty()) runner.Save(options.SaveFile, options.SaveText.value_or(true));
+  } catch (const std::exception& e) {
+    err << e.what() << '\n';
+    return ExitFailed;
+  }
+  return runner.ExitCode();
 }
 
 int ConvertCommand(const ConvertOptions& options, std::ostream& out, std::ostream& err) {

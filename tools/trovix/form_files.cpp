@@ -1,13 +1,51 @@
 #include "tools/trovix/form_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/classes/class_info.h"
 #include "platform/classes/exceptions.h"
+#include "platform/classes/form_convert.h"
+#include "platform/designer/catalogue.h"
 #include "platform/designer/form_files.h"
+
+namespace {
+
+void CollectUnknown(const TFormObject& object, std::vector<UnknownClass>& classes) {
+  for (const TFormObject& child : object.Children) {
+    const TClassInfo* cls = FindClass(child.ClassName);
+    // A stand-in made for an earlier file is registered by now, but still stands in.
+    if (!cls || (IsStandInClass(*cls) && !CatalogueClass(child.ClassName))) {
+      auto it = std::find_if(classes.begin(), classes.end(),
+                             [&](const UnknownClass& u) { return SameText(u.ClassName, child.ClassName); });
+      if (it == classes.end()) it = classes.insert(classes.end(), UnknownClass{child.ClassName, {}});
+      it->Objects.push_back(child.Name.empty() ? "<unnamed>" : child.Name);
+    }
+    CollectUnknown(child, classes);
+  }
+}
+
+}  // namespace
+
+std::vector<UnknownClass> UnknownClasses(const TFormObject& root) {
+  std::vector<UnknownClass> classes;
+  CollectUnknown(root, classes);
+  return classes;
+}
+
+std::string DescribeUnknownClasses(const std::vector<UnknownClass>& classes) {
+  std::string text;
+  for (const UnknownClass& u : classes) {
+    text += (text.empty() ? "" : ", ") + u.ClassName + " (";
+    for (std::size_t i = 0; i < u.Objects.size(); ++i) text += (i ? ", " : "") + u.Objects[i];
+    text += ")";
+  }
+  return text;
+}
 
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
                          bool standIns, TCodePage codePage) {
@@ -17,8 +55,16 @@ TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const
   options.UnknownClassesAsStandIns = standIns;
   try {
     return &OpenFormBytes(session, bytes, options, sourceName);
-  } catch (const EClassNotFound& e) {
-    throw EClassNotFound(e.Message() + " (the stand-ins option loads such classes as stand-ins)");
+  } catch (const EClassNotFound&) {
+    // The filer stops at the first; the user wants them all at once.
+    TFormConvertOptions convert;
+    convert.CodePage = codePage;
+    throw EClassNotFound(sourceName + ": classes neither registered nor standard: " +
+                         DescribeUnknownClasses(UnknownClasses(ReadFormFile(bytes, convert))) +
+                         " (the stand-ins option loads them as stand-ins)");
+  } catch (const Exception& e) {
+    if (e.Message().find(sourceName) != std::string::npos) throw;
+    throw EReadError(sourceName + ": " + e.Message());
   }
 }
 

@@ -4,17 +4,30 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/classes/code_pages.h"
+#include "platform/classes/form_value.h"
 
 class DesignerSession;
 class TComponent;
 
+// A class of a form file that is neither registered nor standard, with the objects of it.
+struct UnknownClass {
+  std::string ClassName;
+  std::vector<std::string> Objects;  // their names, "<unnamed>" for an unnamed one
+};
+// The unknown classes of a form file's objects below the root, in the order first met.
+std::vector<UnknownClass> UnknownClasses(const TFormObject& root);
+// "TGizmo (Gizmo1, Gizmo2), TWidget (Widget1)".
+std::string DescribeUnknownClasses(const std::vector<UnknownClass>& classes);
+
 // Reads form-file bytes (text or binary, told apart by content) into a new root open in the
 // session: for design, or as a running application when runtime is set. The session owns the
-// root. A class neither registered nor in the catalogue fails the open, naming the class and where
-// it stands, unless standIns is set: then such classes are read as stand-ins, so that any real form
-// file opens. Throws on a file that cannot be read; the message names sourceName and says why.
+// root. A class neither registered nor in the catalogue fails the open, naming every such class and
+// its objects, unless standIns is set: then such classes are read as stand-ins, so that any real
+// form file opens. Throws on a file that cannot be read; the message names sourceName once and
+// says why.
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
                          bool standIns = false, TCodePage codePage = TCodePage::Windows1252);
 // Writes the root and what it owns as a form file: text when text is set, else binary. Throws when

@@ -6,6 +6,7 @@
 
 #include "render/cairo_device.h"
 #include "tools/trovix/commands.h"
+#include "tools/trovix/help.h"
 #include "tools/trovix/session_runner.h"
 
 namespace {
@@ -33,17 +34,13 @@ int Dispatch(int argc, char** argv) {
   runCommand->add_option("--transcript", run.TranscriptFile,
                          "Write the JSON-lines transcript here instead of standard output");
   runCommand->add_option("--frames", run.FramesDirectory, "Write every repaint of a slide as a numbered PNG");
-  runCommand->footer(R"(Session scripts: one command a line; after each, the message loop runs until nothing waits.
+  runCommand->footer(
+      R"(Session scripts: one command a line; after each, the message loop runs until nothing waits.
 '#' at the start of a word starts a comment; "double quotes" make one word of text (escapes \" \\ \r \n).
 NAME is a component of the current form; TARGET is a component, BAR/NAME (the button of NAME on
 collector BAR) or BAR/tabs (BAR's tab strip).
-  form CLASS NAME [WxH]      datamodule CLASS NAME      open FILE [runtime] [stand-ins]  save FILE [text|binary]
-  add CLASS [NAME] [in PARENT] [at X Y]     delete NAME...     rename NAME NEWNAME     resize W H
-  close     set NAME.PROPERTY VALUE     select [NAME...]     idle     wait MS     frame MS
-  cursor X Y     move TARGET X Y     press TARGET [left|right|middle] [X Y]     dblclick TARGET
-  pick BAR TAB     menu PATH     answer input TEXT|cancel     state [NAME]     render FILE
-  expect PATH = JSON
-The transcript is one JSON object a line: {"event":"message"|"error"|"input"|"exception"|"popup"|"verb",...}
+)" + ScriptCommandsHelp() +
+      R"(The transcript is one JSON object a line: {"event":"message"|"error"|"input"|"exception"|"popup"|"verb",...}
 for what happens, {"state":{...}} for state.)");
 
   OpenOptions open;

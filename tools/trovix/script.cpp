@@ -34,6 +34,7 @@ ScriptLine ParseScriptLine(std::string_view line, int number) {
     }
     if (line[i] == '#') break;
     ScriptWord word;
+    word.Column = static_cast<int>(i) + 1;
     if (line[i] == '"') {
       word.Quoted = true;
       ++i;
@@ -57,15 +58,17 @@ ScriptLine ParseScriptLine(std::string_view line, int number) {
           case 'n': word.Text += '\n'; break;
           default:
             throw ScriptError(
-                number, std::string("unknown escape \\") + e + " in a quoted word (expected \\\", \\\\, \\r or \\n)");
+                number, static_cast<int>(i) - 1,
+                std::string("unknown escape \\") + e + " in a quoted word (expected \\\", \\\\, \\r or \\n)");
         }
       }
-      if (!closed) throw ScriptError(number, "a quoted word has no closing quote");
+      if (!closed) throw ScriptError(number, word.Column, "a quoted word has no closing quote");
       if (i < line.size() && !IsBlank(line[i]))
-        throw ScriptError(number, "expected a blank after the closing quote of a word");
+        throw ScriptError(number, static_cast<int>(i) + 1, "expected a blank after the closing quote of a word");
     } else {
       while (i < line.size() && !IsBlank(line[i])) {
-        if (line[i] == '"') throw ScriptError(number, "a quote inside a word (quote the whole word)");
+        if (line[i] == '"')
+          throw ScriptError(number, static_cast<int>(i) + 1, "a quote inside a word (quote the whole word)");
         word.Text += line[i++];
       }
     }

@@ -12,6 +12,7 @@
 struct ScriptWord {
   std::string Text;
   bool Quoted = false;
+  int Column = 0;  // where the word starts on its line, from 1 (0 for a word the tool made)
   // Whether the word is this bare (unquoted) text, compared exactly.
   bool Is(std::string_view bare) const { return !Quoted && Text == bare; }
 };
@@ -23,14 +24,19 @@ struct ScriptLine {
   std::string Json;
 };
 
-// A script that cannot be run as written; Line is 0 when no line is to blame.
+// A script that cannot be run as written; Line is 0 when no line is to blame, Column 0 when the
+// whole line is.
 class ScriptError : public std::runtime_error {
  public:
   ScriptError(int line, const std::string& message) : std::runtime_error(message), FLine(line) {}
+  ScriptError(int line, int column, const std::string& message)
+      : std::runtime_error(message), FLine(line), FColumn(column) {}
   int Line() const { return FLine; }
+  int Column() const { return FColumn; }
 
  private:
   int FLine;
+  int FColumn = 0;
 };
 
 // The lines that hold a command (blank and comment-only lines are left out). Throws ScriptError.

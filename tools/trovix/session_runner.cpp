@@ -21,7 +21,8 @@
 
 class SessionRunner::Failed : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  Failed(int column, const std::string& message) : std::runtime_error(message), Column(column) {}
+  int Column;  // of the word to blame
 };
 
 namespace {
@@ -101,13 +102,68 @@ int ParseInt(int line, const ScriptWord& word, const char* what) {
   int value = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
   if (word.Quoted || t.empty() || ec != std::errc() || end != t.data() + t.size())
-    throw ScriptError(line, std::string("expected ") + what + " (an integer), got " + Quote(t));
+    throw ScriptError(line, word.Column, std::string("expected ") + what + " (an integer), got " + Quote(t));
   return value;
 }
 
-void ExpectWords(const ScriptLine& line, std::size_t least, std::size_t most, const char* usage) {
-  std::size_t n = line.Words.size() - 1;
-  if (n < least || n > most) throw ScriptError(line.Number, std::string("expected: ") + usage);
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+// A script word as the form-file value a property of this kind reads; the property system then
+// checks it as it checks the values of a form file.
+TFormValue ScriptValue(const TPropertyInfo& property, const ScriptWord& word) {
+  const std::string& v = word.Text;
+  if (word.Quoted) return TFormValue::FromString(v, vaUTF8String);
+  switch (property.Kind) {
+    case TPropKind::Integer: {
+      std::int64_t number = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
+      if (!v.empty() && ec == std::errc() && end == v.data() + v.size()) return TFormValue::FromInteger(number);
+      return TFormValue::FromIdent(v);
+    }
+    case TPropKind::Boolean:
+      if (SameText(v, "True") || SameText(v, "False")) return TFormValue::FromBoolean(SameText(v, "True"));
+      return TFormValue::FromIdent(v);
+    case TPropKind::Set: {
+      // [a,b] or a,b; [] is the empty set.
+      std::string_view list = v;
+      if (list.size() >= 2 && list.front() == '[' && list.back() == ']') list = list.substr(1, list.size() - 2);
+      std::vector<std::string> elements;
+      while (!list.empty()) {
+        std::size_t comma = list.find(',');
+        elements.emplace_back(list.substr(0, comma));
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+      }
+      return TFormValue::FromSet(std::move(elements));
+    }
+    case TPropKind::String: return TFormValue::FromString(v, vaUTF8String);
+    case TPropKind::Float: {
+      double number = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
+      if (!v.empty() && ec == std::errc() && end == v.data() + v.size()) return TFormValue::FromDouble(number);
+      return TFormValue::FromIdent(v);
+    }
+    case TPropKind::Enumeration:
+    case TPropKind::Class: break;
+  }
+  return TFormValue::FromIdent(v);
+}
+
+// What a property of this kind takes, for the message about a value it refused.
+std::string ExpectedValue(const TPropertyInfo& property, const std::string& path) {
+  switch (property.Kind) {
+    case TPropKind::Integer: return "expected an integer or a colour for " + path;
+    case TPropKind::Boolean: return "expected True or False for " + path;
+    case TPropKind::Enumeration: return "expected an identifier of " + path + " (" + NameList(property.Names) + ")";
+    case TPropKind::Set: return "expected a set of " + path + " ([" + NameList(property.Names) + "])";
+    case TPropKind::Float: return "expected a number for " + path;
+    case TPropKind::String:
+    case TPropKind::Class: break;
+  }
+  return "expected a value for " + path;
 }
 
 }  // namespace
@@ -158,9 +214,10 @@ SessionRunner::~SessionRunner() {
 
 void SessionRunner::Transcribe(const Json& line) { FTranscript << JsonLine(line) << '\n'; }
 
-void SessionRunner::ReportError(const std::string& file, int line, const std::string& message) {
+void SessionRunner::ReportError(const std::string& file, int line, int column, const std::string& message) {
   FErrors << file;
   if (line > 0) FErrors << ':' << line;
+  if (line > 0 && column > 0) FErrors << ':' << column;
   FErrors << ": " << message << '\n';
 }
 
@@ -172,22 +229,70 @@ std::string SessionRunner::PathOf(const std::string& path) const {
   return (std::filesystem::path(FOptions.WorkDirectory) / p).string();
 }
 
-int SessionRunner::Run(std::string_view script, const std::string& file) {
+std::span<const ScriptCommand> ScriptCommands() {
+  using R = SessionRunner;
+  constexpr std::size_t Any = ScriptCommand::AnyNumber;
+  static const ScriptCommand table[] = {
+      {"form", 2, 3, "form CLASS NAME [WxH]", "opens a new form for design, its client area W by H (default 640x480)",
+       &R::NewForm},
+      {"datamodule", 2, 2, "datamodule CLASS NAME", "opens a new data module for design", &R::NewDataModule},
+      {"open", 1, 3, "open FILE [runtime] [stand-ins]",
+       "reads a form file for design, or as a running application; stand-ins load unknown classes", &R::Open},
+      {"save", 1, 2, "save FILE [text|binary]", "writes the current form (as text unless binary is asked)",
+       &R::SaveCommand},
+      {"close", 0, 0, "close", "closes the current form; the one opened before it becomes current", &R::Close},
+      {"add", 1, 6, "add CLASS [NAME] [in PARENT] [at X Y]", "drops a component as the palette does", &R::Add},
+      {"delete", 1, Any, "delete NAME...", "deletes components through the designer's Delete key", &R::Delete},
+      {"rename", 2, 2, "rename NAME NEWNAME", "renames a component as the designer does", &R::Rename},
+      {"resize", 2, 2, "resize W H", "sets the form's client size", &R::Resize},
+      {"set", 2, 2, "set NAME.PROPERTY VALUE", "writes a published property through its write accessor", &R::Set},
+      {"select", 0, Any, "select [NAME...]", "sets the designer's selection (none: nothing selected)", &R::Select},
+      {"idle", 0, 0, "idle", "runs the message loop until nothing waits", &R::IdleCommand},
+      {"wait", 1, 1, "wait MS", "lets MS milliseconds of virtual time pass, timer by timer", &R::WaitCommand},
+      {"frame", 1, 1, "frame MS", "sets the time one repaint takes", &R::Frame},
+      {"cursor", 2, 2, "cursor X Y", "places the cursor at a point of the form's client area", &R::Cursor},
+      {"move", 3, 3, "move TARGET X Y", "moves the mouse over TARGET", &R::Move},
+      {"press", 1, 4, "press TARGET [left|right|middle] [X Y]", "presses and releases a mouse button over TARGET",
+       &R::Press},
+      {"dblclick", 1, 1, "dblclick TARGET", "double-clicks TARGET", &R::DoubleClick},
+      {"pick", 2, 2, "pick BAR TAB", "picks a tab of collector BAR", &R::Pick},
+      {"menu", 1, 1, "menu PATH", "clicks an item of the open popup menu (Move To/Trovebar2 for a sub-item)", &R::Menu,
+       true},
+      {"answer", 2, 2, "answer input TEXT|cancel", "the answer of the next input dialog", &R::Answer, true},
+      {"state", 0, 1, "state [NAME]", "prints the state of the form, or of one component, as JSON", &R::State, true},
+      {"render", 1, 1, "render FILE", "writes a PNG of the designer's view", &R::RenderCommand},
+      {"expect", 2, 2, "expect PATH = JSON",
+       "compares a value of the state; a difference fails the run, and the script goes on", &R::Expect},
+  };
+  return table;
+}
+
+const ScriptCommand* FindScriptCommand(std::string_view name) {
+  for (const ScriptCommand& command : ScriptCommands())
+    if (command.Name == name) return &command;
+  return nullptr;
+}
+
+void SessionRunner::BeginScript(const std::string& file) {
   FFile = file;
+  FLine = 0;
+  FStopped = false;
+}
+
+int SessionRunner::Run(std::string_view script, const std::string& file) {
+  BeginScript(file);
   std::vector<ScriptLine> lines;
   try {
     lines = ParseScript(script);
   } catch (const ScriptError& e) {
-    ReportError(file, e.Line(), e.what());
+    ReportError(file, e.Line(), e.Column(), e.what());
     FExitCode = std::max(FExitCode, ExitUsage);
+    FStopped = true;
     return FExitCode;
   }
   for (const ScriptLine& line : lines) {
-    int before = FExitCode;
     Execute(line);
-    // A script error or a failed form file ends the script; a failed expectation does not.
-    if (FExitCode == ExitUsage || (FExitCode == ExitFailed && before != ExitFailed && !line.Words[0].Is("expect")))
-      break;
+    if (FStopped) break;
   }
   if (HeadlessPopupService* popups = Popups()) popups->Close();
   return FExitCode;
@@ -195,12 +300,14 @@ int SessionRunner::Run(std::string_view script, const std::string& file) {
 
 int SessionRunner::RunLine(std::string_view text, const std::string& file, int number) {
   FFile = file;
+  if (FStopped) return FExitCode;
   try {
     ScriptLine line = ParseScriptLine(text, number);
     if (!line.Words.empty()) Execute(line);
   } catch (const ScriptError& e) {
-    ReportError(file, e.Line(), e.what());
+    ReportError(file, e.Line(), e.Column(), e.what());
     FExitCode = std::max(FExitCode, ExitUsage);
+    FStopped = true;
   }
   return FExitCode;
 }
@@ -211,38 +318,50 @@ int SessionRunner::OpenData(std::string_view bytes, const std::string& file, boo
     MakeCurrent(root);
     FSession->Idle();
   } catch (const std::exception& e) {
-    ReportError(file, 0, e.what());
+    FErrors << e.what() << '\n';
     FExitCode = std::max(FExitCode, ExitFailed);
+    FStopped = true;
   }
   return FExitCode;
 }
 
 void SessionRunner::Execute(const ScriptLine& line) {
+  FLine = line.Number;
   try {
     const ScriptWord& verb = line.Words[0];
-    // An open popup menu closes at the next command other than these.
-    if (!verb.Is("answer") && !verb.Is("state") && !verb.Is("menu"))
+    if (verb.Quoted)
+      throw ScriptError(line.Number, verb.Column, "expected a command, got the text " + Quote(verb.Text));
+    const ScriptCommand* command = FindScriptCommand(verb.Text);
+    if (!command) throw ScriptError(line.Number, verb.Column, "unknown command " + Quote(verb.Text));
+    if (!command->KeepsPopup)
       if (HeadlessPopupService* popups = Popups()) popups->Close();
-    Command(line);
+    std::size_t words = line.Words.size() - 1;
+    if (words < command->Least || words > command->Most)
+      throw ScriptError(line.Number, verb.Column, "expected: " + std::string(command->Usage));
+    (this->*command->Handler)(line);
     FSession->Idle();
   } catch (const ScriptError& e) {
-    ReportError(FFile, e.Line(), e.what());
+    ReportError(FFile, e.Line(), e.Column(), e.what());
     FExitCode = std::max(FExitCode, ExitUsage);
+    FStopped = true;
   } catch (const Failed& e) {
-    ReportError(FFile, line.Number, e.what());
+    ReportError(FFile, line.Number, e.Column, e.what());
     FExitCode = std::max(FExitCode, ExitFailed);
+    FStopped = true;
   } catch (const std::exception& e) {
     // What the platform throws at a command of the script (a bad name, say) is the platform's
     // error box, as it would be for the user.
     Application().HandleException(std::current_exception());
     FSession->Idle();
   }
+  FLine = 0;
 }
 
-void SessionRunner::Fail(const std::string& message) { throw Failed(message); }
+void SessionRunner::Fail(int column, const std::string& message) { throw Failed(column, message); }
 
-TComponent& SessionRunner::Root(int line) const {
-  if (!FCurrent) throw ScriptError(line, "no form is open (use form, datamodule or open first)");
+TComponent& SessionRunner::Root(const ScriptLine& line) const {
+  if (!FCurrent)
+    throw ScriptError(line.Number, line.Words[0].Column, "no form is open (use form, datamodule or open first)");
   return *FCurrent;
 }
 
@@ -253,15 +372,15 @@ TComponent* SessionRunner::FindComponent(std::string_view name) const {
 }
 
 TComponent& SessionRunner::Component(int line, const ScriptWord& name) const {
-  Root(line);
+  if (!FCurrent) throw ScriptError(line, name.Column, "no form is open (use form, datamodule or open first)");
   TComponent* c = FindComponent(name.Text);
-  if (!c) throw ScriptError(line, "the form has no component " + Quote(name.Text));
+  if (!c) throw ScriptError(line, name.Column, "the form has no component " + Quote(name.Text));
   return *c;
 }
 
 TTrovebar& SessionRunner::Collector(int line, const ScriptWord& name) const {
   auto* bar = dynamic_cast<TTrovebar*>(&Component(line, name));
-  if (!bar) throw ScriptError(line, Quote(name.Text) + " is not a collector");
+  if (!bar) throw ScriptError(line, name.Column, Quote(name.Text) + " is not a collector");
   return *bar;
 }
 
@@ -270,15 +389,15 @@ TControl& SessionRunner::Target(int line, const ScriptWord& target) const {
   std::size_t slash = t.find('/');
   if (slash == std::string::npos) {
     auto* control = dynamic_cast<TControl*>(&Component(line, target));
-    if (!control) throw ScriptError(line, Quote(t) + " is not a control");
+    if (!control) throw ScriptError(line, target.Column, Quote(t) + " is not a control");
     return *control;
   }
-  TTrovebar& bar = Collector(line, ScriptWord{t.substr(0, slash), false});
+  TTrovebar& bar = Collector(line, ScriptWord{t.substr(0, slash), false, target.Column});
   std::string name = t.substr(slash + 1);
   if (name == "tabs") return bar.TabSet();
   for (const std::unique_ptr<TNVC>& record : bar.NVCs())
     if (record && record->Name == name && record->Button) return *record->Button;
-  throw ScriptError(line, bar.Name() + " has no button for " + Quote(name));
+  throw ScriptError(line, target.Column, bar.Name() + " has no button for " + Quote(name));
 }
 
 void SessionRunner::MakeCurrent(TComponent* root) {
@@ -306,166 +425,90 @@ FormRenderer* SessionRunner::RendererFor(TComponent* root) {
 }
 
 void SessionRunner::Render(const std::string& path) {
+  if (!FCurrent) throw std::runtime_error("no form is open");
   FormRenderer* renderer = RendererFor(FCurrent);
-  if (!renderer) Fail("only a form can be rendered (" + FCurrent->Name() + " has no window of its own)");
+  if (!renderer)
+    throw std::runtime_error("only a form can be rendered (" + FCurrent->Name() + " has no window of its own)");
   renderer->PaintAll();
   std::string error;
-  if (!renderer->WritePng(PathOf(path), error)) Fail("cannot write " + path + ": " + error);
+  if (!renderer->WritePng(PathOf(path), error)) throw std::runtime_error("cannot write " + path + ": " + error);
 }
 
-void SessionRunner::Command(const ScriptLine& line) {
-  const std::vector<ScriptWord>& w = line.Words;
-  const ScriptWord& verb = w[0];
-  const int n = line.Number;
-  if (verb.Quoted) throw ScriptError(n, "expected a command, got the text " + Quote(verb.Text));
-  const std::string& cmd = verb.Text;
+void SessionRunner::Save(const std::string& path, bool text) {
+  if (!FCurrent) throw std::runtime_error("no form is open");
+  SaveFormToFile(*FCurrent, PathOf(path), text, FOptions.CodePage);
+}
 
-  if (cmd == "form") {
-    ExpectWords(line, 2, 3, "form CLASS NAME [WxH]");
-    int width = 640, height = 480;
-    if (w.size() == 4) {
-      const std::string& size = w[3].Text;
-      std::size_t x = size.find('x');
-      if (w[3].Quoted || x == std::string::npos) throw ScriptError(n, "expected a size WxH, got " + Quote(size));
-      width = ParseInt(n, ScriptWord{size.substr(0, x), false}, "a width");
-      height = ParseInt(n, ScriptWord{size.substr(x + 1), false}, "a height");
-    }
-    TFormDesignerImpl& designer = FSession->OpenForm(w[1].Text, w[2].Text);
-    auto* form = dynamic_cast<TControl*>(designer.Root());
-    if (form) form->SetClientSize(width, height);
-    MakeCurrent(designer.Root());
-  } else if (cmd == "datamodule") {
-    ExpectWords(line, 2, 2, "datamodule CLASS NAME");
-    MakeCurrent(FSession->OpenDataModule(w[1].Text, w[2].Text).Root());
-  } else if (cmd == "open") {
-    ExpectWords(line, 1, 3, "open FILE [runtime] [stand-ins]");
-    bool runtime = false, standIns = false;
-    for (std::size_t i = 2; i < w.size(); ++i) {
-      if (w[i].Is("runtime") && !runtime) runtime = true;
-      else if (w[i].Is("stand-ins") && !standIns) standIns = true;
-      else throw ScriptError(n, "expected runtime or stand-ins after the file name, got " + Quote(w[i].Text));
-    }
-    std::string bytes;
-    try {
-      bytes = ReadWholeFile(PathOf(w[1].Text));
-      MakeCurrent(OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, FOptions.CodePage));
-    } catch (const std::exception& e) {
-      Fail(e.what());
-    }
-  } else if (cmd == "save") {
-    ExpectWords(line, 1, 2, "save FILE [text|binary]");
-    bool text = true;
-    if (w.size() == 3) {
-      if (w[2].Is("binary")) text = false;
-      else if (!w[2].Is("text")) throw ScriptError(n, "expected text or binary, got " + Quote(w[2].Text));
-    }
-    TComponent& root = Root(n);
-    try {
-      SaveFormToFile(root, PathOf(w[1].Text), text, FOptions.CodePage);
-    } catch (const std::exception& e) {
-      Fail(w[1].Text + ": " + e.what());
-    }
-  } else if (cmd == "add") {
-    Add(line);
-  } else if (cmd == "delete") {
-    if (w.size() < 2) throw ScriptError(n, "expected: delete NAME...");
-    TComponent& root = Root(n);
-    TFormDesignerImpl* designer = FSession->DesignerOf(&root);
-    if (!designer) throw ScriptError(n, "the form is not open for design");
-    std::vector<TComponent*> doomed;
-    for (std::size_t i = 1; i < w.size(); ++i) doomed.push_back(&Component(n, w[i]));
-    designer->SelectComponent(doomed.front());
-    for (std::size_t i = 1; i < doomed.size(); ++i) designer->AddToSelection(doomed[i]);
-    SendMessageA(designer->Window(), WM_KEYDOWN, VK_DELETE, 0);
-  } else if (cmd == "rename") {
-    ExpectWords(line, 2, 2, "rename NAME NEWNAME");
-    TComponent& c = Component(n, w[1]);
-    TFormDesignerImpl* designer = FSession->DesignerOf(&Root(n));
-    if (designer) designer->Rename(&c, w[2].Text);
-    else c.SetName(w[2].Text);
-  } else if (cmd == "resize") {
-    ExpectWords(line, 2, 2, "resize W H");
-    auto* form = dynamic_cast<TControl*>(&Root(n));
-    if (!form) throw ScriptError(n, "a data module has no size");
-    form->SetClientSize(ParseInt(n, w[1], "a width"), ParseInt(n, w[2], "a height"));
-  } else if (cmd == "close") {
-    ExpectWords(line, 0, 0, "close");
-    CloseRoot(&Root(n));
-  } else if (cmd == "set") {
-    Set(line);
-  } else if (cmd == "select") {
-    TComponent& root = Root(n);
-    TFormDesignerImpl* designer = FSession->DesignerOf(&root);
-    if (!designer) throw ScriptError(n, "the form is not open for design");
-    std::vector<TComponent*> chosen;
-    for (std::size_t i = 1; i < w.size(); ++i) chosen.push_back(&Component(n, w[i]));
-    designer->SelectComponent(chosen.empty() ? nullptr : chosen.front());
-    for (std::size_t i = 1; i < chosen.size(); ++i) designer->AddToSelection(chosen[i]);
-  } else if (cmd == "idle") {
-    ExpectWords(line, 0, 0, "idle");
-  } else if (cmd == "wait") {
-    ExpectWords(line, 1, 1, "wait MS");
-    int ms = ParseInt(n, w[1], "milliseconds");
-    if (ms < 0) throw ScriptError(n, "expected milliseconds of 0 or more, got " + w[1].Text);
-    FSession->Wait(static_cast<std::uint32_t>(ms));
-  } else if (cmd == "frame") {
-    ExpectWords(line, 1, 1, "frame MS");
-    int ms = ParseInt(n, w[1], "milliseconds");
-    if (ms < 1) throw ScriptError(n, "a repaint takes at least 1 ms, got " + w[1].Text);
-    WindowSystem::Current().SetFrameTime(static_cast<std::uint32_t>(ms));
-  } else if (cmd == "cursor") {
-    ExpectWords(line, 2, 2, "cursor X Y");
-    auto* form = dynamic_cast<TControl*>(&Root(n));
-    if (!form) throw ScriptError(n, "a data module has no client area");
-    TPoint p = form->ClientToScreen({ParseInt(n, w[1], "X"), ParseInt(n, w[2], "Y")});
-    WindowSystem::Current().SetCursorPos(p);
-  } else if (cmd == "move" || cmd == "press" || cmd == "dblclick") {
-    Mouse(line);
-  } else if (cmd == "pick") {
-    ExpectWords(line, 2, 2, "pick BAR TAB");
-    TTrovebar& bar = Collector(n, w[1]);
-    TTabSet& tabs = bar.TabSet();
-    int index = tabs.Tabs().IndexOf(w[2].Text);
-    if (index < 0) throw ScriptError(n, bar.Name() + " has no tab " + Quote(w[2].Text));
-    TRect r = tabs.TabRect(index);
-    int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
-    WindowSystem::Current().SetCursorPos(tabs.ClientToScreen({x, y}));
-    SendMouseMessage(tabs, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
-    SendMouseMessage(tabs, WM_LBUTTONUP, 0, x, y);
-  } else if (cmd == "menu") {
-    Menu(line);
-  } else if (cmd == "answer") {
-    if (w.size() != 3 || !w[1].Is("input")) throw ScriptError(n, "expected: answer input TEXT, or answer input cancel");
-    if (HeadlessDialogService* dialogs = HeadlessDialogs())
-      dialogs->QueueInputAnswer(w[2].Is("cancel") ? std::nullopt : std::optional<std::string>(w[2].Text));
-  } else if (cmd == "state") {
-    ExpectWords(line, 0, 1, "state [NAME]");
-    TComponent& root = Root(n);
-    Json state;
-    if (w.size() == 1 || &Component(n, w[1]) == &root) state = FormState(root, FSession->DesignerOf(&root));
-    else state = ComponentState(Component(n, w[1]));
-    Json j = Json::object();
-    j["state"] = state;
-    Transcribe(j);
-  } else if (cmd == "render") {
-    ExpectWords(line, 1, 1, "render FILE");
-    Root(n);
-    Render(w[1].Text);
-  } else if (cmd == "expect") {
-    Expect(line);
-  } else {
-    throw ScriptError(n, "unknown command " + Quote(cmd));
+void SessionRunner::Wait(std::uint32_t ms) {
+  FSession->Wait(ms);
+  FSession->Idle();
+}
+
+void SessionRunner::NewForm(const ScriptLine& line) {
+  const std::vector<ScriptWord>& w = line.Words;
+  const int n = line.Number;
+  int width = 640, height = 480;
+  if (w.size() == 4) {
+    const std::string& size = w[3].Text;
+    std::size_t x = size.find('x');
+    if (w[3].Quoted || x == std::string::npos)
+      throw ScriptError(n, w[3].Column, "expected a size WxH, got " + Quote(size));
+    width = ParseInt(n, ScriptWord{size.substr(0, x), false, w[3].Column}, "a width");
+    height = ParseInt(n, ScriptWord{size.substr(x + 1), false, w[3].Column + static_cast<int>(x) + 1}, "a height");
+  }
+  TFormDesignerImpl& designer = FSession->OpenForm(w[1].Text, w[2].Text);
+  auto* form = dynamic_cast<TControl*>(designer.Root());
+  if (form) form->SetClientSize(width, height);
+  MakeCurrent(designer.Root());
+}
+
+void SessionRunner::NewDataModule(const ScriptLine& line) {
+  MakeCurrent(FSession->OpenDataModule(line.Words[1].Text, line.Words[2].Text).Root());
+}
+
+void SessionRunner::Open(const ScriptLine& line) {
+  const std::vector<ScriptWord>& w = line.Words;
+  bool runtime = false, standIns = false;
+  for (std::size_t i = 2; i < w.size(); ++i) {
+    if (w[i].Is("runtime") && !runtime) runtime = true;
+    else if (w[i].Is("stand-ins") && !standIns) standIns = true;
+    else
+      throw ScriptError(line.Number, w[i].Column,
+                        "expected runtime or stand-ins after the file name, got " + Quote(w[i].Text));
+  }
+  try {
+    std::string bytes = ReadWholeFile(PathOf(w[1].Text));
+    MakeCurrent(OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, FOptions.CodePage));
+  } catch (const std::exception& e) {
+    Fail(w[1].Column, e.what());
   }
 }
+
+void SessionRunner::SaveCommand(const ScriptLine& line) {
+  const std::vector<ScriptWord>& w = line.Words;
+  bool text = true;
+  if (w.size() == 3) {
+    if (w[2].Is("binary")) text = false;
+    else if (!w[2].Is("text"))
+      throw ScriptError(line.Number, w[2].Column, "expected text or binary, got " + Quote(w[2].Text));
+  }
+  Root(line);
+  try {
+    Save(w[1].Text, text);
+  } catch (const std::exception& e) {
+    Fail(w[1].Column, e.what());
+  }
+}
+
+void SessionRunner::Close(const ScriptLine& line) { CloseRoot(&Root(line)); }
 
 void SessionRunner::Add(const ScriptLine& line) {
   const std::vector<ScriptWord>& w = line.Words;
   const int n = line.Number;
-  const char* usage = "add CLASS [NAME] [in PARENT] [at X Y]";
-  if (w.size() < 2) throw ScriptError(n, std::string("expected: ") + usage);
-  TComponent& root = Root(n);
+  const std::string usage = "expected: " + std::string(FindScriptCommand("add")->Usage);
+  TComponent& root = Root(line);
   const TClassInfo* cls = FSession->FindPaletteClass(w[1].Text);
-  if (!cls) throw ScriptError(n, "no class " + Quote(w[1].Text) + " on the palette");
+  if (!cls) throw ScriptError(n, w[1].Column, "no class " + Quote(w[1].Text) + " on the palette");
   std::string name;
   TWinControl* parent = nullptr;
   std::optional<TPoint> at;
@@ -474,13 +517,13 @@ void SessionRunner::Add(const ScriptLine& line) {
   while (i < w.size()) {
     if (w[i].Is("in") && i + 1 < w.size() && !parent) {
       parent = dynamic_cast<TWinControl*>(&Component(n, w[i + 1]));
-      if (!parent) throw ScriptError(n, Quote(w[i + 1].Text) + " cannot hold controls");
+      if (!parent) throw ScriptError(n, w[i + 1].Column, Quote(w[i + 1].Text) + " cannot hold controls");
       i += 2;
     } else if (w[i].Is("at") && i + 2 < w.size() && !at) {
       at = TPoint{ParseInt(n, w[i + 1], "X"), ParseInt(n, w[i + 2], "Y")};
       i += 3;
     } else {
-      throw ScriptError(n, std::string("expected: ") + usage + ", got " + Quote(w[i].Text));
+      throw ScriptError(n, w[i].Column, usage + ", got " + Quote(w[i].Text));
     }
   }
   TComponent* added = FSession->Drop(&root, *cls, name, at);
@@ -488,101 +531,94 @@ void SessionRunner::Add(const ScriptLine& line) {
     control->SetParent(parent);
 }
 
+void SessionRunner::Delete(const ScriptLine& line) {
+  // What is deleted is what is selected, as for the user.
+  Select(line);
+  SendMessageA(FSession->DesignerOf(FCurrent)->Window(), WM_KEYDOWN, VK_DELETE, 0);
+}
+
+void SessionRunner::Rename(const ScriptLine& line) {
+  TComponent& c = Component(line.Number, line.Words[1]);
+  TFormDesignerImpl* designer = FSession->DesignerOf(&Root(line));
+  if (designer) designer->Rename(&c, line.Words[2].Text);
+  else c.SetName(line.Words[2].Text);
+}
+
+void SessionRunner::Resize(const ScriptLine& line) {
+  auto* form = dynamic_cast<TControl*>(&Root(line));
+  if (!form) throw ScriptError(line.Number, line.Words[0].Column, "a data module has no size");
+  form->SetClientSize(ParseInt(line.Number, line.Words[1], "a width"),
+                      ParseInt(line.Number, line.Words[2], "a height"));
+}
+
 void SessionRunner::Set(const ScriptLine& line) {
   const std::vector<ScriptWord>& w = line.Words;
   const int n = line.Number;
-  ExpectWords(line, 2, 2, "set NAME.PROPERTY VALUE");
   const std::string& path = w[1].Text;
   std::size_t dot = path.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == path.size())
-    throw ScriptError(n, "expected NAME.PROPERTY, got " + Quote(path));
-  TComponent& component = Component(n, ScriptWord{path.substr(0, dot), false});
+    throw ScriptError(n, w[1].Column, "expected NAME.PROPERTY, got " + Quote(path));
+  TComponent& component = Component(n, ScriptWord{path.substr(0, dot), false, w[1].Column});
   TObject* target = nullptr;
   const TPropertyInfo* property = nullptr;
   if (!ResolvePropertyPath(component, path.substr(dot + 1), target, property) || !target || !property)
-    throw ScriptError(n, component.ClassName() + " has no published property " + Quote(path.substr(dot + 1)));
-  const ScriptWord& value = w[2];
-  const std::string& v = value.Text;
-  switch (property->Kind) {
-    case TPropKind::Integer: {
-      std::int64_t number = 0;
-      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
-      if (!value.Quoted && ec == std::errc() && end == v.data() + v.size() && !v.empty()) {
-        property->SetOrd(*target, number);
-      } else {
-        ApplyPropertyValue(*property, *target, TFormValue::FromIdent(v), path);
-      }
-      break;
-    }
-    case TPropKind::Boolean:
-      if (value.Quoted || (!SameText(v, "True") && !SameText(v, "False")))
-        throw ScriptError(n, "expected True or False for " + path + ", got " + Quote(v));
-      property->SetOrd(*target, SameText(v, "True") ? 1 : 0);
-      break;
-    case TPropKind::Enumeration: {
-      auto it = std::find_if(property->Names.begin(), property->Names.end(),
-                             [&](const std::string& name) { return SameText(name, v); });
-      if (value.Quoted || it == property->Names.end())
-        throw ScriptError(n, "expected an identifier of " + path + ", got " + Quote(v));
-      property->SetOrd(*target, it - property->Names.begin());
-      break;
-    }
-    case TPropKind::Set: {
-      // [a,b] or a,b; [] is the empty set.
-      std::string list = v;
-      if (list.size() >= 2 && list.front() == '[' && list.back() == ']') list = list.substr(1, list.size() - 2);
-      std::uint64_t bits = 0;
-      std::size_t start = 0;
-      while (start < list.size()) {
-        std::size_t comma = list.find(',', start);
-        std::string element = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        auto it = std::find_if(property->Names.begin(), property->Names.end(),
-                               [&](const std::string& name) { return SameText(name, element); });
-        if (it == property->Names.end()) throw ScriptError(n, "no element " + Quote(element) + " in " + path);
-        bits |= std::uint64_t{1} << (it - property->Names.begin());
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-      }
-      property->SetOrd(*target, static_cast<std::int64_t>(bits));
-      break;
-    }
-    case TPropKind::String: property->SetString(*target, v); break;
-    case TPropKind::Float: {
-      double number = 0;
-      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
-      if (value.Quoted || ec != std::errc() || end != v.data() + v.size())
-        throw ScriptError(n, "expected a number for " + path + ", got " + Quote(v));
-      property->SetFloat(*target, number);
-      break;
-    }
-    case TPropKind::Class:
-      throw ScriptError(n, path + " is an object; set one of its properties (" + path + ".Name, say)");
+    throw ScriptError(n, w[1].Column + static_cast<int>(dot) + 1,
+                      component.ClassName() + " has no published property " + Quote(path.substr(dot + 1)));
+  if (property->Kind == TPropKind::Class)
+    throw ScriptError(n, w[1].Column, path + " is an object; set one of its properties (" + path + ".Name, say)");
+  try {
+    ApplyPropertyValue(*property, *target, ScriptValue(*property, w[2]), path);
+  } catch (const EReadError&) {
+    throw ScriptError(n, w[2].Column, ExpectedValue(*property, path) + ", got " + Quote(w[2].Text));
   }
 }
 
-void SessionRunner::Mouse(const ScriptLine& line) {
+void SessionRunner::Select(const ScriptLine& line) {
+  const std::vector<ScriptWord>& w = line.Words;
+  TComponent& root = Root(line);
+  TFormDesignerImpl* designer = FSession->DesignerOf(&root);
+  if (!designer) throw ScriptError(line.Number, w[0].Column, "the form is not open for design");
+  std::vector<TComponent*> chosen;
+  for (std::size_t i = 1; i < w.size(); ++i) chosen.push_back(&Component(line.Number, w[i]));
+  designer->SelectComponent(chosen.empty() ? nullptr : chosen.front());
+  for (std::size_t i = 1; i < chosen.size(); ++i) designer->AddToSelection(chosen[i]);
+}
+
+void SessionRunner::IdleCommand(const ScriptLine&) {}
+
+void SessionRunner::WaitCommand(const ScriptLine& line) {
+  const ScriptWord& word = line.Words[1];
+  int ms = ParseInt(line.Number, word, "milliseconds");
+  if (ms < 0) throw ScriptError(line.Number, word.Column, "expected milliseconds of 0 or more, got " + word.Text);
+  Wait(static_cast<std::uint32_t>(ms));
+}
+
+void SessionRunner::Frame(const ScriptLine& line) {
+  const ScriptWord& word = line.Words[1];
+  int ms = ParseInt(line.Number, word, "milliseconds");
+  if (ms < 1) throw ScriptError(line.Number, word.Column, "a repaint takes at least 1 ms, got " + word.Text);
+  WindowSystem::Current().SetFrameTime(static_cast<std::uint32_t>(ms));
+}
+
+void SessionRunner::Cursor(const ScriptLine& line) {
+  auto* form = dynamic_cast<TControl*>(&Root(line));
+  if (!form) throw ScriptError(line.Number, line.Words[0].Column, "a data module has no client area");
+  TPoint p =
+      form->ClientToScreen({ParseInt(line.Number, line.Words[1], "X"), ParseInt(line.Number, line.Words[2], "Y")});
+  WindowSystem::Current().SetCursorPos(p);
+}
+
+void SessionRunner::Move(const ScriptLine& line) {
+  const std::vector<ScriptWord>& w = line.Words;
+  TControl& target = Target(line.Number, w[1]);
+  int x = ParseInt(line.Number, w[2], "X"), y = ParseInt(line.Number, w[3], "Y");
+  WindowSystem::Current().SetCursorPos(target.ClientToScreen({x, y}));
+  SendMouseMessage(target, WM_MOUSEMOVE, 0, x, y);
+}
+
+void SessionRunner::Press(const ScriptLine& line) {
   const std::vector<ScriptWord>& w = line.Words;
   const int n = line.Number;
-  const std::string& cmd = w[0].Text;
-  if (cmd == "move") {
-    ExpectWords(line, 3, 3, "move TARGET X Y");
-    TControl& target = Target(n, w[1]);
-    int x = ParseInt(n, w[2], "X"), y = ParseInt(n, w[3], "Y");
-    WindowSystem::Current().SetCursorPos(target.ClientToScreen({x, y}));
-    SendMouseMessage(target, WM_MOUSEMOVE, 0, x, y);
-    return;
-  }
-  if (cmd == "dblclick") {
-    ExpectWords(line, 1, 1, "dblclick TARGET");
-    TControl& target = Target(n, w[1]);
-    WindowSystem::Current().SetCursorPos(target.ClientToScreen({1, 1}));
-    SendMouseMessage(target, WM_LBUTTONDOWN, MK_LBUTTON, 1, 1);
-    SendMouseMessage(target, WM_LBUTTONUP, 0, 1, 1);
-    SendMouseMessage(target, WM_LBUTTONDBLCLK, MK_LBUTTON, 1, 1);
-    SendMouseMessage(target, WM_LBUTTONUP, 0, 1, 1);
-    return;
-  }
-  ExpectWords(line, 1, 4, "press TARGET [left|right|middle] [X Y]");
   TControl& target = Target(n, w[1]);
   UINT down = WM_LBUTTONDOWN, up = WM_LBUTTONUP;
   WPARAM keys = MK_LBUTTON;
@@ -597,7 +633,7 @@ void SessionRunner::Mouse(const ScriptLine& line) {
     x = ParseInt(n, w[i], "X");
     y = ParseInt(n, w[i + 1], "Y");
   } else if (w.size() != i) {
-    throw ScriptError(n, "expected: press TARGET [left|right|middle] [X Y]");
+    throw ScriptError(n, w[i].Column, "expected: " + std::string(FindScriptCommand("press")->Usage));
   }
   // The press happens where the mouse is, so the cursor goes there first.
   WindowSystem::Current().SetCursorPos(target.ClientToScreen({x, y}));
@@ -605,13 +641,35 @@ void SessionRunner::Mouse(const ScriptLine& line) {
   SendMouseMessage(target, up, 0, x, y);
 }
 
+void SessionRunner::DoubleClick(const ScriptLine& line) {
+  TControl& target = Target(line.Number, line.Words[1]);
+  WindowSystem::Current().SetCursorPos(target.ClientToScreen({1, 1}));
+  SendMouseMessage(target, WM_LBUTTONDOWN, MK_LBUTTON, 1, 1);
+  SendMouseMessage(target, WM_LBUTTONUP, 0, 1, 1);
+  SendMouseMessage(target, WM_LBUTTONDBLCLK, MK_LBUTTON, 1, 1);
+  SendMouseMessage(target, WM_LBUTTONUP, 0, 1, 1);
+}
+
+void SessionRunner::Pick(const ScriptLine& line) {
+  const std::vector<ScriptWord>& w = line.Words;
+  TTrovebar& bar = Collector(line.Number, w[1]);
+  TTabSet& tabs = bar.TabSet();
+  int index = tabs.Tabs().IndexOf(w[2].Text);
+  if (index < 0) throw ScriptError(line.Number, w[2].Column, bar.Name() + " has no tab " + Quote(w[2].Text));
+  TRect r = tabs.TabRect(index);
+  int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
+  WindowSystem::Current().SetCursorPos(tabs.ClientToScreen({x, y}));
+  SendMouseMessage(tabs, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+  SendMouseMessage(tabs, WM_LBUTTONUP, 0, x, y);
+}
+
 void SessionRunner::Menu(const ScriptLine& line) {
   const int n = line.Number;
-  ExpectWords(line, 1, 1, "menu PATH");
+  const ScriptWord& word = line.Words[1];
   HeadlessPopupService* popups = Popups();
   TPopupMenu* menu = popups ? popups->OpenMenu() : nullptr;
-  if (!menu) throw ScriptError(n, "no popup menu is open");
-  const std::string& path = line.Words[1].Text;
+  if (!menu) throw ScriptError(n, line.Words[0].Column, "no popup menu is open");
+  const std::string& path = word.Text;
   TMenuItem* root = menu->Items();
   TMenuItem* found = nullptr;
   for (int i = 0; i < root->Count() && !found; ++i)
@@ -621,26 +679,55 @@ void SessionRunner::Menu(const ScriptLine& line) {
     for (int j = 0; j < parent->Count() && !found; ++j)
       if (parent->Caption() + "/" + parent->Items(j)->Caption() == path) found = parent->Items(j);
   }
-  if (!found) throw ScriptError(n, "the open menu has no item " + Quote(path));
-  if (!found->Enabled()) throw ScriptError(n, "the menu item " + Quote(path) + " is disabled");
+  if (!found) throw ScriptError(n, word.Column, "the open menu has no item " + Quote(path));
+  if (!found->Enabled()) throw ScriptError(n, word.Column, "the menu item " + Quote(path) + " is disabled");
   popups->ClickItem(*found);
+}
+
+void SessionRunner::Answer(const ScriptLine& line) {
+  const std::vector<ScriptWord>& w = line.Words;
+  if (!w[1].Is("input"))
+    throw ScriptError(line.Number, w[1].Column, "expected: " + std::string(FindScriptCommand("answer")->Usage));
+  if (HeadlessDialogService* dialogs = HeadlessDialogs())
+    dialogs->QueueInputAnswer(w[2].Is("cancel") ? std::nullopt : std::optional<std::string>(w[2].Text));
+}
+
+void SessionRunner::State(const ScriptLine& line) {
+  const std::vector<ScriptWord>& w = line.Words;
+  TComponent& root = Root(line);
+  Json state;
+  if (w.size() == 1 || &Component(line.Number, w[1]) == &root) state = FormState(root, FSession->DesignerOf(&root));
+  else state = ComponentState(Component(line.Number, w[1]));
+  Json j = Json::object();
+  j["state"] = state;
+  Transcribe(j);
+}
+
+void SessionRunner::RenderCommand(const ScriptLine& line) {
+  Root(line);
+  try {
+    Render(line.Words[1].Text);
+  } catch (const std::exception& e) {
+    Fail(line.Words[1].Column, e.what());
+  }
 }
 
 void SessionRunner::Expect(const ScriptLine& line) {
   const int n = line.Number;
-  if (line.Words.size() < 3 || !line.Words[2].Is("=")) throw ScriptError(n, "expected: expect PATH = JSON");
+  if (!line.Words[2].Is("="))
+    throw ScriptError(n, line.Words[2].Column, "expected: " + std::string(FindScriptCommand("expect")->Usage));
   Json expected;
   try {
     expected = Json::parse(line.Json);
   } catch (const std::exception&) {
-    throw ScriptError(n, "expected a JSON value after =, got " + Quote(line.Json));
+    throw ScriptError(n, line.Words[2].Column + 2, "expected a JSON value after =, got " + Quote(line.Json));
   }
-  TComponent& root = Root(n);
+  TComponent& root = Root(line);
   const std::string& path = line.Words[1].Text;
   Json state = FormState(root, FSession->DesignerOf(&root));
   std::optional<Json> actual = ValueAtPath(state, path);
   if (actual && *actual == expected) return;
-  ReportError(FFile, n,
+  ReportError(FFile, n, line.Words[1].Column,
               "expect " + path + ": expected " + JsonLine(expected) + ", got " +
                   (actual ? JsonLine(*actual) : std::string("nothing (no such path)")));
   FExitCode = std::max(FExitCode, ExitFailed);

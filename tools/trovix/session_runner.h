@@ -4,17 +4,21 @@
 //
 // After every command the message loop runs until nothing waits, with the clock standing still,
 // as an idle designer does between two actions of its user. A script error (a command that cannot
-// be run as written) ends the run; a failed expectation is reported and the run goes on.
+// be run as written) and a form file that fails end the script; a failed expectation is reported
+// and the script goes on.
 
+#include <cstddef>
+#include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
-
 #include <string_view>
 #include <vector>
-#include "platform/classes/code_pages.h"
 
+#include "platform/classes/code_pages.h"
 #include "platform/system/win_types.h"
 #include "tools/trovix/form_state.h"
 #include "tools/trovix/script.h"
@@ -29,6 +33,25 @@ class TTrovebar;
 constexpr int ExitDone = 0;
 constexpr int ExitFailed = 1;  // an expectation or a form file failed
 constexpr int ExitUsage = 2;   // a usage or script error
+
+class SessionRunner;
+
+// A command of session scripts. The table of them is what the runner parses by, and what the help,
+// the README's table, the man page and the shell completion are made from.
+struct ScriptCommand {
+  static constexpr std::size_t AnyNumber = std::numeric_limits<std::size_t>::max();
+  std::string_view Name;
+  std::size_t Least = 0, Most = 0;  // how many words may follow the name
+  std::string_view Usage;           // "form CLASS NAME [WxH]"
+  std::string_view Effect;          // what it does, in a few words
+  void (SessionRunner::*Handler)(const ScriptLine& line) = nullptr;
+  // An open popup menu stays open across this command (it closes at any other).
+  bool KeepsPopup = false;
+};
+
+// Every command, in the order the help lists them.
+std::span<const ScriptCommand> ScriptCommands();
+const ScriptCommand* FindScriptCommand(std::string_view name);
 
 struct RunnerOptions {
   // Relative paths of the script's commands are taken from here; empty: the current directory.
@@ -49,11 +72,17 @@ class SessionRunner {
   // Runs a script; file names it in messages. Returns the exit code of the run so far (the worst
   // of everything run on this runner).
   int Run(std::string_view script, const std::string& file);
-  // Runs one command line as a script line would (for the tool's own sequences).
+  // Runs one command line as a script line would (for the tool's own sequences). A line after one
+  // that stopped its script is not run.
   int RunLine(std::string_view line, const std::string& file, int number);
+  // Starts a new script in the transcript: what follows belongs to it.
+  void BeginScript(const std::string& file);
   // Opens form-file bytes as the `open` command opens a file; file names it in messages.
   int OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns = false);
   int ExitCode() const { return FExitCode; }
+  // Whether the script was stopped: by a script error or a form file that failed (a failed
+  // expectation leaves it running). BeginScript and Run start the next one running.
+  bool Stopped() const { return FStopped; }
 
   DesignerSession& Session() { return *FSession; }
   TComponent* CurrentRoot() const { return FCurrent; }
@@ -62,23 +91,49 @@ class SessionRunner {
   // The frames written so far (with a frames directory).
   int FramesWritten() const;
 
- private:
-  class Failed;  // ends the run with ExitFailed
-  void Execute(const ScriptLine& line);
-  void Command(const ScriptLine& line);
-  void AfterCommand(const ScriptLine& line);
-  void Expect(const ScriptLine& line);
-  void Add(const ScriptLine& line);
-  void Set(const ScriptLine& line);
-  void Mouse(const ScriptLine& line);
-  void Menu(const ScriptLine& line);
+  // The operations behind the commands, for the tool's own sequences: each throws what the
+  // command reports (std::exception with the reason).
   void Render(const std::string& path);
-  void Fail(const std::string& message);
-  void ReportError(const std::string& file, int line, const std::string& message);
+  void Save(const std::string& path, bool text);
+  void Wait(std::uint32_t ms);
+
+ private:
+  friend std::span<const ScriptCommand> ScriptCommands();  // the table names the handlers
+  class Failed;                                            // stops the script with ExitFailed
+  void Execute(const ScriptLine& line);
+
+  // The command handlers, one a command.
+  void NewForm(const ScriptLine& line);
+  void NewDataModule(const ScriptLine& line);
+  void Open(const ScriptLine& line);
+  void SaveCommand(const ScriptLine& line);
+  void Close(const ScriptLine& line);
+  void Add(const ScriptLine& line);
+  void Delete(const ScriptLine& line);
+  void Rename(const ScriptLine& line);
+  void Resize(const ScriptLine& line);
+  void Set(const ScriptLine& line);
+  void Select(const ScriptLine& line);
+  void IdleCommand(const ScriptLine& line);
+  void WaitCommand(const ScriptLine& line);
+  void Frame(const ScriptLine& line);
+  void Cursor(const ScriptLine& line);
+  void Move(const ScriptLine& line);
+  void Press(const ScriptLine& line);
+  void DoubleClick(const ScriptLine& line);
+  void Pick(const ScriptLine& line);
+  void Menu(const ScriptLine& line);
+  void Answer(const ScriptLine& line);
+  void State(const ScriptLine& line);
+  void RenderCommand(const ScriptLine& line);
+  void Expect(const ScriptLine& line);
+
+  [[noreturn]] void Fail(int column, const std::string& message);
+  void ReportError(const std::string& file, int line, int column, const std::string& message);
   void CloseRoot(TComponent* root);
   void MakeCurrent(TComponent* root);
 
-  TComponent& Root(int line) const;
+  TComponent& Root(const ScriptLine& line) const;
   TComponent* FindComponent(std::string_view name) const;
   TComponent& Component(int line, const ScriptWord& name) const;
   TControl& Target(int line, const ScriptWord& target) const;
@@ -94,7 +149,9 @@ class SessionRunner {
   std::unique_ptr<FrameRecorder> FFrames;
   TComponent* FCurrent = nullptr;
   std::string FFile;
+  int FLine = 0;  // the line of the command running, 0 between commands
   int FExitCode = ExitDone;
+  bool FStopped = false;
 };
 
 // Sends a mouse message as the platform delivers it to a control: through its window when it has
