@@ -163,6 +163,7 @@ TEST_F(ToolTest, BadScriptsEndWithAClearMessage) {
   };
   const Case cases[] = {
       {"frobnicate", ExitUsage, "s.trs:1:1: unknown command \"frobnicate\""},
+      {"form TForm1 F\n  ad TTable", ExitUsage, "s.trs:2:3: unknown command \"ad\"; did you mean \"add\"?"},
       {"add TTable", ExitUsage, "s.trs:1:1: no form is open"},
       {"form TForm1 F\nadd TNoSuchThing", ExitUsage, "s.trs:2:5: no class \"TNoSuchThing\" on the palette"},
       {"form TForm1 F\nwait soon", ExitUsage, "s.trs:2:6: expected milliseconds (an integer), got \"soon\""},

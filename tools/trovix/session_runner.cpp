@@ -17,6 +17,7 @@
 #include "registration/package_glue.h"
 #include "render/form_renderer.h"
 #include "tools/trovix/form_files.h"
+#include "tools/trovix/help.h"
 #include "trovix/trovebar.h"
 
 class SessionRunner::Failed : public std::runtime_error {
@@ -332,7 +333,11 @@ void SessionRunner::Execute(const ScriptLine& line) {
     if (verb.Quoted)
       throw ScriptError(line.Number, verb.Column, "expected a command, got the text " + Quote(verb.Text));
     const ScriptCommand* command = FindScriptCommand(verb.Text);
-    if (!command) throw ScriptError(line.Number, verb.Column, "unknown command " + Quote(verb.Text));
+    if (!command) {
+      std::vector<std::string> names;
+      for (const ScriptCommand& c : ScriptCommands()) names.emplace_back(c.Name);
+      throw ScriptError(line.Number, verb.Column, "unknown command " + Quote(verb.Text) + DidYouMean(verb.Text, names));
+    }
     if (!command->KeepsPopup)
       if (HeadlessPopupService* popups = Popups()) popups->Close();
     std::size_t words = line.Words.size() - 1;

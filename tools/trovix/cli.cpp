@@ -1,0 +1,234 @@
+#include "tools/trovix/cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/trovix/commands.h"
+#include "tools/trovix/help.h"
+#include "tools/trovix/session_runner.h"
+
+namespace {
+
+const char* const kCodePages = "1252 (default), 1251, 936 (GBK) or 65001 (UTF-8)";
+
+// The tool's commands with what their options are read into.
+struct CommandLine {
+  CLI::App App{
+      "trovix: the headless form designer with the TTrovebar package loaded.\n"
+      "Exit codes: 0 done; 1 an expectation or a form file failed; 2 a usage or script error.",
+      "trovix"};
+  DemoOptions Demo;
+  RunOptions Run;
+  OpenOptions Open;
+  bool OpenText = false, OpenBinary = false;
+  ConvertOptions Convert;
+  bool ConvertText = false, ConvertBinary = false;
+  std::string HelpTopic;
+
+  CLI::App* DemoCommand = nullptr;
+  CLI::App* RunCommand = nullptr;
+  CLI::App* OpenCommand = nullptr;
+  CLI::App* ConvertCommand = nullptr;
+  CLI::App* PackageCommand = nullptr;
+  CLI::App* HelpCommand = nullptr;
+
+  CommandLine() {
+    App.set_version_flag("--version", "trovix 2.1");
+    App.footer("Run trovix help COMMAND for the options of a command.");
+
+    DemoCommand =
+        App.add_subcommand("demo",
+                           "Open the built-in example form, drop a collector, let it collect and retract, slide it in, "
+                           "and write the saved form, a picture and the transcript");
+    DemoCommand->add_option("--out", Demo.OutDirectory, "Where the files go")->capture_default_str();
+    DemoCommand->add_option("--frames", Demo.FramesDirectory, "Also write every repaint of a slide as a numbered PNG");
+
+    RunCommand =
+        App.add_subcommand("run", "Run design-session scripts, each in a fresh designer (- reads standard input)");
+    RunCommand->add_option("scripts", Run.Scripts, "Session scripts")->required();
+    RunCommand->add_option("--transcript", Run.TranscriptFile,
+                           "Write the JSON-lines transcript here instead of standard output");
+    RunCommand->add_option("--frames", Run.FramesDirectory, "Write every repaint of a slide as a numbered PNG");
+    RunCommand->footer(
+        "Session scripts: one command a line; after each, the message loop runs until nothing waits.\n"
+        "'#' at the start of a word starts a comment; \"double quotes\" make one word of text (escapes \\\" \\\\ \\r "
+        "\\n).\n"
+        "NAME is a component of the current form; TARGET is a component, BAR/NAME (the button of NAME on\n"
+        "collector BAR) or BAR/tabs (BAR's tab strip).\n" +
+        ScriptCommandsHelp() +
+        "The transcript is one JSON object a line: "
+        "{\"event\":\"message\"|\"error\"|\"input\"|\"exception\"|\"popup\"|\"verb\",...}\n"
+        "for what happens, {\"state\":{...}} for state.");
+
+    OpenCommand = App.add_subcommand(
+        "open", "Open a form file, let its collectors run their first pass and one poll tick, then render and/or save");
+    OpenCommand->add_option("formfile", Open.FormFile, "The form file (text or binary)")->required();
+    OpenCommand->add_option("--render", Open.RenderFile, "Write a PNG of the designer's view");
+    OpenCommand->add_option("--save", Open.SaveFile, "Save the form");
+    CLI::Option* openText = OpenCommand->add_flag("--text", OpenText, "Save as text (the default)");
+    OpenCommand->add_flag("--binary", OpenBinary, "Save as binary")->excludes(openText);
+    OpenCommand->add_flag("--runtime", Open.Runtime, "Open as a running application instead of for design");
+    OpenCommand->add_option("--code-page", Open.CodePage,
+                            std::string("Code page of the file's 8-bit strings: ") + kCodePages);
+    OpenCommand->add_flag("--stand-ins", Open.StandIns,
+                          "Load classes that are neither registered nor standard as stand-ins instead of failing");
+
+    ConvertCommand = App.add_subcommand(
+        "convert", "Convert a form file between the text and the binary format (by default to the other one)");
+    ConvertCommand->add_option("in", Convert.In, "The form file to read")->required();
+    ConvertCommand->add_option("out", Convert.Out, "The form file to write")->required();
+    CLI::Option* convertText = ConvertCommand->add_flag("--text", ConvertText, "Write text");
+    ConvertCommand->add_flag("--binary", ConvertBinary, "Write binary")->excludes(convertText);
+    ConvertCommand->add_option("--code-page", Convert.CodePage,
+                               std::string("Code page of 8-bit strings: ") + kCodePages);
+
+    PackageCommand = App.add_subcommand(
+        "package", "Show the package's description, requirements, units and registered components, from its resources");
+
+    HelpCommand = App.add_subcommand("help", "Show the help of trovix, of one of its commands or of a script command");
+    HelpCommand->add_option("command", HelpTopic, "A command of trovix, or of session scripts");
+  }
+
+  const CLI::App* Subcommand(const std::string& name) const {
+    for (const CLI::App* sub : App.get_subcommands([](const CLI::App*) { return true; }))
+      if (sub->get_name() == name) return sub;
+    return nullptr;
+  }
+  std::vector<std::string> SubcommandNames() const {
+    std::vector<std::string> names;
+    for (const CLI::App* sub : App.get_subcommands([](const CLI::App*) { return true; }))
+      names.push_back(sub->get_name());
+    return names;
+  }
+};
+
+// Each spelling of the command's options, with its dashes.
+std::vector<std::string> OptionSpellings(const CLI::App& command) {
+  std::vector<std::string> spellings;
+  for (const CLI::Option* option : command.get_options()) {
+    for (const std::string& name : option->get_lnames()) spellings.push_back("--" + name);
+    for (const std::string& name : option->get_snames()) spellings.push_back("-" + name);
+  }
+  return spellings;
+}
+
+const CLI::Option* FindOption(const CLI::App& command, const std::string& spelling) {
+  for (const CLI::Option* option : command.get_options()) {
+    for (const std::string& name : option->get_lnames())
+      if (spelling == "--" + name) return option;
+    for (const std::string& name : option->get_snames())
+      if (spelling == "-" + name) return option;
+  }
+  return nullptr;
+}
+
+// The option nearest to a mistyped one, compared without their dashes.
+std::string OptionSuggestion(const std::string& spelling, const CLI::App& command) {
+  auto bare = [](const std::string& s) { return s.substr(s.find_first_not_of('-')); };
+  std::vector<std::string> spellings = OptionSpellings(command), bareNames;
+  for (const std::string& s : spellings) bareNames.push_back(bare(s));
+  std::optional<std::string> nearest = NearestWord(bare(spelling), bareNames);
+  if (!nearest) return {};
+  for (std::size_t i = 0; i < bareNames.size(); ++i)
+    if (bareNames[i] == *nearest) return "; did you mean \"" + spellings[i] + "\"?";
+  return {};
+}
+
+// A command or option that the tool does not know, told with the nearest one it does, before
+// CLI11 would report it less clearly.
+std::optional<std::string> MistypedWord(const CommandLine& line, int argc, const char* const* argv) {
+  const CLI::App* command = &line.App;
+  std::string where = "trovix";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg.size() > 1 && arg[0] == '-') {
+      const std::string spelling = arg.substr(0, arg.find('='));
+      const CLI::Option* option = FindOption(*command, spelling);
+      if (!option) {
+        return where + ": unknown option \"" + spelling + "\"" + OptionSuggestion(spelling, *command) +
+               " (trovix help" + (command == &line.App ? std::string() : " " + command->get_name()) +
+               " lists the options)";
+      }
+      if (option->get_type_size() > 0 && spelling == arg) ++i;  // its value
+      continue;
+    }
+    if (command == &line.App) {
+      command = line.Subcommand(arg);
+      if (!command)
+        return "trovix: \"" + arg + "\" is not a command" + DidYouMean(arg, line.SubcommandNames()) +
+               " (trovix help lists them)";
+      where = "trovix " + arg;
+    }
+  }
+  return std::nullopt;
+}
+
+int Help(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  if (line.HelpTopic.empty()) {
+    // Not App.help(): that shows the help of the command parsed, which is help itself.
+    out << line.App.get_formatter()->make_help(&line.App, "trovix", CLI::AppFormatMode::Normal);
+    return ExitDone;
+  }
+  if (const CLI::App* command = line.Subcommand(line.HelpTopic)) {
+    out << command->help("trovix");
+    return ExitDone;
+  }
+  if (const ScriptCommand* command = FindScriptCommand(line.HelpTopic)) {
+    out << command->Usage << "\n  " << command->Effect
+        << "\n(a command of session scripts: trovix help run lists them all)\n";
+    return ExitDone;
+  }
+  std::vector<std::string> topics = line.SubcommandNames();
+  for (const ScriptCommand& command : ScriptCommands()) topics.emplace_back(command.Name);
+  err << "trovix help: no command \"" << line.HelpTopic << "\"" << DidYouMean(line.HelpTopic, topics)
+      << " (trovix help lists them)\n";
+  return ExitUsage;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err) {
+  CommandLine line;
+  if (argc < 2) {
+    err << line.App.help();
+    return ExitUsage;
+  }
+  if (std::optional<std::string> mistyped = MistypedWord(line, argc, argv)) {
+    err << *mistyped << '\n';
+    return ExitUsage;
+  }
+  line.App.require_subcommand(1);
+  try {
+    line.App.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return line.App.exit(e, out, err);
+  } catch (const CLI::CallForAllHelp& e) {
+    return line.App.exit(e, out, err);
+  } catch (const CLI::CallForVersion& e) {
+    return line.App.exit(e, out, err);
+  } catch (const CLI::ParseError& e) {
+    line.App.exit(e, out, err);
+    return ExitUsage;
+  }
+
+  if (*line.DemoCommand) return DemoCommand(line.Demo, out, err);
+  if (*line.RunCommand) return RunCommand(line.Run, in, out, err);
+  if (*line.OpenCommand) {
+    if (line.OpenText) line.Open.SaveText = true;
+    if (line.OpenBinary) line.Open.SaveText = false;
+    return OpenCommand(line.Open, out, err);
+  }
+  if (*line.ConvertCommand) {
+    if (line.ConvertText) line.Convert.ToText = true;
+    if (line.ConvertBinary) line.Convert.ToText = false;
+    return ConvertCommand(line.Convert, out, err);
+  }
+  if (*line.PackageCommand) return PackageCommand(out, err);
+  if (*line.HelpCommand) return Help(line, out, err);
+  return ExitUsage;
+}
