@@ -42,10 +42,21 @@ class ToolTest : public ::testing::Test {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
-  bool HasLine(const std::string& line) const {
-    for (const std::string& l : TranscriptLines())
-      if (l == line) return true;
+  // Whether an event has every field of the given JSON object, with the same values.
+  bool HasEvent(const std::string& fields) const {
+    Json wanted = Json::parse(fields);
+    for (const std::string& line : TranscriptLines()) {
+      Json event = Json::parse(line);
+      bool all = true;
+      for (const auto& [key, value] : wanted.items()) all = all && event.contains(key) && event[key] == value;
+      if (all) return true;
+    }
     return false;
+  }
+  std::vector<std::string> EventNames() const {
+    std::vector<std::string> names;
+    for (const std::string& line : TranscriptLines()) names.push_back(Json::parse(line)["event"]);
+    return names;
   }
 
   fs::path Dir;
@@ -78,7 +89,7 @@ TEST_F(ToolTest, ShippedExamplesPassTheirExpectations) {
   for (const Case& c : cases) {
     EXPECT_EQ(Run(Example(c.Script), c.Script), ExitDone) << c.Script << "\n" << Errors.str();
     EXPECT_EQ(Errors.str(), "") << c.Script;
-    for (const std::string& line : c.Lines) EXPECT_TRUE(HasLine(line)) << c.Script << " lacks " << line;
+    for (const std::string& line : c.Lines) EXPECT_TRUE(HasEvent(line)) << c.Script << " lacks " << line;
   }
 }
 
@@ -95,6 +106,27 @@ TEST_F(ToolTest, PopupEventListsItemsWithTagsAndSubItems) {
   EXPECT_EQ(popup["items"][1]["caption"], "Move To");
   EXPECT_EQ(popup["items"][1]["items"][0]["caption"], "Trovebar2");
   EXPECT_EQ(popup["items"][1]["items"][0]["enabled"], true);
+}
+
+// Every event says which script and line caused it and at what virtual time; a script starts with
+// an event of its own.
+TEST_F(ToolTest, EventsCarryTheirScriptLineAndTime) {
+  ASSERT_EQ(Run("form TForm1 F\nadd TTimer\nadd TTrovebar\nwait 10\npress Trovebar1/Timer1 right\n"
+                "wait 100\nstate Timer1\n",
+                "t.trs"),
+            ExitDone)
+      << Errors.str();
+  std::vector<std::string> lines = TranscriptLines();
+  ASSERT_EQ(lines.size(), 3u) << Transcript.str();
+  EXPECT_EQ(lines[0], R"({"event":"script","script":"t.trs","line":0,"time":0})");
+  Json popup = Json::parse(lines[1]), state = Json::parse(lines[2]);
+  EXPECT_EQ(popup["event"], "popup");
+  EXPECT_EQ(popup["line"], 5);
+  EXPECT_EQ(state["event"], "state");
+  EXPECT_EQ(state["script"], "t.trs");
+  EXPECT_EQ(state["line"], 7);
+  EXPECT_EQ(state["time"].get<int>(), popup["time"].get<int>() + 100);
+  EXPECT_EQ(state["state"]["name"], "Timer1");
 }
 
 TEST_F(ToolTest, StateShowsComponentsIconsAndSelection) {
@@ -151,7 +183,9 @@ TEST_F(ToolTest, FailedExpectationNamesLineAndBothValuesAndTheRunGoesOn) {
   EXPECT_EQ(Errors.str(),
             "x.trs:2:8: expect clientHeight: expected 1, got 480\n"
             "x.trs:3:8: expect clientHeight: expected 2, got 480\n");
-  EXPECT_EQ(TranscriptLines().size(), 1u);  // the state after them was still printed
+  // Each failure is an event too, and the state after them was still printed.
+  EXPECT_EQ(EventNames(), (std::vector<std::string>{"script", "expect", "expect", "state"}));
+  EXPECT_TRUE(HasEvent(R"({"event":"expect","line":2,"path":"clientHeight","expected":1,"actual":480})"));
 }
 
 // Every bad script ends with its file, line and what was expected, never with a crash.
@@ -234,17 +268,17 @@ TEST_F(ToolTest, SetReadsValuesThroughTheProperty) {
 // What stops a script is a script error or a form file that fails, whatever failed before it.
 TEST_F(ToolTest, AFailedFormFileStopsTheScriptAfterAFailedExpectation) {
   EXPECT_EQ(Run("form TForm1 F\nexpect name = \"G\"\nopen missing.dfm\nstate\n"), ExitFailed);
-  EXPECT_TRUE(TranscriptLines().empty()) << Transcript.str();
+  EXPECT_EQ(EventNames(), (std::vector<std::string>{"script", "expect"}));
   EXPECT_EQ(Run("form TForm1 F\nexpect name = \"G\"\nexpect name = \"H\"\nstate\n"), ExitFailed);
-  EXPECT_EQ(TranscriptLines().size(), 1u);
+  EXPECT_EQ(EventNames(), (std::vector<std::string>{"script", "expect", "expect", "state"}));
 }
 
 TEST_F(ToolTest, ScriptErrorEndsTheRunButAnExceptionOfThePlatformDoesNot) {
   // A name the platform refuses is its error box, as for the user; the script goes on.
   EXPECT_EQ(Run("form TForm1 F\nadd TTable\nrename Table1 \"not valid\"\nstate\nbogus\nstate\n"), ExitUsage);
   std::vector<std::string> lines = TranscriptLines();
-  ASSERT_EQ(lines.size(), 2u);
-  Json error = Json::parse(lines[0]);
+  ASSERT_EQ(EventNames(), (std::vector<std::string>{"script", "exception", "state"}));
+  Json error = Json::parse(lines[1]);
   EXPECT_EQ(error["event"], "exception");
   EXPECT_EQ(error["class"], "EComponentError");
 }
@@ -262,7 +296,7 @@ TEST_F(ToolTest, BadFormFilesFailWithTheFileNamed) {
     WriteWholeFile((Dir / name).string(), bytes);
     EXPECT_EQ(Run("open " + name + "\nstate\n", "s.trs"), ExitFailed) << name;
     EXPECT_NE(Errors.str().find("s.trs:1:6: " + name + ": "), std::string::npos) << name << ": " << Errors.str();
-    EXPECT_TRUE(TranscriptLines().empty()) << name;  // the run stopped at the open
+    EXPECT_EQ(EventNames(), std::vector<std::string>{"script"}) << name;  // the run stopped at the open
   }
 }
 
@@ -274,6 +308,8 @@ TEST_F(ToolTest, UnknownClassFailsTheOpenUnlessStandInsAreAsked) {
   EXPECT_EQ(Run("open gizmo.dfm\n"), ExitFailed);
   EXPECT_NE(Errors.str().find("TGizmo"), std::string::npos) << Errors.str();
   EXPECT_EQ(Run("open gizmo.dfm stand-ins\nexpect components.Gizmo1.class = \"TGizmo\"\n"), 0) << Errors.str();
+  EXPECT_TRUE(HasEvent(R"({"event":"stand-ins","line":1,"classes":[{"class":"TGizmo","objects":["Gizmo1"]}]})"))
+      << Transcript.str();
   EXPECT_EQ(Run("open gizmo.dfm stand-ins sideways\n"), ExitUsage);
 }
 

@@ -60,9 +60,9 @@ struct CommandLine {
         "NAME is a component of the current form; TARGET is a component, BAR/NAME (the button of NAME on\n"
         "collector BAR) or BAR/tabs (BAR's tab strip).\n" +
         ScriptCommandsHelp() +
-        "The transcript is one JSON object a line: "
-        "{\"event\":\"message\"|\"error\"|\"input\"|\"exception\"|\"popup\"|\"verb\",...}\n"
-        "for what happens, {\"state\":{...}} for state.");
+        "The transcript is one JSON object a line, each with \"event\", \"script\", \"line\" and \"time\" (virtual\n"
+        "milliseconds): script, state, expect (a failed one), stand-ins, message, error, input, exception,\n"
+        "popup and verb events (docs/transcript.md).");
 
     OpenCommand = App.add_subcommand(
         "open", "Open a form file, let its collectors run their first pass and one poll tick, then render and/or save");

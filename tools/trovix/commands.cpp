@@ -59,6 +59,7 @@ int DemoCommand(const DemoOptions& options, std::ostream& out, std::ostream& err
     RunnerOptions runnerOptions;
     runnerOptions.FramesDirectory = options.FramesDirectory;
     SessionRunner runner(transcript, err, runnerOptions);
+    runner.BeginScript("demo");
     code = runner.OpenData(ExampleFormText(), "orders.dfm (built in)", false);
     if (code == ExitDone) {
       // The collector comes in while the cursor rests far from the form's top edge; with nothing

@@ -48,17 +48,18 @@ std::string DescribeUnknownClasses(const std::vector<UnknownClass>& classes) {
 }
 
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
-                         bool standIns, TCodePage codePage) {
+                         bool standIns, TCodePage codePage, std::vector<UnknownClass>* standInsUsed) {
   FormFileOptions options;
   options.Runtime = runtime;
   options.CodePage = codePage;
   options.UnknownClassesAsStandIns = standIns;
+  TFormConvertOptions convert;
+  convert.CodePage = codePage;
   try {
+    if (standIns && standInsUsed) *standInsUsed = UnknownClasses(ReadFormFile(bytes, convert));
     return &OpenFormBytes(session, bytes, options, sourceName);
   } catch (const EClassNotFound&) {
     // The filer stops at the first; the user wants them all at once.
-    TFormConvertOptions convert;
-    convert.CodePage = codePage;
     throw EClassNotFound(sourceName + ": classes neither registered nor standard: " +
                          DescribeUnknownClasses(UnknownClasses(ReadFormFile(bytes, convert))) +
                          " (the stand-ins option loads them as stand-ins)");

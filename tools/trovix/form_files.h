@@ -26,10 +26,11 @@ std::string DescribeUnknownClasses(const std::vector<UnknownClass>& classes);
 // session: for design, or as a running application when runtime is set. The session owns the
 // root. A class neither registered nor in the catalogue fails the open, naming every such class and
 // its objects, unless standIns is set: then such classes are read as stand-ins, so that any real
-// form file opens. Throws on a file that cannot be read; the message names sourceName once and
-// says why.
+// form file opens; standInsUsed, when given, receives the classes stood in for. Throws on a file
+// that cannot be read; the message names sourceName once and says why.
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
-                         bool standIns = false, TCodePage codePage = TCodePage::Windows1252);
+                         bool standIns = false, TCodePage codePage = TCodePage::Windows1252,
+                         std::vector<UnknownClass>* standInsUsed = nullptr);
 // Writes the root and what it owns as a form file: text when text is set, else binary. Throws when
 // the file cannot be written.
 void SaveFormToFile(TComponent& root, const std::string& path, bool text, TCodePage codePage = TCodePage::Windows1252);

@@ -51,33 +51,28 @@ Json ButtonNames(TMsgDlgButtons buttons) {
   return list;
 }
 
-Json DialogEventJson(const DialogEvent& e) {
+// A dialog as a transcript event: its name and its fields.
+std::pair<const char*, Json> DialogEventJson(const DialogEvent& e) {
   Json j = Json::object();
   switch (e.What) {
-    case DialogEvent::Kind::Message:
-      j["event"] = "message";
-      j["text"] = e.Text;
-      break;
+    case DialogEvent::Kind::Message: j["text"] = e.Text; return {"message", j};
     case DialogEvent::Kind::MessageDlg:
-      j["event"] = "error";
       j["text"] = e.Text;
       j["type"] = DialogTypeName(e.Type);
       j["buttons"] = ButtonNames(e.Buttons);
-      break;
+      return {"error", j};
     case DialogEvent::Kind::Input:
-      j["event"] = "input";
       j["caption"] = e.Caption;
       j["prompt"] = e.Prompt;
       j["value"] = e.Value;
       j["answer"] = e.Answer ? Json(*e.Answer) : Json(nullptr);
-      break;
+      return {"input", j};
     case DialogEvent::Kind::Exception:
-      j["event"] = "exception";
       j["class"] = e.ExceptionClass;
       j["text"] = e.Text;
-      break;
+      return {"exception", j};
   }
-  return j;
+  return {"message", j};
 }
 
 Json MenuItemsJson(const TMenuItem& parent) {
@@ -167,6 +162,20 @@ std::string ExpectedValue(const TPropertyInfo& property, const std::string& path
   return "expected a value for " + path;
 }
 
+// The classes stood in for, each with its objects.
+Json StandInsJson(const std::vector<UnknownClass>& classes) {
+  Json list = Json::array();
+  for (const UnknownClass& u : classes) {
+    Json j = Json::object();
+    j["class"] = u.ClassName;
+    j["objects"] = u.Objects;
+    list.push_back(j);
+  }
+  Json j = Json::object();
+  j["classes"] = list;
+  return j;
+}
+
 }  // namespace
 
 SessionRunner::SessionRunner(std::ostream& transcript, std::ostream& errors, RunnerOptions options)
@@ -176,22 +185,23 @@ SessionRunner::SessionRunner(std::ostream& transcript, std::ostream& errors, Run
   PopupService::Set(nullptr);
   FSession = std::make_unique<DesignerSession>();
   if (HeadlessDialogService* dialogs = HeadlessDialogs())
-    dialogs->OnEvent = [this](const DialogEvent& e) { Transcribe(DialogEventJson(e)); };
+    dialogs->OnEvent = [this](const DialogEvent& e) {
+      auto [event, fields] = DialogEventJson(e);
+      Transcribe(event, fields);
+    };
   if (HeadlessPopupService* popups = Popups())
     popups->OnPopup = [this](TPopupMenu& menu, int x, int y) {
       Json j = Json::object();
-      j["event"] = "popup";
       j["x"] = x;
       j["y"] = y;
       j["items"] = MenuItemsJson(*menu.Items());
-      Transcribe(j);
+      Transcribe("popup", j);
     };
   FSession->OnVerb = [this](const std::string& component, const std::string& verb) {
     Json j = Json::object();
-    j["event"] = "verb";
     j["component"] = component;
     j["verb"] = verb;
-    Transcribe(j);
+    Transcribe("verb", j);
   };
   trovix_package::LoadPackage();
   if (!FOptions.FramesDirectory.empty()) {
@@ -213,7 +223,15 @@ SessionRunner::~SessionRunner() {
   FSession.reset();
 }
 
-void SessionRunner::Transcribe(const Json& line) { FTranscript << JsonLine(line) << '\n'; }
+void SessionRunner::Transcribe(std::string_view event, const Json& fields) {
+  Json j = Json::object();
+  j["event"] = event;
+  j["script"] = FFile;
+  j["line"] = FLine;
+  j["time"] = GetTickCount();
+  for (const auto& [key, value] : fields.items()) j[key] = value;
+  FTranscript << JsonLine(j) << '\n';
+}
 
 void SessionRunner::ReportError(const std::string& file, int line, int column, const std::string& message) {
   FErrors << file;
@@ -278,6 +296,7 @@ void SessionRunner::BeginScript(const std::string& file) {
   FFile = file;
   FLine = 0;
   FStopped = false;
+  Transcribe("script");
 }
 
 int SessionRunner::Run(std::string_view script, const std::string& file) {
@@ -483,7 +502,9 @@ void SessionRunner::Open(const ScriptLine& line) {
   }
   try {
     std::string bytes = ReadWholeFile(PathOf(w[1].Text));
-    MakeCurrent(OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, FOptions.CodePage));
+    std::vector<UnknownClass> stoodIn;
+    MakeCurrent(OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, FOptions.CodePage, &stoodIn));
+    if (!stoodIn.empty()) Transcribe("stand-ins", StandInsJson(stoodIn));
   } catch (const std::exception& e) {
     Fail(w[1].Column, e.what());
   }
@@ -705,7 +726,7 @@ void SessionRunner::State(const ScriptLine& line) {
   else state = ComponentState(Component(line.Number, w[1]));
   Json j = Json::object();
   j["state"] = state;
-  Transcribe(j);
+  Transcribe("state", j);
 }
 
 void SessionRunner::RenderCommand(const ScriptLine& line) {
@@ -732,6 +753,11 @@ void SessionRunner::Expect(const ScriptLine& line) {
   Json state = FormState(root, FSession->DesignerOf(&root));
   std::optional<Json> actual = ValueAtPath(state, path);
   if (actual && *actual == expected) return;
+  Json j = Json::object();
+  j["path"] = path;
+  j["expected"] = expected;
+  if (actual) j["actual"] = *actual;
+  Transcribe("expect", j);
   ReportError(FFile, n, line.Words[1].Column,
               "expect " + path + ": expected " + JsonLine(expected) + ", got " +
                   (actual ? JsonLine(*actual) : std::string("nothing (no such path)")));

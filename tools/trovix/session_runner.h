@@ -75,7 +75,7 @@ class SessionRunner {
   // Runs one command line as a script line would (for the tool's own sequences). A line after one
   // that stopped its script is not run.
   int RunLine(std::string_view line, const std::string& file, int number);
-  // Starts a new script in the transcript: what follows belongs to it.
+  // Starts a new script: its event opens it in the transcript, and what follows belongs to it.
   void BeginScript(const std::string& file);
   // Opens form-file bytes as the `open` command opens a file; file names it in messages.
   int OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns = false);
@@ -139,7 +139,9 @@ class SessionRunner {
   TControl& Target(int line, const ScriptWord& target) const;
   TTrovebar& Collector(int line, const ScriptWord& name) const;
   std::string PathOf(const std::string& path) const;
-  void Transcribe(const Json& line);
+  // Writes an event to the transcript, with the script, the line and the virtual time it came at;
+  // the fields follow those.
+  void Transcribe(std::string_view event, const Json& fields = Json::object());
 
   std::ostream& FTranscript;
   std::ostream& FErrors;
