@@ -104,14 +104,14 @@ void BinaryFormReader::ReadSignature() {
   FPos += 4;
 }
 
-TValueType BinaryFormReader::NextValue() const {
+TValueType BinaryFormReader::PeekValue() const {
   if (FPos == FEnd) Fail("a value type");
   if (!IsValidValueType(*FPos)) Fail("a value type");
   return static_cast<TValueType>(*FPos);
 }
 
 TValueType BinaryFormReader::ReadValueType() {
-  TValueType t = NextValue();
+  TValueType t = PeekValue();
   ++FPos;
   return t;
 }
@@ -121,7 +121,7 @@ void BinaryFormReader::CheckValue(TValueType expected) {
   ++FPos;
 }
 
-bool BinaryFormReader::EndOfList() const {
+bool BinaryFormReader::AtEndMarker() const {
   if (FPos == FEnd) Fail("an item or the end of the list");
   return *FPos == 0;
 }
@@ -131,8 +131,6 @@ std::string_view BinaryFormReader::ReadStr() {
   const unsigned char* text = Take(*length, "the bytes of a short string");
   return {reinterpret_cast<const char*>(text), *length};
 }
-
-std::string_view BinaryFormReader::ReadPropName() { return ReadStr(); }
 
 void BinaryFormReader::ReadPrefix(TFilerFlags& flags, std::optional<int>& childPos, TValueType* childPosType) {
   flags = {};
@@ -229,11 +227,6 @@ std::int64_t BinaryFormReader::ReadInteger(TValueType& kind) {
   kind = ReadValueType();
   if (!IsIntegerType(kind)) FailAt(at, "an integer value");
   return ReadIntegerPayload(kind);
-}
-
-std::int64_t BinaryFormReader::ReadInteger() {
-  TValueType kind;
-  return ReadInteger(kind);
 }
 
 long double BinaryFormReader::ReadFloat() {
@@ -334,12 +327,6 @@ TValueType BinaryFormReader::ReadString(std::string& out) {
   return kind;
 }
 
-std::string BinaryFormReader::ReadString() {
-  std::string s;
-  ReadString(s);
-  return s;
-}
-
 std::string_view BinaryFormReader::ReadIdent() {
   std::size_t at = offset();
   switch (ReadValueType()) {
@@ -360,66 +347,9 @@ std::string_view BinaryFormReader::ReadBinary() {
   return {reinterpret_cast<const char*>(Take(length, "")), length};
 }
 
-void BinaryFormReader::ReadValueInto(TFormValue& v) {
-  std::size_t at = offset();
-  TValueType kind = NextValue();
-  v.Type = kind;
-  switch (kind) {
-    case vaNull:
-    case vaFalse:
-    case vaTrue:
-    case vaNil: ++FPos; return;
-    case vaInt8:
-    case vaInt16:
-    case vaInt32:
-    case vaInt64: v.Integer = ReadInteger(); return;
-    case vaCurrency: v.Integer = ReadCurrency(); return;
-    case vaExtended:
-      v.Extended = ReadExtended();
-      v.Float = static_cast<double>(ExtendedToLongDouble(v.Extended));
-      return;
-    case vaDouble: v.Float = ReadDouble(); return;
-    case vaDate: v.Float = ReadDate(); return;
-    case vaSingle: v.Float = ReadSingle(); return;
-    case vaString:
-    case vaLString:
-    case vaWString:
-    case vaUTF8String: ReadString(v.Text); return;
-    case vaIdent: v.Text = ReadIdent(); return;
-    case vaBinary: v.Text = ReadBinary(); return;
-    case vaSet: ReadSet([&](std::string_view e) { v.SetElements.emplace_back(e); }); return;
-    case vaList:
-      ReadListBegin();
-      while (!EndOfList()) ReadValueInto(v.Items.emplace_back());
-      ReadListEnd();
-      return;
-    case vaCollection:
-      ReadCollectionBegin();
-      while (!EndOfList()) {
-        TFormCollectionItem& item = v.Collection.emplace_back();
-        item.Order = ReadCollectionItemBegin(&item.OrderType);
-        while (!EndOfList()) {
-          TFormProperty& p = item.Properties.emplace_back();
-          p.Name = ReadPropName();
-          ReadValueInto(p.Value);
-        }
-        ReadCollectionItemEnd();
-      }
-      ReadCollectionEnd();
-      return;
-  }
-  FailAt(at, "a value type");
-}
-
-TFormValue BinaryFormReader::ReadValue() {
-  TFormValue v;
-  ReadValueInto(v);
-  return v;
-}
-
 void BinaryFormReader::SkipValue() {
   std::size_t at = offset();
-  TValueType kind = NextValue();
+  TValueType kind = PeekValue();
   switch (kind) {
     case vaNull:
     case vaFalse:
@@ -472,7 +402,11 @@ void BinaryFormReader::SkipValue() {
       FPos += std::size_t{count} * 2;
       return;
     }
-    case vaSet: ReadSet([](std::string_view) {}); return;
+    case vaSet:
+      ReadSetBegin();
+      while (!ReadStr().empty()) {
+      }
+      return;
     case vaList:
       ReadListBegin();
       while (!EndOfList()) SkipValue();
@@ -494,56 +428,18 @@ void BinaryFormReader::SkipValue() {
   FailAt(at, "a value type");
 }
 
-void BinaryFormReader::ClearValue(TFormValue& v) {
-  v.Type = vaNull;
-  v.Text.clear();
-  v.SetElements.clear();
-  v.Items.clear();
-  v.Collection.clear();
-}
-
-void BinaryFormReader::SkipObject() {
-  while (!EndOfList()) {
-    ReadPropName();
-    SkipValue();
-  }
-  ReadPropertiesEnd();
-  while (!EndOfList()) {
-    ReadObjectBegin();
-    SkipObject();
-  }
-  ReadObjectEnd();
-}
-
 namespace {
 
-// ReadObjectInto's walk, with every value read into one scratch value.
+// ReadFormObject's walk, with every value read into one scratch value.
 void VerifyObject(BinaryFormReader& r, TFormValue& scratch) {
   r.ReadObjectBegin();
   while (!r.EndOfList()) {
     r.ReadPropName();
-    BinaryFormReader::ClearValue(scratch);
+    TAbstractObjectReader::ClearValue(scratch);
     r.ReadValueInto(scratch);
   }
   r.ReadPropertiesEnd();
   while (!r.EndOfList()) VerifyObject(r, scratch);
-  r.ReadObjectEnd();
-}
-
-void ReadObjectInto(BinaryFormReader& r, TFormObject& o) {
-  TFormObjectHeader h = r.ReadObjectBegin();
-  o.Flags = h.Flags;
-  o.ChildPos = h.ChildPos;
-  o.ChildPosType = h.ChildPosType;
-  o.ClassName = h.ClassName;
-  o.Name = h.Name;
-  while (!r.EndOfList()) {
-    TFormProperty& p = o.Properties.emplace_back();
-    p.Name = r.ReadPropName();
-    r.ReadValueInto(p.Value);
-  }
-  r.ReadPropertiesEnd();
-  while (!r.EndOfList()) ReadObjectInto(r, o.Children.emplace_back());
   r.ReadObjectEnd();
 }
 
@@ -554,7 +450,7 @@ TFormObject ReadFormObject(std::string_view bytes, TCodePage codePage) {
   TFormObject root;
   root.ResourceHeader = r.ReadResourceHeader();
   r.ReadSignature();
-  ReadObjectInto(r, root);
+  ReadFormObject(r, root);
   return root;
 }
 

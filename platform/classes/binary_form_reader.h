@@ -1,7 +1,6 @@
 #pragma once
-// Reads the binary form stream value by value. This is the byte level only: it knows the
-// layout of objects, properties and values, and nothing of component classes. The component
-// filer walks a stream with it; ReadFormObject below builds the whole tree.
+// The binary form stream's reader driver (form_drivers.h): the byte level only. It knows the
+// layout of objects, properties and values, and nothing of component classes.
 //
 // The stream is "TPF0", then one object:
 //   [prefix]  0xF0 | flags (1 inherited, 2 child position, 4 inline), then the position as an
@@ -33,13 +32,6 @@
 // code page, wide ones from UTF-16, UTF-8 ones checked. Short strings (names, identifiers,
 // set elements) are the file's bytes as they are.
 //
-// Typical walk of one object:
-//   TFormObjectHeader h = r.ReadObjectBegin();
-//   while (!r.EndOfList()) { std::string_view name = r.ReadPropName(); ...read or SkipValue... }
-//   r.ReadPropertiesEnd();
-//   while (!r.EndOfList()) { ...the child, the same way... }
-//   r.ReadObjectEnd();
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -49,25 +41,19 @@
 #include <vector>
 
 #include "platform/classes/code_pages.h"
+#include "platform/classes/form_drivers.h"
 #include "platform/classes/form_value.h"
 
-// What precedes an object's properties.
-struct TFormObjectHeader {
-  TFilerFlags Flags;
-  std::optional<int> ChildPos;
-  TValueType ChildPosType = vaNull;
-  std::string_view ClassName;  // views into the stream
-  std::string_view Name;
-};
-
-class BinaryFormReader {
+class BinaryFormReader final : public TAbstractObjectReader {
  public:
   // The reader keeps a view: the bytes must outlive it.
   explicit BinaryFormReader(std::string_view bytes, TCodePage codePage = TCodePage::Windows1252);
   explicit BinaryFormReader(std::span<const std::uint8_t> bytes, TCodePage codePage = TCodePage::Windows1252);
 
+  std::unique_ptr<TAbstractObjectReader> Clone() const override { return std::make_unique<BinaryFormReader>(*this); }
   TCodePage CodePage() const { return FCodePage; }
-  std::size_t offset() const { return static_cast<std::size_t>(FPos - FBegin); }
+  std::size_t offset() const override { return static_cast<std::size_t>(FPos - FBegin); }
+  [[noreturn]] void FailAt(std::size_t offset, std::string_view expected) const override;
   std::size_t Remaining() const { return static_cast<std::size_t>(FEnd - FPos); }
   bool AtEnd() const { return FPos == FEnd; }
 
@@ -78,78 +64,59 @@ class BinaryFormReader {
   // Reads the compiled-resource header if there is one and returns its bytes (empty when the
   // stream starts with the signature). After it, the reader ends where the resource's data does.
   std::string_view ReadResourceHeader();
-  void ReadSignature();  // "TPF0"
+  void ReadSignature() override;  // "TPF0"
 
-  // The value type byte of the next value, without reading it.
-  TValueType NextValue() const;
+  TValueType NextValue() override { return PeekValue(); }
+  TValueType PeekValue() const;
   TValueType ReadValueType();
   // Reads the type byte and throws unless it is `expected`.
   void CheckValue(TValueType expected);
   // Whether the next byte is the 0 that ends a list, a property list, a set of children or a
   // collection.
-  bool EndOfList() const;
+  bool EndOfList() override { return AtEndMarker(); }
+  bool AtEndMarker() const;
 
-  // Objects. ReadObjectBegin reads the prefix, class name and name.
-  TFormObjectHeader ReadObjectBegin();
-  void ReadPropertiesEnd();
-  void ReadObjectEnd();
+  // ReadObjectBegin reads the prefix, class name and name.
+  TFormObjectHeader ReadObjectBegin() override;
+  void ReadPropertiesEnd() override;
+  void ReadObjectEnd() override;
   // Just the prefix (flags and child position), for a caller that reads names itself.
   void ReadPrefix(TFilerFlags& flags, std::optional<int>& childPos, TValueType* childPosType = nullptr);
-  std::string_view ReadStr();       // a short string, as bytes
-  std::string_view ReadPropName();  // a property's name; call only when !EndOfList()
+  std::string_view ReadStr();  // a short string, as bytes
+  std::string_view ReadPropName() override { return ReadStr(); }
 
-  // Structured values. Each Begin reads the value's type byte; each End reads the closing 0.
-  void ReadListBegin();
-  void ReadListEnd();
-  void ReadCollectionBegin();
-  // One collection item: its order value if it has one, then the vaList marker of its
-  // properties. Call only when !EndOfList().
-  std::optional<std::int64_t> ReadCollectionItemBegin(TValueType* orderType = nullptr);
-  void ReadCollectionItemEnd();
-  void ReadCollectionEnd();
+  // Each Begin of a value reads its type byte; each End reads the closing 0.
+  void ReadListBegin() override;
+  void ReadListEnd() override;
+  void ReadCollectionBegin() override;
+  // The order value if there is one, then the vaList marker of the item's properties.
+  std::optional<std::int64_t> ReadCollectionItemBegin(TValueType* orderType = nullptr) override;
+  void ReadCollectionItemEnd() override;
+  void ReadCollectionEnd() override;
 
   // Scalars: each reads the type byte and the payload, and throws if the kind does not fit.
-  std::int64_t ReadInteger();  // vaInt8, vaInt16, vaInt32, vaInt64
-  std::int64_t ReadInteger(TValueType& kind);
+  using TAbstractObjectReader::ReadInteger;
+  using TAbstractObjectReader::ReadString;
+  std::int64_t ReadInteger(TValueType& kind) override;
   long double ReadFloat();  // vaExtended, vaDouble, vaSingle, or an integer kind
-  TExtendedBytes ReadExtended();
-  double ReadDouble();
-  float ReadSingle();
-  std::int64_t ReadCurrency();  // the amount times 10000
-  double ReadDate();
-  bool ReadBoolean();
-  // Any string kind, into `out` (replacing its content); returns the kind read.
-  TValueType ReadString(std::string& out);
-  std::string ReadString();
-  // vaIdent, and the identifiers the format spells as type bytes: False, True, nil, Null.
-  std::string_view ReadIdent();
-  std::string_view ReadBinary();  // a view of the payload
-  // A set's element identifiers; the callback receives each as a view.
-  template <class F>
-  void ReadSet(F&& element) {
-    CheckValue(vaSet);
-    for (;;) {
-      std::string_view e = ReadStr();
-      if (e.empty()) break;
-      element(e);
-    }
-  }
+  TExtendedBytes ReadExtended() override;
+  double ReadDouble() override;
+  float ReadSingle() override;
+  std::int64_t ReadCurrency() override;
+  double ReadDate() override;
+  bool ReadBoolean() override;
+  TValueType ReadString(std::string& out) override;
+  std::string_view ReadIdent() override;
+  std::string_view ReadBinary() override;  // a view of the payload
+  void ReadSetBegin() override { CheckValue(vaSet); }
+  std::string_view ReadSetElement() override { return ReadStr(); }
 
-  // A whole value of any kind.
-  TFormValue ReadValue();
-  // The same into a value that is empty (as default-constructed) or that has been filled this
-  // way before and cleared with ClearValue, so that its storage serves again.
-  void ReadValueInto(TFormValue& value);
-  static void ClearValue(TFormValue& value);
-  void SkipValue();
-  // The rest of an object whose ReadObjectBegin has been read: its properties, its children and
-  // its end.
-  void SkipObject();
+  // Skips without decoding strings.
+  void SkipValue() override;
 
  private:
   [[noreturn]] void Fail(std::string_view expected) const;
   void ReadEndMarker(std::string_view what);
-  [[noreturn]] void FailAt(std::size_t offset, std::string_view expected) const;
   const unsigned char* Take(std::size_t count, std::string_view what);
   std::uint32_t ReadLength(std::string_view what);
   std::int64_t ReadIntegerPayload(TValueType kind);

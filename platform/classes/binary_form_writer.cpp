@@ -5,21 +5,6 @@
 
 #include "platform/classes/exceptions.h"
 
-namespace {
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 BinaryFormWriter::BinaryFormWriter(std::string& out, TCodePage codePage) : FOut(out), FCodePage(codePage) {}
 
 void BinaryFormWriter::Put16(std::uint16_t v) {
@@ -100,8 +85,6 @@ void BinaryFormWriter::WriteCollectionItemBegin(std::optional<std::int64_t> orde
   WriteValueType(vaList);
 }
 
-void BinaryFormWriter::WriteInteger(std::int64_t value) { WriteInteger(value, IntegerTypeFor(value)); }
-
 void BinaryFormWriter::WriteInteger(std::int64_t value, TValueType kind) {
   if (!IsIntegerType(kind) || IntegerTypeFor(value) > kind)
     throw EWriteError("The integer " + std::to_string(value) + " does not fit " + std::string(ValueTypeName(kind)));
@@ -118,8 +101,6 @@ void BinaryFormWriter::WriteExtended(const TExtendedBytes& bytes) {
   WriteValueType(vaExtended);
   FOut.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
-
-void BinaryFormWriter::WriteExtended(long double value) { WriteExtended(ExtendedFromLongDouble(value)); }
 
 void BinaryFormWriter::WriteDouble(double value) {
   WriteValueType(vaDouble);
@@ -160,26 +141,6 @@ void BinaryFormWriter::WriteEncoded8(std::string_view bytes, TValueType kind) {
   FOut.append(bytes);
 }
 
-void BinaryFormWriter::WriteString(std::string_view text) {
-  if (IsAscii(text)) {
-    WriteEncoded8(text, text.size() <= 255 ? vaString : vaLString);
-    return;
-  }
-  TUtf16Measure utf16 = MeasureUtf16(text);
-  if (!utf16.LoneSurrogate) {
-    FScratch.clear();
-    if (EncodeCodePage(text, FCodePage, FScratch, false)) {
-      WriteEncoded8(FScratch, FScratch.size() <= 255 ? vaString : vaLString);
-      return;
-    }
-    if (text.size() < 2 * utf16.Units) {
-      WriteString(text, vaUTF8String);
-      return;
-    }
-  }
-  WriteString(text, vaWString);
-}
-
 void BinaryFormWriter::WriteString(std::string_view text, TValueType kind) {
   switch (kind) {
     case vaString:
@@ -213,14 +174,8 @@ void BinaryFormWriter::WriteString(std::string_view text, TValueType kind) {
 }
 
 void BinaryFormWriter::WriteIdent(std::string_view ident) {
-  if (SameTextAscii(ident, "False")) WriteValueType(vaFalse);
-  else if (SameTextAscii(ident, "True")) WriteValueType(vaTrue);
-  else if (SameTextAscii(ident, "nil")) WriteValueType(vaNil);
-  else if (SameTextAscii(ident, "Null")) WriteValueType(vaNull);
-  else {
-    WriteValueType(vaIdent);
-    WriteStr(ident);
-  }
+  WriteValueType(vaIdent);
+  WriteStr(ident);
 }
 
 void BinaryFormWriter::WriteBinary(std::string_view bytes) {
@@ -233,73 +188,6 @@ void BinaryFormWriter::WriteBinary(std::string_view bytes) {
 void BinaryFormWriter::WriteSetElement(std::string_view element) {
   if (element.empty()) throw EWriteError("A set element needs a name");
   WriteStr(element);
-}
-
-void BinaryFormWriter::WriteSet(const std::vector<std::string>& elements) {
-  WriteSetBegin();
-  for (const std::string& e : elements) WriteSetElement(e);
-  WriteSetEnd();
-}
-
-void BinaryFormWriter::WriteValue(const TFormValue& v) {
-  switch (v.Type) {
-    case vaNull:
-    case vaFalse:
-    case vaTrue:
-    case vaNil: WriteValueType(v.Type); return;
-    case vaInt8:
-    case vaInt16:
-    case vaInt32:
-    case vaInt64: WriteInteger(v.Integer, v.Type); return;
-    case vaCurrency: WriteCurrency(v.Integer); return;
-    case vaExtended: WriteExtended(v.Extended); return;
-    case vaDouble: WriteDouble(v.Float); return;
-    case vaDate: WriteDate(v.Float); return;
-    case vaSingle: WriteSingle(static_cast<float>(v.Float)); return;
-    case vaString:
-    case vaLString:
-    case vaWString:
-    case vaUTF8String: WriteString(v.Text, v.Type); return;
-    case vaIdent:
-      WriteValueType(vaIdent);
-      WriteStr(v.Text);
-      return;
-    case vaBinary: WriteBinary(v.Text); return;
-    case vaSet: WriteSet(v.SetElements); return;
-    case vaList:
-      WriteListBegin();
-      for (const TFormValue& item : v.Items) {
-        if (item.Type == vaNull) throw EWriteError("A list cannot hold Null: it would end the list");
-        WriteValue(item);
-      }
-      WriteListEnd();
-      return;
-    case vaCollection:
-      WriteCollectionBegin();
-      for (const TFormCollectionItem& item : v.Collection) {
-        WriteCollectionItemBegin(item.Order, item.OrderType);
-        for (const TFormProperty& p : item.Properties) {
-          WritePropName(p.Name);
-          WriteValue(p.Value);
-        }
-        WriteCollectionItemEnd();
-      }
-      WriteCollectionEnd();
-      return;
-  }
-  throw EWriteError("Not a value type: " + std::to_string(static_cast<int>(v.Type)));
-}
-
-void WriteFormObject(BinaryFormWriter& w, const TFormObject& o) {
-  w.WriteObjectBegin(o.Flags, o.ChildPos ? std::optional<std::int64_t>(*o.ChildPos) : std::nullopt, o.ClassName, o.Name,
-                     o.ChildPosType);
-  for (const TFormProperty& p : o.Properties) {
-    w.WritePropName(p.Name);
-    w.WriteValue(p.Value);
-  }
-  w.WritePropertiesEnd();
-  for (const TFormObject& child : o.Children) WriteFormObject(w, child);
-  w.WriteObjectEnd();
 }
 
 std::string WriteFormObject(const TFormObject& root, TCodePage codePage) {

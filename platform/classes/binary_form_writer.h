@@ -1,19 +1,8 @@
 #pragma once
-// Writes the binary form stream value by value, the mirror of BinaryFormReader (see there for
-// the layout). Appends to a caller's byte string, so that a whole form is written with one
-// growing buffer.
-//
-// Strings are given as internal UTF-8 (code_pages.h). WriteString picks the conventional
-// kind for the text (StringTypeFor); WriteString with a kind writes exactly that kind and
-// throws EWriteError when the text does not fit it. Short strings (names, identifiers, set
-// elements) are written as their bytes and must not be longer than 255.
-//
-// Typical object:
-//   w.WriteObjectBegin(flags, childPos, "TButton", "Button1");
-//   w.WritePropName("Left"); w.WriteInteger(8);
-//   w.WritePropertiesEnd();
-//   ...children...
-//   w.WriteObjectEnd();
+// The binary form stream's writer driver (form_drivers.h), the mirror of BinaryFormReader (see
+// there for the layout). Appends to a caller's byte string, so that a whole form is written with
+// one growing buffer. Short strings (names, identifiers, set elements) are written as their bytes
+// and must not be longer than 255.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,13 +12,14 @@
 #include <vector>
 
 #include "platform/classes/code_pages.h"
+#include "platform/classes/form_drivers.h"
 #include "platform/classes/form_value.h"
 
-class BinaryFormWriter {
+class BinaryFormWriter final : public TAbstractObjectWriter {
  public:
   explicit BinaryFormWriter(std::string& out, TCodePage codePage = TCodePage::Windows1252);
 
-  TCodePage CodePage() const { return FCodePage; }
+  TCodePage CodePage() const override { return FCodePage; }
   std::size_t offset() const { return FOut.size(); }
   std::string& Output() { return FOut; }
 
@@ -37,49 +27,45 @@ class BinaryFormWriter {
   // signature; EndResource, after the root object, sets its size field to the data's size.
   void BeginResource(std::string_view header);
   void EndResource();
-  void WriteSignature();  // "TPF0"
+  void WriteSignature() override;  // "TPF0"
 
-  // Objects. The prefix is written when there are flags or a child position (ffChildPos is
-  // set by the presence of childPos); childPosType vaNull writes the narrowest integer kind.
+  // The prefix is written when there are flags or a child position.
   void WritePrefix(TFilerFlags flags, std::optional<std::int64_t> childPos = std::nullopt,
                    TValueType childPosType = vaNull);
   void WriteObjectBegin(TFilerFlags flags, std::optional<std::int64_t> childPos, std::string_view className,
-                        std::string_view name, TValueType childPosType = vaNull);
-  void WritePropertiesEnd() { FOut.push_back('\0'); }
-  void WriteObjectEnd() { FOut.push_back('\0'); }
+                        std::string_view name, TValueType childPosType = vaNull) override;
+  void WritePropertiesEnd() override { FOut.push_back('\0'); }
+  void WriteObjectEnd() override { FOut.push_back('\0'); }
   void WriteStr(std::string_view shortString);
-  void WritePropName(std::string_view name);
+  void WritePropName(std::string_view name) override;
 
   void WriteValueType(TValueType type) { FOut.push_back(static_cast<char>(type)); }
-  void WriteListBegin() { WriteValueType(vaList); }
-  void WriteListEnd() { FOut.push_back('\0'); }
-  void WriteCollectionBegin() { WriteValueType(vaCollection); }
-  void WriteCollectionItemBegin(std::optional<std::int64_t> order = std::nullopt, TValueType orderType = vaNull);
-  void WriteCollectionItemEnd() { FOut.push_back('\0'); }
-  void WriteCollectionEnd() { FOut.push_back('\0'); }
+  void WriteListBegin() override { WriteValueType(vaList); }
+  void WriteListEnd() override { FOut.push_back('\0'); }
+  void WriteCollectionBegin() override { WriteValueType(vaCollection); }
+  void WriteCollectionItemBegin(std::optional<std::int64_t> order = std::nullopt,
+                                TValueType orderType = vaNull) override;
+  void WriteCollectionItemEnd() override { FOut.push_back('\0'); }
+  void WriteCollectionEnd() override { FOut.push_back('\0'); }
 
-  void WriteInteger(std::int64_t value);                   // narrowest kind
-  void WriteInteger(std::int64_t value, TValueType kind);  // vaInt8..vaInt64, checked
-  void WriteExtended(const TExtendedBytes& bytes);
-  void WriteExtended(long double value);
-  void WriteDouble(double value);
-  void WriteSingle(float value);
-  void WriteCurrency(std::int64_t scaledBy10000);
-  void WriteDate(double value);
-  void WriteBoolean(bool value) { WriteValueType(value ? vaTrue : vaFalse); }
-  void WriteNil() { WriteValueType(vaNil); }
-  void WriteString(std::string_view text);
-  void WriteString(std::string_view text, TValueType kind);
-  // An identifier; False, True, nil and Null (in any letter case) become their type bytes.
-  void WriteIdent(std::string_view ident);
-  void WriteBinary(std::string_view bytes);
-  void WriteSetBegin() { WriteValueType(vaSet); }
-  void WriteSetElement(std::string_view element);  // must not be empty
-  void WriteSetEnd() { FOut.push_back('\0'); }
-  void WriteSet(const std::vector<std::string>& elements);
-
-  // A whole value, of exactly its kind.
-  void WriteValue(const TFormValue& value);
+  using TAbstractObjectWriter::WriteExtended;
+  using TAbstractObjectWriter::WriteInteger;
+  using TAbstractObjectWriter::WriteString;
+  void WriteInteger(std::int64_t value, TValueType kind) override;
+  void WriteExtended(const TExtendedBytes& bytes) override;
+  void WriteDouble(double value) override;
+  void WriteSingle(float value) override;
+  void WriteCurrency(std::int64_t scaledBy10000) override;
+  void WriteDate(double value) override;
+  void WriteBoolean(bool value) override { WriteValueType(value ? vaTrue : vaFalse); }
+  void WriteNil() override { WriteValueType(vaNil); }
+  void WriteNull() override { WriteValueType(vaNull); }
+  void WriteString(std::string_view text, TValueType kind) override;
+  void WriteIdent(std::string_view ident) override;
+  void WriteBinary(std::string_view bytes) override;
+  void WriteSetBegin() override { WriteValueType(vaSet); }
+  void WriteSetElement(std::string_view element) override;
+  void WriteSetEnd() override { FOut.push_back('\0'); }
 
  private:
   void Put16(std::uint16_t v);
@@ -95,4 +81,3 @@ class BinaryFormWriter {
 
 // The whole tree as a stream, behind its resource header if the root has one.
 std::string WriteFormObject(const TFormObject& root, TCodePage codePage = TCodePage::Windows1252);
-void WriteFormObject(BinaryFormWriter& writer, const TFormObject& object);

@@ -6,9 +6,8 @@
 #include <span>
 #include <unordered_map>
 
-#include "platform/classes/binary_form_reader.h"
 #include "platform/classes/exceptions.h"
-#include "platform/classes/value_filer.h"
+#include "platform/classes/form_drivers.h"
 
 namespace {
 
@@ -94,16 +93,11 @@ struct Declared {
   bool Done = false;
 };
 
-class Collector final : public TFiler {
- public:
-  explicit Collector(bool reading) : FReading(reading) {}
-  void DefineProperty(const std::string& name, TReaderProc read, TWriterProc write, bool hasData) override {
-    for (Declared& d : Items)
-      if (SameText(d.Name, name)) {
-        d = {name, std::move(read), std::move(write), hasData};
-        return;
-      }
-    Items.push_back({name, std::move(read), std::move(write), hasData});
+// What one component's DefineProperties declared; a name declared again replaces the first.
+struct DeclaredList {
+  void Add(const std::string& name, TFiler::TReaderProc read, TFiler::TWriterProc write, bool hasData) {
+    if (Declared* d = Find(name)) *d = {name, std::move(read), std::move(write), hasData};
+    else Items.push_back({name, std::move(read), std::move(write), hasData});
   }
   Declared* Find(std::string_view name) {
     for (Declared& d : Items)
@@ -111,37 +105,6 @@ class Collector final : public TFiler {
     return nullptr;
   }
   std::vector<Declared> Items;
-  bool FReading;
-};
-
-// DefineProperties tells reading from writing by the filer's class.
-class ReadingCollector final : public TReader {
- public:
-  void DefineProperty(const std::string& name, TReaderProc read, TWriterProc write, bool hasData) override {
-    Inner.DefineProperty(name, std::move(read), std::move(write), hasData);
-  }
-  void ReadListBegin() override {}
-  bool EndOfList() override { return true; }
-  void ReadListEnd() override {}
-  std::string ReadString() override { return {}; }
-  std::int64_t ReadInteger() override { return 0; }
-  bool ReadBoolean() override { return false; }
-  std::string ReadIdent() override { return {}; }
-  Collector Inner{true};
-};
-
-class WritingCollector final : public TWriter {
- public:
-  void DefineProperty(const std::string& name, TReaderProc read, TWriterProc write, bool hasData) override {
-    Inner.DefineProperty(name, std::move(read), std::move(write), hasData);
-  }
-  void WriteListBegin() override {}
-  void WriteListEnd() override {}
-  void WriteString(const std::string&) override {}
-  void WriteInteger(std::int64_t) override {}
-  void WriteBoolean(bool) override {}
-  void WriteIdent(const std::string&) override {}
-  Collector Inner{false};
 };
 
 std::string PathOf(const TComponent& c) {
@@ -162,106 +125,14 @@ void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const W
 template <class Find>
 bool ResolveWith(TObject& object, std::string_view path, TObject*& target, const TPropertyInfo*& property, Find&& find);
 
-// What the filer reads components from: a tree, or a binary stream straight away. A source
-// stands at one object at a time: its header has been taken, then its properties are taken one
-// by one, then its children, each entered and left.
-struct TObjectHeader {
-  TFilerFlags Flags;
-  std::optional<int> ChildPos;
-  TValueType ChildPosType = vaNull;
-  std::string_view ClassName;
-  std::string_view Name;
-};
-
-class StreamSource {
- public:
-  // The reader stands at the root object; its header is read here.
-  explicit StreamSource(BinaryFormReader& reader) : FReader(reader) { Begin(); }
-  TObjectHeader Header() const { return FHeader; }
-  std::size_t PropertyCount() const {
-    BinaryFormReader r = FReader;
-    std::size_t count = 0;
-    for (; !r.EndOfList(); ++count) {
-      r.ReadPropName();
-      r.SkipValue();
-    }
-    return count;
-  }
-  bool NextProperty(TStreamedEntry& into) {
-    if (FReader.EndOfList()) return false;
-    into.Name = FReader.ReadPropName();
-    FReader.ReadValueInto(into.Value);
-    return true;
-  }
-  // Only after every property has been taken.
-  bool EnterChild() {
-    if (FInProperties) {
-      FReader.ReadPropertiesEnd();
-      FInProperties = false;
-    }
-    if (FReader.EndOfList()) return false;
-    Begin();
-    return true;
-  }
-  void Leave() {
-    if (FInProperties) FReader.ReadPropertiesEnd();
-    FReader.ReadObjectEnd();
-    FInProperties = false;
-  }
-  void SkipRest() {
-    FReader.SkipObject();
-    FInProperties = false;
-  }
-
-  class Preview final : public TFormObjectPreview {
-   public:
-    Preview(const TObjectHeader& h, const BinaryFormReader& properties) : FProperties(properties) {
-      ClassName = h.ClassName;
-      Name = h.Name;
-      Flags = h.Flags;
-    }
-    bool HasChildren() const override {
-      BinaryFormReader r = FProperties;
-      while (!r.EndOfList()) {
-        r.ReadPropName();
-        r.SkipValue();
-      }
-      r.ReadPropertiesEnd();
-      return !r.EndOfList();
-    }
-    bool HasProperty(std::string_view name) const override {
-      BinaryFormReader r = FProperties;
-      while (!r.EndOfList()) {
-        if (SameText(r.ReadPropName(), name)) return true;
-        r.SkipValue();
-      }
-      return false;
-    }
-
-   private:
-    BinaryFormReader FProperties;  // a copy standing at the properties
-  };
-  Preview MakePreview() const { return Preview(FHeader, FReader); }
-
- private:
-  void Begin() {
-    TFormObjectHeader h = FReader.ReadObjectBegin();
-    FHeader = {h.Flags, h.ChildPos, h.ChildPosType, h.ClassName, h.Name};
-    FInProperties = true;
-  }
-  BinaryFormReader& FReader;
-  TObjectHeader FHeader;
-  bool FInProperties = false;
-};
-
 // A streamed value that went to a published property, for the baselines taken once the whole
 // stream is read: kept here, side by side, so that taking them need not go through the records
 // of thousands of components by name.
 struct TAppliedValue {
   const TObject* Target;
   const TPropertyInfo* Property;
-  const TFormValue* Value;  // in its component's record, which no longer grows
-  std::int64_t Integer;     // the value, when both it and the property are integers
+  std::size_t Entry;     // the value's place in its component's record
+  std::int64_t Integer;  // the value, when both it and the property are integers
   bool IsInteger;
 };
 
@@ -324,96 +195,6 @@ class TPropertyLookup {
   Table* FLast = nullptr;
 };
 
-struct TReading {
-  const TComponentFactory& Factory;
-  TPropertyLookup Properties;
-  std::vector<TComponent*> Read;  // in the order read
-  std::vector<TAppliedValue> Applied;
-  std::vector<std::pair<std::size_t, std::size_t>> AppliedOf;  // by the place in Read
-};
-
-template <class Source>
-void ReadProperties(TComponent& c, Source& source, const TObjectHeader& header, std::string_view resourceHeader,
-                    TReading& reading) {
-  const std::size_t applied = reading.Applied.size();
-  std::optional<ReadingCollector> defined;  // asked for only when a property is not published
-  TStreamedState& state = StateFor(c);
-  state.Entries.clear();
-  const std::size_t count = source.PropertyCount();
-  state.Entries.reserve(count);
-  state.Flags = header.Flags;
-  state.ChildPos = header.ChildPos;
-  state.ChildPosType = header.ChildPosType;
-  state.ResourceHeader = resourceHeader;
-  for (std::size_t i = 0; i < count; ++i) {
-    // Each value goes straight into its place in the record and is applied from there.
-    TStreamedEntry& e = state.Entries.emplace_back();
-    source.NextProperty(e);
-    auto where = [&] { return PathOf(c) + "." + e.Name; };
-    TObject* target = nullptr;
-    const TPropertyInfo* info = nullptr;
-    if (ResolveWith(c, e.Name, target, info,
-                    [&](const TClassInfo& cls, std::string_view name) { return reading.Properties.Find(cls, name); })) {
-      Apply(*info, *target, e.Value, where);
-      const bool integer = info->Kind == TPropKind::Integer && IsIntegerType(e.Value.Type);
-      reading.Applied.push_back({target, info, &e.Value, integer ? e.Value.Integer : 0, integer});
-    } else {
-      if (!defined) {
-        defined.emplace();
-        c.DefineProperties(*defined);
-      }
-      if (Declared* d = defined->Inner.Find(e.Name)) {
-        e.Defined = true;
-        TValueReader reader(e.Value, where());
-        if (d->Read) d->Read(reader);
-        if (!reader.Finished()) throw EReadError("Invalid property value of " + where() + ": more than was read");
-      }
-    }
-  }
-  state.ChildOrder.clear();
-  reading.AppliedOf.emplace_back(applied, reading.Applied.size());
-}
-
-template <class Source>
-void ReadChildren(Source& source, TComponent& parent, TComponent& owner, TReading& reading, int depth) {
-  if (depth > kMaxComponentNesting) throw EReadError("Objects nest too deeply at " + PathOf(parent));
-  while (source.EnterChild()) {
-    const TObjectHeader child = source.Header();
-    TComponent* c = nullptr;
-    try {
-      c = reading.Factory(source.MakePreview(), &owner);
-    } catch (const EAbort&) {
-      source.SkipRest();  // the class refused to be made here; the object is left out with all it holds
-      continue;
-    }
-    if (!c)
-      throw EReadError("Class " + std::string(child.ClassName) + " not found (object " + std::string(child.Name) +
-                       " in " + PathOf(parent) + ")");
-    c->SetComponentState(csLoading, true);
-    c->SetComponentState(csReading, true);
-    reading.Read.push_back(c);
-    if (!child.Name.empty()) {
-      const std::string name(child.Name);
-      try {
-        c->SetName(name);
-      } catch (const EComponentError&) {
-        // Names are unique per owner: a name its owner already has belongs to the object this
-        // one stands in (a frame's component inside an inherited form).
-        if (&parent == &owner) throw;
-        parent.InsertComponent(c);
-        c->SetName(name);
-      }
-    }
-    c->SetParentComponent(&parent);
-    ReadProperties(*c, source, child, {}, reading);
-    StateFor(parent).ChildOrder.push_back(c->Serial());
-    if (&parent != &owner && c->GetParentComponent() != &parent) StateFor(*c).StreamedParent = parent.Serial();
-    bool ownsChildren = child.Flags.Contains(ffInline);
-    ReadChildren(source, *c, ownsChildren ? *c : owner, reading, depth + 1);
-    source.Leave();
-  }
-}
-
 // An ordinal with a plain default that holds it is not written while it keeps it, and a value
 // that leaves it differs from it: such a property needs no baseline when its stream lacks it.
 bool BaselineNeedless(const TPropertyInfo& p, const TObject& object) {
@@ -441,7 +222,7 @@ void CollectBaseline(TObject& object, const std::string& prefix, TStreamedState&
         same = p->GetOrd(object) == a.Integer;  // as SameValue compares two integers
       } else {
         if (!now) now = PropertyValue(*p, object);
-        same = SameValue(*a.Value, *now);
+        same = SameValue(state.Entries[a.Entry].Value, *now);
       }
       if (same) break;
     }
@@ -456,31 +237,6 @@ const TFormValue* BaselineOf(const TStreamedState* state, std::string_view path)
   for (const TFormProperty& p : state->Baseline)
     if (SameText(p.Name, path)) return &p.Value;
   return nullptr;
-}
-
-TFormValue ValueOfWriter(const Declared& d) {
-  TValueWriter writer;
-  d.Write(writer);
-  return writer.Result();
-}
-
-// The stored properties the stream did not hold, unless they still have the value they had
-// when the stream had been read.
-void AppendStored(TObject& object, const std::string& prefix, std::vector<TFormProperty>& out,
-                  const std::vector<std::string>& written, const TStreamedState* state, int depth) {
-  for (const TPropertyInfo* p : object.ClassType().AllProperties()) {
-    std::string name = prefix + p->Name;
-    if (std::any_of(written.begin(), written.end(), [&](const std::string& w) { return SameText(w, name); })) continue;
-    if (p->Kind == TPropKind::Class) {
-      if (!p->Stored(object) || !p->GetObject || depth > 4) continue;
-      if (TPersistent* sub = p->GetObject(object)) AppendStored(*sub, name + ".", out, written, state, depth + 1);
-      continue;
-    }
-    if (!p->Stored(object)) continue;
-    TFormValue now = PropertyValue(*p, object);
-    if (const TFormValue* before = BaselineOf(state, name); before && SameValue(*before, now)) continue;
-    out.push_back({name, std::move(now)});
-  }
 }
 
 // Components of a scope by the component they nest in.
@@ -519,76 +275,381 @@ void MapTree(TComponent& root, ChildMap& map) {
   }
 }
 
-TFormObject WriteObject(TComponent& c, ChildMap& map, int depth) {
-  if (depth > kMaxComponentNesting) throw EWriteError("Objects nest too deeply at " + PathOf(c));
-  TFormObject out;
-  out.ClassName = c.ClassName();
-  out.Name = c.Name();
-  const TStreamedState* state = StreamedStateOf(c);
-  if (state) {
-    out.Flags = state->Flags;
-    out.ChildPos = state->ChildPos;
-    out.ChildPosType = state->ChildPosType;
-    out.ResourceHeader = state->ResourceHeader;
+// The reading walk. Every component is loading and reading until the whole stream is read;
+// then its baseline is taken and each gets Loaded, in the order read. To DefineProperties it is
+// the TReader: a declared property's value is read whole into the component's record first, and
+// the property's reader then takes it from there, so that the record keeps it as the stream had
+// it.
+class TComponentReader final : public TReader {
+ public:
+  TComponentReader(TAbstractObjectReader& driver, const TComponentFactory& factory)
+      : FDriver(driver), FFactory(factory) {}
+
+  void ReadRoot(TComponent& root, std::string_view resourceHeader) {
+    FRead.push_back(&root);
+    root.SetComponentState(csLoading, true);
+    root.SetComponentState(csReading, true);
+    const TFormObjectHeader header = FDriver.ReadObjectBegin();
+    if (!header.Name.empty()) root.SetName(std::string(header.Name));
+    ReadProperties(root, header, resourceHeader);
+    ReadChildren(root, root, 1);
+    FDriver.ReadObjectEnd();
+    // One walk over the components takes every baseline and ends reading: each pass over all of
+    // them costs, the components being too many to stay in the cache.
+    const std::span<const TAppliedValue> applied(FApplied);
+    for (std::size_t i = 0; i < FRead.size(); ++i) {
+      TComponent* c = FRead[i];
+      TStreamedState& state = StateFor(*c);
+      state.Baseline.clear();
+      const auto [from, to] = FAppliedOf[i];
+      CollectBaseline(*c, "", state, applied.subspan(from, to - from), 0);
+      c->SetComponentState(csReading, false);
+    }
+    for (TComponent* c : FRead) c->Loaded();
   }
-  WritingCollector defined;
-  c.DefineProperties(defined);
-  std::vector<std::string> written;
-  if (state) {
-    for (const TStreamedEntry& e : state->Entries) {
-      if (e.Defined) {
-        Declared* d = defined.Inner.Find(e.Name);
-        if (!d || d->Done) continue;
-        d->Done = true;
-        if (!d->Write) continue;
-        TFormValue now = ValueOfWriter(*d);
-        if (SameValue(now, e.Value)) out.Properties.push_back({e.Name, e.Value});
-        else if (d->HasData) out.Properties.push_back({e.Name, std::move(now)});
-        continue;
-      }
+
+  void DefineProperty(const std::string& name, TReaderProc read, TWriterProc write, bool hasData) override {
+    FDeclared.Add(name, std::move(read), std::move(write), hasData);
+  }
+  void ReadListBegin() override {
+    const TFormValue& v = Next("a list");
+    if (v.Type != vaList) Fail("a list");
+    FLevels.push_back({&v, 0});
+  }
+  bool EndOfList() override { return FLevels.empty() || FLevels.back().Index >= FLevels.back().List->Items.size(); }
+  void ReadListEnd() override {
+    if (FLevels.empty() || !EndOfList()) Fail("the end of the list");
+    FLevels.pop_back();
+  }
+  std::string ReadString() override {
+    const TFormValue& v = Next("a string");
+    if (!IsStringType(v.Type)) Fail("a string");
+    return v.Text;
+  }
+  std::int64_t ReadInteger() override {
+    const TFormValue& v = Next("an integer");
+    if (!IsIntegerType(v.Type)) Fail("an integer");
+    return v.Integer;
+  }
+  bool ReadBoolean() override {
+    const TFormValue& v = Next("a boolean");
+    if (v.Type != vaTrue && v.Type != vaFalse) Fail("a boolean");
+    return v.Type == vaTrue;
+  }
+  std::string ReadIdent() override {
+    const TFormValue& v = Next("an identifier");
+    switch (v.Type) {
+      case vaIdent: return v.Text;
+      case vaTrue: return "True";
+      case vaFalse: return "False";
+      case vaNil: return "nil";
+      default: Fail("an identifier");
+    }
+  }
+
+ private:
+  struct Level {
+    const TFormValue* List;
+    std::size_t Index;
+  };
+
+  void ReadProperties(TComponent& c, const TFormObjectHeader& header, std::string_view resourceHeader) {
+    const std::size_t applied = FApplied.size();
+    bool declared = false;  // DefineProperties is asked only when a property is not published
+    TStreamedState& state = StateFor(c);
+    state.Entries.clear();
+    state.Flags = header.Flags;
+    state.ChildPos = header.ChildPos;
+    state.ChildPosType = header.ChildPosType;
+    state.ResourceHeader = resourceHeader;
+    while (!FDriver.EndOfList()) {
+      // Each value goes straight into its place in the record and is applied from there.
+      const std::size_t index = state.Entries.size();
+      TStreamedEntry& e = state.Entries.emplace_back();
+      e.Name = FDriver.ReadPropName();
+      FDriver.ReadValueInto(e.Value);
+      auto where = [&] { return PathOf(c) + "." + e.Name; };
       TObject* target = nullptr;
       const TPropertyInfo* info = nullptr;
-      if (!ResolvePropertyPath(c, e.Name, target, info)) {
-        out.Properties.push_back({e.Name, e.Value});
+      if (ResolveWith(c, e.Name, target, info,
+                      [&](const TClassInfo& cls, std::string_view name) { return FProperties.Find(cls, name); })) {
+        Apply(*info, *target, e.Value, where);
+        const bool integer = info->Kind == TPropKind::Integer && IsIntegerType(e.Value.Type);
+        FApplied.push_back({target, info, index, integer ? e.Value.Integer : 0, integer});
         continue;
       }
-      written.push_back(e.Name);
-      if (info->Kind == TPropKind::Class) continue;
-      TFormValue now = PropertyValue(*info, *target);
-      const TFormValue* before = BaselineOf(state, e.Name);
-      if ((before && SameValue(*before, now)) || SameValue(e.Value, now)) {
-        out.Properties.push_back({e.Name, e.Value});
+      if (!declared) {
+        FDeclared.Items.clear();
+        c.DefineProperties(*this);
+        declared = true;
+      }
+      if (Declared* d = FDeclared.Find(e.Name)) {
+        e.Defined = true;
+        if (d->Read) ReadDefined(*d, e.Value, where());
+      }
+    }
+    FDriver.ReadPropertiesEnd();
+    state.ChildOrder.clear();
+    FAppliedOf.emplace_back(applied, FApplied.size());
+  }
+
+  void ReadDefined(const Declared& d, const TFormValue& value, std::string where) {
+    FValue = &value;
+    FValueTaken = false;
+    FLevels.clear();
+    FWhere = std::move(where);
+    d.Read(*this);
+    if (!FValueTaken || !FLevels.empty())
+      throw EReadError("Invalid property value of " + FWhere + ": more than was read");
+    FValue = nullptr;
+  }
+
+  [[noreturn]] void Fail(const char* expected) const {
+    throw EReadError("Invalid property value of " + FWhere + ": expected " + expected);
+  }
+
+  // The next value of the declared property being read, in stream order.
+  const TFormValue& Next(const char* expected) {
+    if (!FValue) throw EReadError(std::string("Nothing to read: expected ") + expected);
+    if (FLevels.empty()) {
+      if (FValueTaken) Fail(expected);
+      FValueTaken = true;
+      return *FValue;
+    }
+    Level& top = FLevels.back();
+    if (top.Index >= top.List->Items.size()) Fail(expected);
+    return top.List->Items[top.Index++];
+  }
+
+  void ReadChildren(TComponent& parent, TComponent& owner, int depth) {
+    if (depth > kMaxComponentNesting) throw EReadError("Objects nest too deeply at " + PathOf(parent));
+    while (!FDriver.EndOfList()) {
+      const TFormObjectHeader child = FDriver.ReadObjectBegin();
+      TComponent* c = nullptr;
+      try {
+        c = FFactory(Preview(child, FDriver), &owner);
+      } catch (const EAbort&) {
+        FDriver.SkipObject();  // the class refused to be made here; the object is left out with all it holds
         continue;
       }
-      if (!info->Stored(*target) && !info->KeepWhenStreamed) continue;
-      out.Properties.push_back({e.Name, std::move(now)});
+      if (!c)
+        throw EReadError("Class " + std::string(child.ClassName) + " not found (object " + std::string(child.Name) +
+                         " in " + PathOf(parent) + ")");
+      c->SetComponentState(csLoading, true);
+      c->SetComponentState(csReading, true);
+      FRead.push_back(c);
+      if (!child.Name.empty()) {
+        const std::string name(child.Name);
+        try {
+          c->SetName(name);
+        } catch (const EComponentError&) {
+          // Names are unique per owner: a name its owner already has belongs to the object this
+          // one stands in (a frame's component inside an inherited form).
+          if (&parent == &owner) throw;
+          parent.InsertComponent(c);
+          c->SetName(name);
+        }
+      }
+      c->SetParentComponent(&parent);
+      ReadProperties(*c, child, {});
+      StateFor(parent).ChildOrder.push_back(c->Serial());
+      if (&parent != &owner && c->GetParentComponent() != &parent) StateFor(*c).StreamedParent = parent.Serial();
+      bool ownsChildren = child.Flags.Contains(ffInline);
+      ReadChildren(*c, ownsChildren ? *c : owner, depth + 1);
+      FDriver.ReadObjectEnd();
     }
   }
-  AppendStored(c, "", out.Properties, written, state, 0);
-  for (Declared& d : defined.Inner.Items)
-    if (!d.Done && d.HasData && d.Write) out.Properties.push_back({d.Name, ValueOfWriter(d)});
 
-  std::vector<TComponent*> children;
-  if (auto it = map.find(&c); it != map.end()) children = std::move(it->second);
-  // Children as the stream had them first, then the new ones in component order.
-  std::vector<TComponent*> ordered;
-  ordered.reserve(children.size());
-  if (state && !state->ChildOrder.empty()) {
-    std::unordered_map<std::uint64_t, std::size_t> place;
-    for (std::size_t i = 0; i < children.size(); ++i) place[children[i]->Serial()] = i;
-    for (std::uint64_t serial : state->ChildOrder) {
-      auto it = place.find(serial);
-      if (it == place.end() || !children[it->second]) continue;
-      ordered.push_back(children[it->second]);
-      children[it->second] = nullptr;
+  // The object as the factory sees it; looking at its properties or children reads ahead on a
+  // reader of its own.
+  class Preview final : public TFormObjectPreview {
+   public:
+    Preview(const TFormObjectHeader& h, const TAbstractObjectReader& properties) : FProperties(properties) {
+      ClassName = h.ClassName;
+      Name = h.Name;
+      Flags = h.Flags;
+    }
+    bool HasChildren() const override {
+      std::unique_ptr<TAbstractObjectReader> r = FProperties.Clone();
+      while (!r->EndOfList()) {
+        r->ReadPropName();
+        r->SkipValue();
+      }
+      r->ReadPropertiesEnd();
+      return !r->EndOfList();
+    }
+    bool HasProperty(std::string_view name) const override {
+      std::unique_ptr<TAbstractObjectReader> r = FProperties.Clone();
+      while (!r->EndOfList()) {
+        if (SameText(r->ReadPropName(), name)) return true;
+        r->SkipValue();
+      }
+      return false;
+    }
+
+   private:
+    const TAbstractObjectReader& FProperties;  // standing at the object's properties
+  };
+
+  TAbstractObjectReader& FDriver;
+  const TComponentFactory& FFactory;
+  TPropertyLookup FProperties;
+  std::vector<TComponent*> FRead;  // in the order read
+  std::vector<TAppliedValue> FApplied;
+  std::vector<std::pair<std::size_t, std::size_t>> FAppliedOf;  // by the place in FRead
+  DeclaredList FDeclared;
+  // The declared property being read.
+  const TFormValue* FValue = nullptr;
+  bool FValueTaken = false;
+  std::vector<Level> FLevels;
+  std::string FWhere;
+};
+
+// The writing walk: what root owns, each component inside the component it nests in. An
+// unchanged component writes what its stream held, in the places it held it, and a changed one
+// its current values there; then come the stored properties the stream did not hold, unless
+// they still have the value they had when it had been read, and the declared ones. To
+// DefineProperties it is the TWriter: a declared property's value is gathered whole, so that it
+// can be compared with what the stream held, and then written.
+class TComponentWriter final : public TWriter {
+ public:
+  explicit TComponentWriter(TAbstractObjectWriter& driver) : FDriver(driver) {}
+
+  void WriteRoot(TComponent& root) {
+    MapTree(root, FChildren);
+    WriteObject(root, 0);
+  }
+
+  void DefineProperty(const std::string& name, TReaderProc read, TWriterProc write, bool hasData) override {
+    FDeclared.Add(name, std::move(read), std::move(write), hasData);
+  }
+  void WriteListBegin() override { FLists.push_back(TFormValue::FromList({})); }
+  void WriteListEnd() override {
+    if (FLists.empty()) throw EWriteError("A list ends that was not begun");
+    TFormValue list = std::move(FLists.back());
+    FLists.pop_back();
+    Put(std::move(list));
+  }
+  void WriteString(const std::string& value) override { Put(TFormValue::FromString(value)); }
+  void WriteInteger(std::int64_t value) override { Put(TFormValue::FromInteger(value)); }
+  void WriteBoolean(bool value) override { Put(TFormValue::FromBoolean(value)); }
+  void WriteIdent(const std::string& value) override { Put(TFormValue::FromIdent(value)); }
+
+ private:
+  void Put(TFormValue value) {
+    if (FLists.empty()) FValue = std::move(value);
+    else FLists.back().Items.push_back(std::move(value));
+  }
+
+  // What a declared property's writer writes; an unfinished list counts as written up to where
+  // it stands.
+  TFormValue ValueOf(const Declared& d) {
+    FLists.clear();
+    FValue = {};
+    d.Write(*this);
+    if (!FLists.empty()) return std::move(FLists.front());
+    return std::move(FValue);
+  }
+
+  void WriteProperty(std::string_view name, const TFormValue& value) {
+    FDriver.WritePropName(name);
+    FDriver.WriteValue(value);
+  }
+
+  void WriteObject(TComponent& c, int depth) {
+    if (depth > kMaxComponentNesting) throw EWriteError("Objects nest too deeply at " + PathOf(c));
+    const TStreamedState* state = StreamedStateOf(c);
+    if (state)
+      FDriver.WriteObjectBegin(state->Flags,
+                               state->ChildPos ? std::optional<std::int64_t>(*state->ChildPos) : std::nullopt,
+                               c.ClassName(), c.Name(), state->ChildPosType);
+    else FDriver.WriteObjectBegin({}, std::nullopt, c.ClassName(), c.Name());
+    FDeclared.Items.clear();
+    c.DefineProperties(*this);
+    DeclaredList defined = std::move(FDeclared);
+    std::vector<std::string> written;
+    if (state) {
+      for (const TStreamedEntry& e : state->Entries) {
+        if (e.Defined) {
+          Declared* d = defined.Find(e.Name);
+          if (!d || d->Done) continue;
+          d->Done = true;
+          if (!d->Write) continue;
+          TFormValue now = ValueOf(*d);
+          if (SameValue(now, e.Value)) WriteProperty(e.Name, e.Value);
+          else if (d->HasData) WriteProperty(e.Name, now);
+          continue;
+        }
+        TObject* target = nullptr;
+        const TPropertyInfo* info = nullptr;
+        if (!ResolvePropertyPath(c, e.Name, target, info)) {
+          WriteProperty(e.Name, e.Value);
+          continue;
+        }
+        written.push_back(e.Name);
+        if (info->Kind == TPropKind::Class) continue;
+        TFormValue now = PropertyValue(*info, *target);
+        const TFormValue* before = BaselineOf(state, e.Name);
+        if ((before && SameValue(*before, now)) || SameValue(e.Value, now)) {
+          WriteProperty(e.Name, e.Value);
+          continue;
+        }
+        if (!info->Stored(*target) && !info->KeepWhenStreamed) continue;
+        WriteProperty(e.Name, now);
+      }
+    }
+    WriteStored(c, "", written, state, 0);
+    for (Declared& d : defined.Items)
+      if (!d.Done && d.HasData && d.Write) WriteProperty(d.Name, ValueOf(d));
+    FDriver.WritePropertiesEnd();
+
+    std::vector<TComponent*> children;
+    if (auto it = FChildren.find(&c); it != FChildren.end()) children = std::move(it->second);
+    // Children as the stream had them first, then the new ones in component order.
+    std::vector<TComponent*> ordered;
+    ordered.reserve(children.size());
+    if (state && !state->ChildOrder.empty()) {
+      std::unordered_map<std::uint64_t, std::size_t> place;
+      for (std::size_t i = 0; i < children.size(); ++i) place[children[i]->Serial()] = i;
+      for (std::uint64_t serial : state->ChildOrder) {
+        auto it = place.find(serial);
+        if (it == place.end() || !children[it->second]) continue;
+        ordered.push_back(children[it->second]);
+        children[it->second] = nullptr;
+      }
+    }
+    for (TComponent* k : children)
+      if (k) ordered.push_back(k);
+    for (TComponent* k : ordered) WriteObject(*k, depth + 1);
+    FDriver.WriteObjectEnd();
+  }
+
+  // The stored properties the stream did not hold, unless they still have the value they had
+  // when the stream had been read.
+  void WriteStored(TObject& object, const std::string& prefix, const std::vector<std::string>& written,
+                   const TStreamedState* state, int depth) {
+    for (const TPropertyInfo* p : object.ClassType().AllProperties()) {
+      std::string name = prefix + p->Name;
+      if (std::any_of(written.begin(), written.end(), [&](const std::string& w) { return SameText(w, name); }))
+        continue;
+      if (p->Kind == TPropKind::Class) {
+        if (!p->Stored(object) || !p->GetObject || depth > 4) continue;
+        if (TPersistent* sub = p->GetObject(object)) WriteStored(*sub, name + ".", written, state, depth + 1);
+        continue;
+      }
+      if (!p->Stored(object)) continue;
+      TFormValue now = PropertyValue(*p, object);
+      if (const TFormValue* before = BaselineOf(state, name); before && SameValue(*before, now)) continue;
+      WriteProperty(name, now);
     }
   }
-  for (TComponent* k : children)
-    if (k) ordered.push_back(k);
-  for (TComponent* k : ordered) out.Children.push_back(WriteObject(*k, map, depth + 1));
-  return out;
-}
 
+  TAbstractObjectWriter& FDriver;
+  ChildMap FChildren;
+  DeclaredList FDeclared;
+  std::vector<TFormValue> FLists;  // the open lists of a declared property's value
+  TFormValue FValue;
+};
 }  // namespace
 
 const TStreamedState* StreamedStateOf(const TPersistent& object) {
@@ -708,41 +769,12 @@ void ApplyPropertyValue(const TPropertyInfo& p, TObject& object, const TFormValu
   Apply(p, object, v, [&] { return where; });
 }
 
-namespace {
-template <class Source>
-void ReadComponents(Source& source, std::string_view resourceHeader, TComponent& root,
-                    const TComponentFactory& factory) {
-  TReading reading{factory, {}, {&root}, {}, {}};
-  root.SetComponentState(csLoading, true);
-  root.SetComponentState(csReading, true);
-  const TObjectHeader header = source.Header();
-  if (!header.Name.empty()) root.SetName(std::string(header.Name));
-  ReadProperties(root, source, header, resourceHeader, reading);
-  ReadChildren(source, root, root, reading, 1);
-  source.Leave();
-  // One walk over the components takes every baseline and ends reading: each pass over all of
-  // them costs, the components being too many to stay in the cache.
-  const std::span<const TAppliedValue> applied(reading.Applied);
-  for (std::size_t i = 0; i < reading.Read.size(); ++i) {
-    TComponent* c = reading.Read[i];
-    TStreamedState& state = StateFor(*c);
-    state.Baseline.clear();
-    const auto [from, to] = reading.AppliedOf[i];
-    CollectBaseline(*c, "", state, applied.subspan(from, to - from), 0);
-    c->SetComponentState(csReading, false);
-  }
-  for (TComponent* c : reading.Read) c->Loaded();
-}
-}  // namespace
-
-void ReadComponentStream(BinaryFormReader& reader, std::string_view resourceHeader, TComponent& root,
+void ReadComponentStream(TAbstractObjectReader& reader, std::string_view resourceHeader, TComponent& root,
                          const TComponentFactory& factory) {
-  StreamSource source(reader);
-  ReadComponents(source, resourceHeader, root, factory);
+  TComponentReader(reader, factory).ReadRoot(root, resourceHeader);
 }
 
-TFormObject WriteComponentTree(TComponent& root) {
-  ChildMap map;
-  MapTree(root, map);
-  return WriteObject(root, map, 0);
+void WriteComponentStream(TComponent& root, TAbstractObjectWriter& writer) {
+  writer.WriteSignature();
+  TComponentWriter(writer).WriteRoot(root);
 }

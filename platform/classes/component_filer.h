@@ -1,6 +1,6 @@
 #pragma once
-// The tree walk of the form filer: components built from a form-file tree and written back into
-// one. The drivers (binary_form_*, text_form_*) only handle bytes.
+// The form filer's walk over components: reading them from a reader driver and writing them to a
+// writer driver (form_drivers.h); the drivers only handle the format.
 //
 // Reading keeps, for every component, what its stream said (TStreamedState): every property in
 // stream order, its object flags and the order of its children. Writing goes by that record, so an
@@ -17,7 +17,8 @@
 #include "platform/classes/component.h"
 #include "platform/classes/form_value.h"
 
-class BinaryFormReader;
+class TAbstractObjectReader;
+class TAbstractObjectWriter;
 
 struct TStreamedEntry {
   std::string Name;
@@ -61,17 +62,16 @@ class TFormObjectPreview {
 // EAbort skips the object with its properties and children.
 using TComponentFactory = std::function<TComponent*(const TFormObjectPreview& object, TComponent* owner)>;
 
-// Reads the root's properties into root and creates its children through the factory, straight
-// from a binary stream: the reader stands at the root object (after the signature), and
-// resourceHeader is what stood in front of the stream. Every component is loading and reading
-// until the whole stream is read; then each gets Loaded, in the order read. Errors are EReadError
-// naming the object and property. Check the stream with VerifyFormObject first, so that a bad one
-// fails before any component is made.
-void ReadComponentStream(BinaryFormReader& reader, std::string_view resourceHeader, TComponent& root,
+// Reads the root's properties into root and creates its children through the factory: the reader
+// stands at the root object (after the signature), and resourceHeader is what stood in front of
+// the stream. Every component is loading and reading until the whole stream is read; then each
+// gets Loaded, in the order read. Errors are EReadError naming the object and property. Check a
+// binary stream with VerifyFormObject first, so that a bad one fails before any component is made.
+void ReadComponentStream(TAbstractObjectReader& reader, std::string_view resourceHeader, TComponent& root,
                          const TComponentFactory& factory);
 
-// The tree of what root owns, each component inside its parent component.
-TFormObject WriteComponentTree(TComponent& root);
+// Writes the signature, then root with what it owns, each component inside its parent component.
+void WriteComponentStream(TComponent& root, TAbstractObjectWriter& writer);
 
 // A published property's value as a form-file value, and applying one; for tests and tools.
 TFormValue PropertyValue(const TPropertyInfo& property, const TObject& object);

@@ -15,9 +15,10 @@ std::string FormTextToBinary(std::string_view text, const TFormConvertOptions& o
   // holds the whole output.
   out.reserve(text.size() / 2 + 64);
   BinaryFormWriter writer(out, options.CodePage);
-  writer.WriteSignature();
   TextFormReader reader(text, options.CodePage);
-  reader.ReadObject(writer);
+  reader.ReadSignature();
+  writer.WriteSignature();
+  CopyObject(reader, writer);
   return out;
 }
 
@@ -27,21 +28,28 @@ std::string FormBinaryToText(std::string_view bytes, const TFormConvertOptions& 
   reader.ReadSignature();
   std::string out;
   out.reserve(bytes.size() * 9 / 4 + 64);
-  TextFormWriter writer(out);
-  writer.WriteObject(reader);
+  {
+    TextFormWriter writer(out, options.CodePage);
+    CopyObject(reader, writer);
+  }
   return out;
 }
 
 TFormObject ReadFormFile(std::string_view bytes, const TFormConvertOptions& options) {
   if (DetectFormFormat(bytes) == TFormFormat::Binary) return ReadFormObject(bytes, options.CodePage);
-  return ReadFormObject(FormTextToBinary(bytes, options), options.CodePage);
+  TextFormReader reader(bytes, options.CodePage);
+  reader.ReadSignature();
+  TFormObject root;
+  ReadFormObject(reader, root);
+  return root;
 }
 
 std::string FormObjectToText(const TFormObject& root, const TFormConvertOptions& options) {
-  // The text form has no resource header, so the stream is written without one.
-  std::string bytes;
-  BinaryFormWriter writer(bytes, options.CodePage);
-  writer.WriteSignature();
-  WriteFormObject(writer, root);
-  return FormBinaryToText(bytes, options);
+  // The text form has no resource header.
+  std::string out;
+  {
+    TextFormWriter writer(out, options.CodePage);
+    WriteFormObject(writer, root);
+  }
+  return out;
 }

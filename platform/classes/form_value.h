@@ -1,7 +1,7 @@
 #pragma once
 // What a form file holds, as plain values: a tree of objects, each with its properties and
-// children, independent of any component class. The binary and text drivers read and write
-// this tree; the filer builds components from it or from the byte stream directly.
+// children, independent of any component class. Any driver reads and writes it (form_drivers.h);
+// the filer keeps the values of a component's stream in it.
 
 #include <array>
 #include <cstdint>

@@ -294,50 +294,67 @@ void TextFormReader::ScanString() {
   FToken = Token::String;
 }
 
-void TextFormReader::ReadObject(BinaryFormWriter& out) {
-  NextToken();
-  ConvertObject(out);
-}
-
-void TextFormReader::ConvertObject(BinaryFormWriter& out) {
-  TFilerFlags flags;
+TFormObjectHeader TextFormReader::ReadObjectBegin() {
+  TFormObjectHeader h;
   switch (StructureKeyword()) {
-    case Keyword::Inherited: flags.Include(ffInherited); break;
-    case Keyword::Inline: flags.Include(ffInline); break;
+    case Keyword::Inherited: h.Flags.Include(ffInherited); break;
+    case Keyword::Inline: h.Flags.Include(ffInline); break;
     case Keyword::Object: break;
     default: Fail("'object', 'inherited' or 'inline'");
   }
   Enter();
   NextToken();
   if (FToken != Token::Symbol) Fail("an object name or class name");
-  std::string_view className = ShortName(FText.substr(FTokenStart, FTokenEnd - FTokenStart), "a class name");
-  std::string_view name;
+  h.ClassName = ShortName(Symbol(), "a class name");
   NextToken();
   if (IsChar(':')) {
     NextToken();
     if (FToken != Token::Symbol) Fail("a class name after ':'");
-    name = className;
-    className = ShortName(FText.substr(FTokenStart, FTokenEnd - FTokenStart), "a class name");
+    h.Name = h.ClassName;
+    h.ClassName = ShortName(Symbol(), "a class name");
     NextToken();
   }
-  std::optional<std::int64_t> childPos;
   if (IsChar('[')) {
     NextToken();
     std::size_t at = FTokenStart;
-    childPos = ConvertOrder("a child position");
-    if (*childPos < std::numeric_limits<int>::min() || *childPos > std::numeric_limits<int>::max())
+    std::int64_t pos = ReadOrder("a child position");
+    if (pos < std::numeric_limits<int>::min() || pos > std::numeric_limits<int>::max())
       FailAt(at, "a child position within the range of int");
+    h.ChildPos = static_cast<int>(pos);
+    h.ChildPosType = IntegerTypeFor(pos);
+    h.Flags.Include(ffChildPos);
   }
-  out.WriteObjectBegin(flags, childPos, className, name);
-  while (FToken == Token::Symbol && !StartsObject() && !IsKeyword(Keyword::End)) ConvertProperty(out);
-  out.WritePropertiesEnd();
-  while (StartsObject()) {
-    ConvertObject(out);
-    NextToken();
+  FScopes.push_back(Scope::Properties);
+  return h;
+}
+
+bool TextFormReader::EndOfList() {
+  switch (FScopes.empty() ? Scope::Children : FScopes.back()) {
+    case Scope::Properties: return FToken != Token::Symbol || StartsObject() || IsKeyword(Keyword::End);
+    case Scope::Children: return !StartsObject();
+    case Scope::List:
+      if (IsChar(')')) return true;
+      if (FToken == Token::End) Fail("')' to end the list");
+      // Null is the byte that ends a list in the binary form: a list cannot hold it.
+      if (FToken == Token::Symbol && SameTextAscii(Symbol(), "Null")) Fail("a list item other than Null");
+      return false;
+    case Scope::Collection: return IsChar('>');
+    case Scope::Item:
+      if (IsKeyword(Keyword::End)) return true;
+      if (FToken != Token::Symbol) Fail("a property name or 'end'");
+      return false;
   }
+  return true;
+}
+
+void TextFormReader::ReadPropertiesEnd() { FScopes.back() = Scope::Children; }
+
+void TextFormReader::ReadObjectEnd() {
   if (!IsKeyword(Keyword::End)) Fail("a property, a child object or 'end'");
-  out.WriteObjectEnd();
+  FScopes.pop_back();
   Leave();
+  // The root's "end" is the last token read.
+  if (!FScopes.empty()) NextToken();
 }
 
 std::string_view TextFormReader::ShortName(std::string_view name, std::string_view what) const {
@@ -345,7 +362,7 @@ std::string_view TextFormReader::ShortName(std::string_view name, std::string_vi
   return name;
 }
 
-std::int64_t TextFormReader::ConvertOrder(std::string_view what) {
+std::int64_t TextFormReader::ReadOrder(std::string_view what) {
   if (FToken != Token::Integer) Fail(what);
   std::int64_t value = FInteger;
   NextToken();
@@ -353,10 +370,10 @@ std::int64_t TextFormReader::ConvertOrder(std::string_view what) {
   return value;
 }
 
-void TextFormReader::ConvertProperty(BinaryFormWriter& out) {
+std::string_view TextFormReader::ReadPropName() {
   if (FToken != Token::Symbol) Fail("a property name");
   std::size_t at = FTokenStart;
-  std::string_view name = FText.substr(FTokenStart, FTokenEnd - FTokenStart);
+  std::string_view name = Symbol();
   NextToken();
   if (IsChar('.')) {
     FName.assign(name);
@@ -364,49 +381,43 @@ void TextFormReader::ConvertProperty(BinaryFormWriter& out) {
       NextToken();
       if (FToken != Token::Symbol) Fail("a name after '.'");
       FName += '.';
-      FName.append(FText.substr(FTokenStart, FTokenEnd - FTokenStart));
+      FName.append(Symbol());
       NextToken();
     }
     name = FName;
   }
   if (name.size() > 255) FailAt(at, "a property name of at most 255 bytes");
-  out.WritePropName(name);
   Expect('=', "'=' after the property name");
-  ConvertValue(out);
+  return name;
 }
 
-void TextFormReader::ConvertValue(BinaryFormWriter& out) {
+TValueType TextFormReader::NextValue() {
+  if (FStringTaken) return FStringType;
   switch (FToken) {
-    case Token::Symbol:
-      out.WriteIdent(ShortName(FText.substr(FTokenStart, FTokenEnd - FTokenStart), "an identifier"));
-      NextToken();
-      return;
-    case Token::String: ConvertString(out); return;
-    case Token::Integer:
-      out.WriteInteger(FInteger);
-      NextToken();
-      return;
-    case Token::Float: ConvertFloat(out); return;
+    case Token::Symbol: {
+      const std::string_view s = Symbol();
+      if (SameTextAscii(s, "true")) return vaTrue;
+      if (SameTextAscii(s, "false")) return vaFalse;
+      if (SameTextAscii(s, "nil")) return vaNil;
+      if (SameTextAscii(s, "null")) return vaNull;
+      return vaIdent;
+    }
+    case Token::String: TakeString(); return FStringType;
+    case Token::Integer: return IntegerTypeFor(FInteger);
+    case Token::Float:
+      switch (FFloatSuffix) {
+        case 's': return vaSingle;
+        case 'f': return vaDouble;
+        case 'd': return vaDate;
+        case 'c': return vaCurrency;
+        default: return vaExtended;
+      }
     case Token::Char:
       switch (FChar) {
-        case '[': ConvertSet(out); return;
-        case '(':
-          Enter();
-          out.WriteListBegin();
-          NextToken();
-          while (!IsChar(')')) {
-            if (FToken == Token::End) Fail("')' to end the list");
-            // Null is the byte that ends a list in the binary form: a list cannot hold it.
-            if (FToken == Token::Symbol && SameTextAscii(FText.substr(FTokenStart, FTokenEnd - FTokenStart), "Null"))
-              Fail("a list item other than Null");
-            ConvertValue(out);
-          }
-          out.WriteListEnd();
-          Leave();
-          NextToken();
-          return;
-        case '{': ConvertBinary(out); return;
-        case '<': ConvertCollection(out); return;
+        case '[': return vaSet;
+        case '(': return vaList;
+        case '{': return vaBinary;
+        case '<': return vaCollection;
         default: break;
       }
       break;
@@ -415,15 +426,8 @@ void TextFormReader::ConvertValue(BinaryFormWriter& out) {
   Fail("a property value");
 }
 
-void TextFormReader::ConvertString(BinaryFormWriter& out) {
-  // Most strings are one piece: write it straight from the token unless a '+' follows.
-  if (PeekAfterBlanks() != '+') {
-    if (FSurrogates) JoinSurrogatePairs(FString);
-    out.WriteString(FString);
-    NextToken();
-    return;
-  }
-  FValue = FString;
+void TextFormReader::TakeString() {
+  FValue.swap(FString);
   bool surrogates = FSurrogates;
   NextToken();
   while (IsChar('+')) {
@@ -434,101 +438,144 @@ void TextFormReader::ConvertString(BinaryFormWriter& out) {
     NextToken();
   }
   if (surrogates) JoinSurrogatePairs(FValue);
-  out.WriteString(FValue);
+  FStringType = StringTypeFor(FValue, FCodePage);
+  FStringTaken = true;
 }
 
-void TextFormReader::ConvertFloat(BinaryFormWriter& out) {
-  std::size_t end = FTokenEnd - (FFloatSuffix ? 1 : 0);
+TValueType TextFormReader::ReadString(std::string& out) {
+  if (!FStringTaken) {
+    if (FToken != Token::String) Fail("a string");
+    TakeString();
+  }
+  FStringTaken = false;
+  out.swap(FValue);
+  return FStringType;
+}
+
+std::string_view TextFormReader::ReadIdent() {
+  if (FToken != Token::Symbol) Fail("an identifier");
+  std::string_view ident = ShortName(Symbol(), "an identifier");
+  NextToken();
+  return ident;
+}
+
+bool TextFormReader::ReadBoolean() {
+  TValueType kind = FToken == Token::Symbol ? NextValue() : vaNull;
+  if (kind != vaTrue && kind != vaFalse) Fail("a boolean");
+  ReadIdent();
+  return kind == vaTrue;
+}
+
+std::int64_t TextFormReader::ReadInteger(TValueType& kind) {
+  if (FToken != Token::Integer) Fail("an integer");
+  const std::int64_t value = FInteger;
+  kind = IntegerTypeFor(value);
+  NextToken();
+  return value;
+}
+
+template <class T>
+void TextFormReader::ParseFloat(char suffix, T& value, std::string_view kind) {
+  if (FToken != Token::Float || FFloatSuffix != suffix) Fail("a number");
   const char* first = FText.data() + FTokenStart;
-  const char* last = FText.data() + end;
-  auto parse = [&](auto& value, std::string_view kind) {
-    auto r = std::from_chars(first, last, value);
-    if (r.ec == std::errc::result_out_of_range) Fail("a number within the range of " + std::string(kind));
-    if (r.ec != std::errc() || r.ptr != last) Fail("a number");
-  };
-  switch (FFloatSuffix) {
-    case 's': {
-      float f = 0;
-      parse(f, "single");
-      out.WriteSingle(f);
-      break;
-    }
-    case 'f': {
-      double d = 0;
-      parse(d, "double");
-      out.WriteDouble(d);
-      break;
-    }
-    case 'd': {
-      double d = 0;
-      parse(d, "date");
-      out.WriteDate(d);
-      break;
-    }
-    case 'c': {
-      // The text holds the stored amount times 10000; a whole number is taken exactly.
-      std::int64_t scaled = 0;
-      auto r = std::from_chars(first, last, scaled);
-      if (r.ec != std::errc() || r.ptr != last) {
-        long double v = 0;
-        parse(v, "currency");
-        v = std::nearbyint(v);
-        if (!(v >= -9223372036854775808.0L && v < 9223372036854775808.0L))
-          Fail("a number within the range of currency");
-        scaled = static_cast<std::int64_t>(v);
-      }
-      out.WriteCurrency(scaled);
-      break;
-    }
-    default: {
-      long double v = 0;
-      if (!ParseExtendedNumber(std::string_view(first, static_cast<std::size_t>(last - first)), v)) {
-        parse(v, "extended");  // tells a malformed number from one out of range
-        Fail("a number within the range of extended");
-      }
-      out.WriteExtended(v);
-      break;
-    }
-  }
-  NextToken();
+  const char* last = FText.data() + FTokenEnd - (FFloatSuffix ? 1 : 0);
+  auto r = std::from_chars(first, last, value);
+  if (r.ec == std::errc::result_out_of_range) Fail("a number within the range of " + std::string(kind));
+  if (r.ec != std::errc() || r.ptr != last) Fail("a number");
 }
 
-void TextFormReader::ConvertSet(BinaryFormWriter& out) {
-  out.WriteSetBegin();
+float TextFormReader::ReadSingle() {
+  float f = 0;
+  ParseFloat('s', f, "single");
   NextToken();
-  if (!IsChar(']')) {
-    for (;;) {
-      std::string_view element;
-      std::string charElement;
-      switch (FToken) {
-        case Token::Symbol: element = FText.substr(FTokenStart, FTokenEnd - FTokenStart); break;
-        case Token::Integer:
-          // In decimal, however the text spelled it ($FF, 007), so that one value has one name.
-          charElement = std::to_string(FInteger);
-          element = charElement;
-          break;
-        case Token::String: {
-          // A set of characters names its elements by code.
-          std::size_t pos = 0;
-          if (FString.empty()) Fail("a set element");
-          charElement = '#';
-          charElement += std::to_string(NextCodePoint(FString, pos));
-          element = charElement;
-          break;
-        }
-        default: Fail("a set element");
-      }
-      out.WriteSetElement(ShortName(element, "a set element"));
+  return f;
+}
+
+double TextFormReader::ReadDouble() {
+  double d = 0;
+  ParseFloat('f', d, "double");
+  NextToken();
+  return d;
+}
+
+double TextFormReader::ReadDate() {
+  double d = 0;
+  ParseFloat('d', d, "date");
+  NextToken();
+  return d;
+}
+
+std::int64_t TextFormReader::ReadCurrency() {
+  if (FToken != Token::Float || FFloatSuffix != 'c') Fail("a number");
+  // The text holds the stored amount times 10000; a whole number is taken exactly.
+  const char* first = FText.data() + FTokenStart;
+  const char* last = FText.data() + FTokenEnd - 1;
+  std::int64_t scaled = 0;
+  auto r = std::from_chars(first, last, scaled);
+  if (r.ec != std::errc() || r.ptr != last) {
+    long double v = 0;
+    ParseFloat('c', v, "currency");
+    v = std::nearbyint(v);
+    if (!(v >= -9223372036854775808.0L && v < 9223372036854775808.0L)) Fail("a number within the range of currency");
+    scaled = static_cast<std::int64_t>(v);
+  }
+  NextToken();
+  return scaled;
+}
+
+TExtendedBytes TextFormReader::ReadExtended() {
+  if (FToken != Token::Float || FFloatSuffix != 0) Fail("a number");
+  const char* first = FText.data() + FTokenStart;
+  long double v = 0;
+  if (!ParseExtendedNumber(std::string_view(first, FTokenEnd - FTokenStart), v)) {
+    ParseFloat(0, v, "extended");  // tells a malformed number from one out of range
+    Fail("a number within the range of extended");
+  }
+  NextToken();
+  return ExtendedFromLongDouble(v);
+}
+
+void TextFormReader::ReadSetBegin() {
+  if (!IsChar('[')) Fail("a set");
+  NextToken();
+  FSetFirst = true;
+}
+
+std::string_view TextFormReader::ReadSetElement() {
+  if (!FSetFirst || IsChar(']')) {
+    if (IsChar(']')) {
       NextToken();
-      if (IsChar(']')) break;
-      Expect(',', "',' or ']'");
+      return {};
     }
+    Expect(',', "',' or ']'");
   }
-  out.WriteSetEnd();
+  FSetFirst = false;
+  std::string_view element;
+  switch (FToken) {
+    case Token::Symbol: element = Symbol(); break;
+    case Token::Integer:
+      // In decimal, however the text spelled it ($FF, 007), so that one value has one name.
+      FSetElement = std::to_string(FInteger);
+      element = FSetElement;
+      break;
+    case Token::String: {
+      // A set of characters names its elements by code.
+      std::size_t pos = 0;
+      if (FString.empty()) Fail("a set element");
+      FSetElement = '#';
+      FSetElement += std::to_string(NextCodePoint(FString, pos));
+      element = FSetElement;
+      break;
+    }
+    default: Fail("a set element");
+  }
+  ShortName(element, "a set element");
   NextToken();
+  return element;
 }
 
-void TextFormReader::ConvertBinary(BinaryFormWriter& out) {
+std::string_view TextFormReader::ReadBinary() {
+  if (!IsChar('{')) Fail("binary data");
   // Hex digits are read straight from the text: blanks and line ends may come between them.
   const std::size_t n = FText.size();
   std::size_t end = FText.find('}', FPos);
@@ -566,33 +613,55 @@ void TextFormReader::ConvertBinary(BinaryFormWriter& out) {
   if (high >= 0) FailAt(FPos, "an even number of hexadecimal digits before '}'");
   ++FPos;
   FBytes.resize(static_cast<std::size_t>(bytes - FBytes.data()));
-  out.WriteBinary(FBytes);
+  NextToken();
+  return FBytes;
+}
+
+void TextFormReader::ReadListBegin() {
+  if (!IsChar('(')) Fail("a list");
+  Enter();
+  NextToken();
+  FScopes.push_back(Scope::List);
+}
+
+void TextFormReader::ReadListEnd() {
+  if (!IsChar(')')) Fail("')' to end the list");
+  FScopes.pop_back();
+  Leave();
   NextToken();
 }
 
-void TextFormReader::ConvertCollection(BinaryFormWriter& out) {
+void TextFormReader::ReadCollectionBegin() {
+  if (!IsChar('<')) Fail("a collection");
   Enter();
-  out.WriteCollectionBegin();
   NextToken();
-  while (!IsChar('>')) {
-    if (!IsKeyword(Keyword::Item)) Fail("'item' or '>'");
+  FScopes.push_back(Scope::Collection);
+}
+
+std::optional<std::int64_t> TextFormReader::ReadCollectionItemBegin(TValueType* orderType) {
+  if (!IsKeyword(Keyword::Item)) Fail("'item' or '>'");
+  NextToken();
+  std::optional<std::int64_t> order;
+  if (IsChar('[')) {
     NextToken();
-    std::optional<std::int64_t> order;
-    if (IsChar('[')) {
-      NextToken();
-      order = ConvertOrder("an order value");
-    }
-    out.WriteCollectionItemBegin(order);
-    Enter();
-    while (!IsKeyword(Keyword::End)) {
-      if (FToken != Token::Symbol) Fail("a property name or 'end'");
-      ConvertProperty(out);
-    }
-    out.WriteCollectionItemEnd();
-    Leave();
-    NextToken();
+    order = ReadOrder("an order value");
   }
-  out.WriteCollectionEnd();
+  if (orderType) *orderType = order ? IntegerTypeFor(*order) : vaNull;
+  Enter();
+  FScopes.push_back(Scope::Item);
+  return order;
+}
+
+void TextFormReader::ReadCollectionItemEnd() {
+  if (!IsKeyword(Keyword::End)) Fail("a property name or 'end'");
+  FScopes.pop_back();
+  Leave();
+  NextToken();
+}
+
+void TextFormReader::ReadCollectionEnd() {
+  if (!IsChar('>')) Fail("'item' or '>'");
+  FScopes.pop_back();
   Leave();
   NextToken();
 }

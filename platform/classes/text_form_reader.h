@@ -1,6 +1,5 @@
 #pragma once
-// Reads the text form of a form file and writes it, value by value, to a binary stream: text
-// to binary is this scanner driving a BinaryFormWriter, with no tree in between.
+// The text form's reader driver (form_drivers.h).
 //
 // What it accepts:
 //   object Name: TClass ... end      also "inherited" and "inline"; "object TClass" unnamed;
@@ -15,9 +14,10 @@
 //                                    + between pieces across lines; (lists); [sets];
 //                                    {binary hex}; <collections of "item [n] ... end">
 // Line ends CR LF, LF or lone CR; a final newline is optional. Strings with characters that
-// the 8-bit code page holds become vaString (vaLString past 255 bytes), others vaUTF8String
-// or vaWString (StringTypeFor). Characters typed into quotes are in the code page of the
-// options, or in UTF-8 when the file starts with a UTF-8 byte order mark.
+// the 8-bit code page holds are vaString (vaLString past 255 bytes), others vaUTF8String or
+// vaWString (StringTypeFor); an integer is of the narrowest kind that holds it. Characters
+// typed into quotes are in the reader's code page, or in UTF-8 when the file starts with a
+// UTF-8 byte order mark. What follows the root's "end" is not read.
 //
 // Errors throw EReadError with what was expected and the line and column; nesting of objects,
 // lists and collections is limited to kMaxFormNesting levels.
@@ -25,16 +25,17 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/classes/binary_form_writer.h"
 #include "platform/classes/code_pages.h"
+#include "platform/classes/form_drivers.h"
 
 // Reads a whole number text as the text form spells an extended (digits, point, exponent, or
 // INF / -INF / NAN) into the nearest long double, subnormal values included; false when the
 // text is not a number or is beyond the range of extended.
 bool ParseExtendedNumber(std::string_view text, long double& value);
 
-class TextFormReader {
+class TextFormReader final : public TAbstractObjectReader {
  public:
   // The reader keeps a view: the text must outlive it.
   explicit TextFormReader(std::string_view text, TCodePage codePage = TCodePage::Windows1252);
@@ -42,14 +43,47 @@ class TextFormReader {
   // Whether the text started with a UTF-8 byte order mark.
   bool HasUtf8Bom() const { return FUtf8; }
 
-  // Converts the root object, with everything in it, to `out` (which has the signature
-  // written already). What follows the root's "end" is not read.
-  void ReadObject(BinaryFormWriter& out);
+  std::unique_ptr<TAbstractObjectReader> Clone() const override { return std::make_unique<TextFormReader>(*this); }
+  // Offsets are into the text; errors give them as line and column.
+  std::size_t offset() const override { return FTokenStart; }
+  [[noreturn]] void FailAt(std::size_t offset, std::string_view expected) const override;
+
+  // Takes the first token: the text has no signature.
+  void ReadSignature() override { NextToken(); }
+  TFormObjectHeader ReadObjectBegin() override;
+  bool EndOfList() override;
+  std::string_view ReadPropName() override;
+  void ReadPropertiesEnd() override;
+  void ReadObjectEnd() override;
+
+  TValueType NextValue() override;
+  void ReadListBegin() override;
+  void ReadListEnd() override;
+  void ReadCollectionBegin() override;
+  std::optional<std::int64_t> ReadCollectionItemBegin(TValueType* orderType = nullptr) override;
+  void ReadCollectionItemEnd() override;
+  void ReadCollectionEnd() override;
+  using TAbstractObjectReader::ReadInteger;
+  using TAbstractObjectReader::ReadString;
+  std::int64_t ReadInteger(TValueType& kind) override;
+  TExtendedBytes ReadExtended() override;
+  double ReadDouble() override;
+  float ReadSingle() override;
+  std::int64_t ReadCurrency() override;
+  double ReadDate() override;
+  bool ReadBoolean() override;
+  TValueType ReadString(std::string& out) override;
+  std::string_view ReadIdent() override;
+  std::string_view ReadBinary() override;
+  void ReadSetBegin() override;
+  std::string_view ReadSetElement() override;
 
  private:
   enum class Token { End, Symbol, String, Integer, Float, Char };
   // The symbols that shape the text; each may also name a property.
   enum class Keyword { None, Object, Inherited, Inline, End, Item };
+  // What the reader stands in, for EndOfList.
+  enum class Scope { Properties, Children, List, Collection, Item };
 
   void NextToken();
   void ScanNumber();
@@ -65,23 +99,20 @@ class TextFormReader {
     return k == Keyword::Object || k == Keyword::Inherited || k == Keyword::Inline;
   }
   bool IsChar(char c) const { return FToken == Token::Char && FChar == c; }
+  std::string_view Symbol() const { return FText.substr(FTokenStart, FTokenEnd - FTokenStart); }
 
-  void ConvertObject(BinaryFormWriter& out);
-  void ConvertProperty(BinaryFormWriter& out);
-  void ConvertValue(BinaryFormWriter& out);
-  void ConvertString(BinaryFormWriter& out);
-  void ConvertFloat(BinaryFormWriter& out);
-  void ConvertSet(BinaryFormWriter& out);
-  void ConvertBinary(BinaryFormWriter& out);
-  void ConvertCollection(BinaryFormWriter& out);
-  std::int64_t ConvertOrder(std::string_view what);
+  // Joins a string value's pieces; the token after it is then the current one.
+  void TakeString();
+  // Parses the float token of the given suffix into value.
+  template <class T>
+  void ParseFloat(char suffix, T& value, std::string_view kind);
+  std::int64_t ReadOrder(std::string_view what);
 
   void Enter();
   void Leave() { --FDepth; }
   void Expect(char c, std::string_view what);
   std::string_view ShortName(std::string_view name, std::string_view what) const;
   [[noreturn]] void Fail(std::string_view expected) const;
-  [[noreturn]] void FailAt(std::size_t offset, std::string_view expected) const;
 
   std::string_view FText;
   std::size_t FBodyStart = 0;  // after a byte order mark
@@ -98,8 +129,13 @@ class TextFormReader {
   char FFloatSuffix = 0;
   bool FSurrogates = false;  // the string token holds a #n surrogate
   std::int64_t FInteger = 0;
-  std::string FString;  // the string token, as internal text
-  std::string FValue;   // a whole string value, pieces joined
-  std::string FName;    // a property name spelled with blanks around its dots
-  std::string FBytes;   // binary data
+  std::string FString;        // the string token, as internal text
+  std::string FValue;         // a whole string value, pieces joined
+  bool FStringTaken = false;  // FValue holds the string value that NextValue saw
+  TValueType FStringType = vaString;
+  std::string FName;        // a property name spelled with blanks around its dots
+  std::string FBytes;       // binary data
+  std::string FSetElement;  // a set element spelled as a number
+  bool FSetFirst = false;
+  std::vector<Scope> FScopes;
 };

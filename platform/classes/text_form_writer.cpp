@@ -182,7 +182,7 @@ bool DyadicFixed(double value, std::string& out) {
 
 // Names and identifiers are written as they are, so one that TextFormReader would not read back
 // as a single name (an identifier, or identifiers joined by dots) is refused rather than written
-// as text that means something else. `at` is where the stream holds it.
+// as text that means something else.
 enum : std::uint8_t { kNameStart = 1, kNamePart = 2 };
 
 constexpr std::array<std::uint8_t, 256> MakeNameClasses() {
@@ -222,13 +222,13 @@ bool IsSetNumber(std::string_view e) {
   return value <= (std::uint64_t{1} << 63) - (negative ? 0 : 1);
 }
 
-[[noreturn]] void Unspellable(std::size_t at) {
-  throw EReadError("Invalid binary form stream: expected a name that the text form can spell at byte offset " +
-                   std::to_string(at));
+[[noreturn]] void Unspellable(std::string_view name) {
+  throw ENameNotWritable("The text form cannot spell the name \"" + std::string(name.substr(0, 40)) + "\"",
+                         "a name that the text form can spell");
 }
 
-std::string_view Spelled(std::string_view name, std::size_t at) {
-  if (!IsDottedName(name)) Unspellable(at);
+std::string_view Spelled(std::string_view name) {
+  if (!IsDottedName(name)) Unspellable(name);
   return name;
 }
 
@@ -245,41 +245,20 @@ std::string_view CanonicalIdent(std::string_view ident) {
   return ident;
 }
 
-std::string_view SpelledSetElement(std::string_view element, std::size_t at) {
-  if (!IsDottedName(element) && !IsSetNumber(element)) Unspellable(at);
+std::string_view SpelledSetElement(std::string_view element) {
+  if (!IsDottedName(element) && !IsSetNumber(element)) Unspellable(element);
   return element;
 }
 
 }  // namespace
 
-TextFormWriter::TextFormWriter(std::string& out) : FOut(out) {}
+TextFormWriter::TextFormWriter(std::string& out, TCodePage codePage) : FOut(out), FCodePage(codePage) {}
 
 void TextFormWriter::Output::Grow(std::size_t n) {
   // Sized ahead in steps, so that the zero fill of resize stays a small part of the work.
   std::size_t want = FLength + std::max<std::size_t>(n, 1 << 16);
   if (want > FString.capacity()) FString.reserve(std::max(want, FString.capacity() * 2));
   FString.resize(want);
-}
-
-namespace {
-
-// Cuts the output back to what was written when a public call ends, also by an exception.
-template <class O>
-struct FinishOnExit {
-  O& Out;
-  ~FinishOnExit() { Out.Finish(); }
-};
-
-}  // namespace
-
-void TextFormWriter::WriteObject(BinaryFormReader& r) {
-  FinishOnExit<Output> finish{FOut};
-  ConvertObject(r);
-}
-
-void TextFormWriter::WriteValue(BinaryFormReader& r) {
-  FinishOnExit<Output> finish{FOut};
-  ConvertValue(r);
 }
 
 void TextFormWriter::Indent() { FOut.AppendBlanks(static_cast<std::size_t>(FLevel) * 2); }
@@ -289,7 +268,7 @@ void TextFormWriter::NewLine() {
   Indent();
 }
 
-void TextFormWriter::WriteInteger(std::int64_t value) {
+void TextFormWriter::AppendInteger(std::int64_t value) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, value);
   FOut.append(buf, static_cast<std::size_t>(r.ptr - buf));
@@ -301,157 +280,198 @@ void TextFormWriter::AppendNumber(const std::string& number, char suffix) {
   if (!number.empty() && number.back() >= '0' && number.back() <= '9') FOut += suffix;
 }
 
-void TextFormWriter::ConvertObject(BinaryFormReader& r) {
-  const std::size_t at = r.offset();
-  TFormObjectHeader h = r.ReadObjectBegin();
-  Spelled(h.ClassName, at);
-  if (!h.Name.empty()) Spelled(h.Name, at);
+void TextFormWriter::WriteObjectBegin(TFilerFlags flags, std::optional<std::int64_t> childPos,
+                                      std::string_view className, std::string_view name, TValueType) {
+  Spelled(className);
+  if (!name.empty()) Spelled(name);
   Indent();
-  if (h.Flags.Contains(ffInherited)) FOut += "inherited ";
-  else if (h.Flags.Contains(ffInline)) FOut += "inline ";
+  if (flags.Contains(ffInherited)) FOut += "inherited ";
+  else if (flags.Contains(ffInline)) FOut += "inline ";
   else FOut += "object ";
-  if (!h.Name.empty()) {
-    FOut += h.Name;
+  if (!name.empty()) {
+    FOut += name;
     FOut += ": ";
   }
-  FOut += h.ClassName;
-  if (h.ChildPos) {
+  FOut += className;
+  if (childPos) {
     FOut += " [";
-    WriteInteger(*h.ChildPos);
+    AppendInteger(*childPos);
     FOut += ']';
   }
   FOut += "\r\n";
   ++FLevel;
-  while (!r.EndOfList()) WriteProperty(r);
-  r.ReadPropertiesEnd();
-  while (!r.EndOfList()) ConvertObject(r);
-  r.ReadObjectEnd();
+}
+
+void TextFormWriter::WriteObjectEnd() {
   --FLevel;
   Indent();
   FOut += "end\r\n";
 }
 
-void TextFormWriter::WriteProperty(BinaryFormReader& r) {
+void TextFormWriter::WritePropName(std::string_view name) {
+  Spelled(name);
   Indent();
-  const std::size_t at = r.offset();
-  FOut += Spelled(r.ReadPropName(), at);
+  FOut += name;
   FOut += " = ";
-  ConvertValue(r);
-  FOut += "\r\n";
 }
 
-void TextFormWriter::ConvertValue(BinaryFormReader& r) {
-  std::string number;
-  switch (r.NextValue()) {
-    case vaList:
-      r.ReadListBegin();
-      FOut += '(';
-      ++FLevel;
-      while (!r.EndOfList()) {
-        NewLine();
-        ConvertValue(r);
-      }
-      r.ReadListEnd();
-      --FLevel;
-      FOut += ')';
-      return;
-    case vaInt8:
-    case vaInt16:
-    case vaInt32:
-    case vaInt64: WriteInteger(r.ReadInteger()); return;
-    case vaExtended: {
-      // An extended the x87 would not produce itself (an unnormal, say) is written as the
-      // value it stands for, which reads back in the usual form.
-      long double value = ExtendedToLongDouble(r.ReadExtended());
-      if (static_cast<long double>(static_cast<double>(value)) == value &&
-          DyadicFixed(static_cast<double>(value), number)) {
-        FOut += number;
-        return;
-      }
-      const TExtendedBytes bytes = ExtendedFromLongDouble(value);
-      FixedOrExact(
-          value,
-          [&](const std::string& text) {
-            long double parsed = 0;
-            return ParseExtendedNumber(text, parsed) && ExtendedFromLongDouble(parsed) == bytes;
-          },
-          number);
-      FOut += number;
-      return;
-    }
-    case vaDouble: {
-      double value = r.ReadDouble();
-      FixedOrExact(
-          value, [&](const std::string& text) { return ParsesBackTo(text, value); }, number);
-      AppendNumber(number, 'f');
-      return;
-    }
-    case vaSingle:
-      GeneralOrExact(r.ReadSingle(), number);
-      AppendNumber(number, 's');
-      return;
-    case vaDate:
-      GeneralOrExact(r.ReadDate(), number);
-      AppendNumber(number, 'd');
-      return;
-    case vaCurrency:
-      WriteInteger(r.ReadCurrency());
-      FOut += 'c';
-      return;
-    case vaString:
-    case vaLString:
-    case vaWString:
-    case vaUTF8String:
-      r.ReadString(FText);
-      WriteQuotedString(FText);
-      return;
-    case vaIdent:
-    case vaFalse:
-    case vaTrue:
-    case vaNil:
-    case vaNull: {
-      const std::size_t at = r.offset();
-      FOut += CanonicalIdent(Spelled(r.ReadIdent(), at));
-      return;
-    }
-    case vaBinary: WriteBinary(r.ReadBinary()); return;
-    case vaSet: {
-      FOut += '[';
-      bool first = true;
-      const std::size_t at = r.offset();
-      r.ReadSet([&](std::string_view e) {
-        if (!first) FOut += ", ";
-        FOut += SpelledSetElement(e, at);
-        first = false;
-      });
-      FOut += ']';
-      return;
-    }
-    case vaCollection:
-      r.ReadCollectionBegin();
-      FOut += '<';
-      ++FLevel;
-      while (!r.EndOfList()) {
-        NewLine();
-        FOut += "item";
-        if (std::optional<std::int64_t> order = r.ReadCollectionItemBegin()) {
-          FOut += " [";
-          WriteInteger(*order);
-          FOut += ']';
-        }
-        FOut += "\r\n";
-        ++FLevel;
-        while (!r.EndOfList()) WriteProperty(r);
-        r.ReadCollectionItemEnd();
-        --FLevel;
-        Indent();
-        FOut += "end";
-      }
-      r.ReadCollectionEnd();
-      --FLevel;
-      FOut += '>';
-      return;
+void TextFormWriter::WriteListBegin() {
+  BeginValue();
+  FOut += '(';
+  ++FLevel;
+  FInList.push_back(true);
+}
+
+void TextFormWriter::WriteListEnd() {
+  FInList.pop_back();
+  --FLevel;
+  FOut += ')';
+  EndValue();
+}
+
+void TextFormWriter::WriteCollectionBegin() {
+  BeginValue();
+  FOut += '<';
+  ++FLevel;
+}
+
+void TextFormWriter::WriteCollectionItemBegin(std::optional<std::int64_t> order, TValueType) {
+  NewLine();
+  FOut += "item";
+  if (order) {
+    FOut += " [";
+    AppendInteger(*order);
+    FOut += ']';
   }
+  FOut += "\r\n";
+  ++FLevel;
+  FInList.push_back(false);
+}
+
+void TextFormWriter::WriteCollectionItemEnd() {
+  FInList.pop_back();
+  --FLevel;
+  Indent();
+  FOut += "end";
+}
+
+void TextFormWriter::WriteCollectionEnd() {
+  --FLevel;
+  FOut += '>';
+  EndValue();
+}
+
+void TextFormWriter::WriteInteger(std::int64_t value, TValueType) {
+  BeginValue();
+  AppendInteger(value);
+  EndValue();
+}
+
+void TextFormWriter::WriteExtended(const TExtendedBytes& stored) {
+  BeginValue();
+  // An extended the x87 would not produce itself (an unnormal, say) is written as the value it
+  // stands for, which reads back in the usual form.
+  long double value = ExtendedToLongDouble(stored);
+  if (static_cast<long double>(static_cast<double>(value)) == value &&
+      DyadicFixed(static_cast<double>(value), FNumber)) {
+    FOut += FNumber;
+  } else {
+    const TExtendedBytes bytes = ExtendedFromLongDouble(value);
+    FixedOrExact(
+        value,
+        [&](const std::string& text) {
+          long double parsed = 0;
+          return ParseExtendedNumber(text, parsed) && ExtendedFromLongDouble(parsed) == bytes;
+        },
+        FNumber);
+    FOut += FNumber;
+  }
+  EndValue();
+}
+
+void TextFormWriter::WriteDouble(double value) {
+  BeginValue();
+  FixedOrExact(
+      value, [&](const std::string& text) { return ParsesBackTo(text, value); }, FNumber);
+  AppendNumber(FNumber, 'f');
+  EndValue();
+}
+
+void TextFormWriter::WriteSingle(float value) {
+  BeginValue();
+  GeneralOrExact(value, FNumber);
+  AppendNumber(FNumber, 's');
+  EndValue();
+}
+
+void TextFormWriter::WriteDate(double value) {
+  BeginValue();
+  GeneralOrExact(value, FNumber);
+  AppendNumber(FNumber, 'd');
+  EndValue();
+}
+
+void TextFormWriter::WriteCurrency(std::int64_t scaledBy10000) {
+  BeginValue();
+  AppendInteger(scaledBy10000);
+  FOut += 'c';
+  EndValue();
+}
+
+void TextFormWriter::WriteBoolean(bool value) {
+  BeginValue();
+  FOut += value ? std::string_view("True") : std::string_view("False");
+  EndValue();
+}
+
+void TextFormWriter::WriteNil() {
+  BeginValue();
+  FOut += "nil";
+  EndValue();
+}
+
+void TextFormWriter::WriteNull() {
+  BeginValue();
+  FOut += "Null";
+  EndValue();
+}
+
+void TextFormWriter::WriteString(std::string_view text, TValueType kind) {
+  // An 8-bit kind takes what the code page holds, here as in the binary form.
+  if ((kind == vaString || kind == vaLString) && !IsAscii(text)) {
+    FScratch.clear();
+    if (!EncodeCodePage(text, FCodePage, FScratch, true))
+      throw EWriteError("The text \"" + std::string(text.substr(0, 40)) + "\" has characters that " +
+                        std::string(CodePageName(FCodePage)) + " cannot hold");
+  } else if (!IsStringType(kind)) {
+    throw EWriteError("Not a string kind: " + std::string(ValueTypeName(kind)));
+  }
+  BeginValue();
+  WriteQuotedString(text);
+  EndValue();
+}
+
+void TextFormWriter::WriteIdent(std::string_view ident) {
+  BeginValue();
+  FOut += CanonicalIdent(Spelled(ident));
+  EndValue();
+}
+
+void TextFormWriter::WriteSetBegin() {
+  BeginValue();
+  FOut += '[';
+  FFirstElement = true;
+}
+
+void TextFormWriter::WriteSetElement(std::string_view element) {
+  if (!FFirstElement) FOut += ", ";
+  FOut += SpelledSetElement(element);
+  FFirstElement = false;
+}
+
+void TextFormWriter::WriteSetEnd() {
+  FOut += ']';
+  EndValue();
 }
 
 void TextFormWriter::WriteQuotedString(std::string_view s) {
@@ -483,7 +503,7 @@ void TextFormWriter::WriteQuotedString(std::string_view s) {
     } else {
       char32_t c = NextCodePoint(s, pos);
       FOut += '#';
-      WriteInteger(c);
+      AppendInteger(c);
       ++column;
       lineBreak = column >= kLineLength;
     }
@@ -498,6 +518,7 @@ void TextFormWriter::WriteQuotedString(std::string_view s) {
 
 void TextFormWriter::WriteBinary(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  BeginValue();
   FOut += '{';
   ++FLevel;
   bool multiLine = bytes.size() >= kBytesPerLine;
@@ -514,4 +535,5 @@ void TextFormWriter::WriteBinary(std::string_view bytes) {
   }
   --FLevel;
   FOut += '}';
+  EndValue();
 }

@@ -1,7 +1,6 @@
 #pragma once
-// Writes the text form of a form file, value by value from a binary stream: the text is the
-// binary stream converted, so every value kind has exactly one spelling here and
-// TextFormReader reads each back to the same bytes.
+// The text form's writer driver (form_drivers.h). Every value kind has exactly one spelling here,
+// and TextFormReader reads each back to the same kind and value.
 //
 // The spelling follows the established conventions of the text form:
 //  - two blanks of indentation per level, lines ended by CR LF;
@@ -17,19 +16,54 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/classes/binary_form_reader.h"
+#include "platform/classes/form_drivers.h"
 
-class TextFormWriter {
+class TextFormWriter final : public TAbstractObjectWriter {
  public:
-  // Appends to `out`, which nobody else may change while the writer lives.
-  explicit TextFormWriter(std::string& out);
+  // Appends to `out`, which nobody else may change until Finish or the writer's end. The code
+  // page is the one whose 8-bit strings it takes, as the binary writer does.
+  explicit TextFormWriter(std::string& out, TCodePage codePage = TCodePage::Windows1252);
+  ~TextFormWriter() override { Finish(); }
+  // Cuts `out` back to what has been written.
+  void Finish() { FOut.Finish(); }
 
-  // Converts one object with its properties and children; the reader stands at the object's
-  // prefix or class name.
-  void WriteObject(BinaryFormReader& reader);
-  // One value, at the current indentation.
-  void WriteValue(BinaryFormReader& reader);
+  TCodePage CodePage() const override { return FCodePage; }
+  void WriteSignature() override {}  // the text form has none
+  // A name, class name or property name must read back as one (dotted) identifier; one that
+  // would not is refused with ENameNotWritable.
+  void WriteObjectBegin(TFilerFlags flags, std::optional<std::int64_t> childPos, std::string_view className,
+                        std::string_view name, TValueType childPosType = vaNull) override;
+  void WritePropertiesEnd() override {}
+  void WriteObjectEnd() override;
+  void WritePropName(std::string_view name) override;
+
+  void WriteListBegin() override;
+  void WriteListEnd() override;
+  void WriteCollectionBegin() override;
+  void WriteCollectionItemBegin(std::optional<std::int64_t> order = std::nullopt,
+                                TValueType orderType = vaNull) override;
+  void WriteCollectionItemEnd() override;
+  void WriteCollectionEnd() override;
+  using TAbstractObjectWriter::WriteExtended;
+  using TAbstractObjectWriter::WriteInteger;
+  using TAbstractObjectWriter::WriteString;
+  void WriteInteger(std::int64_t value, TValueType kind) override;
+  void WriteExtended(const TExtendedBytes& bytes) override;
+  void WriteDouble(double value) override;
+  void WriteSingle(float value) override;
+  void WriteCurrency(std::int64_t scaledBy10000) override;
+  void WriteDate(double value) override;
+  void WriteBoolean(bool value) override;
+  void WriteNil() override;
+  void WriteNull() override;
+  void WriteString(std::string_view text, TValueType kind) override;
+  void WriteIdent(std::string_view ident) override;
+  void WriteBinary(std::string_view bytes) override;
+  void WriteSetBegin() override;
+  void WriteSetElement(std::string_view element) override;
+  void WriteSetEnd() override;
 
  private:
   // Appends through a raw pointer: the string is kept sized a little ahead of what has been
@@ -79,17 +113,24 @@ class TextFormWriter {
     std::size_t FLength;
   };
 
-  void ConvertObject(BinaryFormReader& reader);
-  void ConvertValue(BinaryFormReader& reader);
+  // A value starts on a line of its own inside a list and ends its line as a property's value.
+  void BeginValue() {
+    if (!FInList.empty() && FInList.back()) NewLine();
+  }
+  void EndValue() {
+    if (FInList.empty() || !FInList.back()) FOut.append("\r\n", 2);
+  }
   void Indent();
   void NewLine();
-  void WriteProperty(BinaryFormReader& reader);
   void WriteQuotedString(std::string_view text);
-  void WriteBinary(std::string_view bytes);
-  void WriteInteger(std::int64_t value);
+  void AppendInteger(std::int64_t value);
   void AppendNumber(const std::string& number, char suffix);
 
   Output FOut;
+  TCodePage FCodePage;
   int FLevel = 0;
-  std::string FText;  // reused for each string value
+  std::vector<bool> FInList;  // per open list or collection item: whether it is a list
+  bool FFirstElement = false;
+  std::string FNumber;   // reused for each number
+  std::string FScratch;  // reused for each 8-bit check
 };

@@ -7,6 +7,7 @@
 #include "platform/classes/binary_form_writer.h"
 #include "platform/classes/component_filer.h"
 #include "platform/classes/exceptions.h"
+#include "platform/classes/text_form_writer.h"
 #include "platform/designer/catalogue.h"
 
 namespace {
@@ -98,11 +99,20 @@ TComponent& OpenFormFile(DesignerSession& session, const std::string& path, cons
 }
 
 std::string SaveFormBytes(TComponent& root, TFormFormat format, TCodePage codePage) {
-  TFormObject tree = WriteComponentTree(root);
-  TFormConvertOptions convert;
-  convert.CodePage = codePage;
-  if (format == TFormFormat::Text) return FormObjectToText(tree, convert);
-  return WriteFormObject(tree, codePage);
+  std::string out;
+  if (format == TFormFormat::Text) {
+    TextFormWriter writer(out, codePage);
+    WriteComponentStream(root, writer);
+    writer.Finish();
+    return out;
+  }
+  BinaryFormWriter writer(out, codePage);
+  // The text form has no resource header; a binary form keeps the one it was read with.
+  const TStreamedState* state = StreamedStateOf(root);
+  if (state && !state->ResourceHeader.empty()) writer.BeginResource(state->ResourceHeader);
+  WriteComponentStream(root, writer);
+  writer.EndResource();
+  return out;
 }
 
 void SaveFormFile(TComponent& root, const std::string& path, TFormFormat format, TCodePage codePage) {

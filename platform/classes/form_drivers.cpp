@@ -1,0 +1,302 @@
+#include "platform/classes/form_drivers.h"
+
+std::int64_t TAbstractObjectReader::ReadInteger() {
+  TValueType kind;
+  return ReadInteger(kind);
+}
+
+std::string TAbstractObjectReader::ReadString() {
+  std::string s;
+  ReadString(s);
+  return s;
+}
+
+void TAbstractObjectReader::ReadValueInto(TFormValue& v) {
+  const std::size_t at = offset();
+  const TValueType kind = NextValue();
+  v.Type = kind;
+  switch (kind) {
+    case vaNull:
+    case vaNil: ReadIdent(); return;
+    case vaFalse:
+    case vaTrue: ReadBoolean(); return;
+    case vaInt8:
+    case vaInt16:
+    case vaInt32:
+    case vaInt64: v.Integer = ReadInteger(v.Type); return;
+    case vaCurrency: v.Integer = ReadCurrency(); return;
+    case vaExtended:
+      v.Extended = ReadExtended();
+      v.Float = static_cast<double>(ExtendedToLongDouble(v.Extended));
+      return;
+    case vaDouble: v.Float = ReadDouble(); return;
+    case vaDate: v.Float = ReadDate(); return;
+    case vaSingle: v.Float = ReadSingle(); return;
+    case vaString:
+    case vaLString:
+    case vaWString:
+    case vaUTF8String: v.Type = ReadString(v.Text); return;
+    case vaIdent: v.Text = ReadIdent(); return;
+    case vaBinary: v.Text = ReadBinary(); return;
+    case vaSet:
+      ReadSetBegin();
+      for (std::string_view e; !(e = ReadSetElement()).empty();) v.SetElements.emplace_back(e);
+      return;
+    case vaList:
+      ReadListBegin();
+      while (!EndOfList()) ReadValueInto(v.Items.emplace_back());
+      ReadListEnd();
+      return;
+    case vaCollection:
+      ReadCollectionBegin();
+      while (!EndOfList()) {
+        TFormCollectionItem& item = v.Collection.emplace_back();
+        item.Order = ReadCollectionItemBegin(&item.OrderType);
+        while (!EndOfList()) {
+          TFormProperty& p = item.Properties.emplace_back();
+          p.Name = ReadPropName();
+          ReadValueInto(p.Value);
+        }
+        ReadCollectionItemEnd();
+      }
+      ReadCollectionEnd();
+      return;
+  }
+  FailAt(at, "a value type");
+}
+
+TFormValue TAbstractObjectReader::ReadValue() {
+  TFormValue v;
+  ReadValueInto(v);
+  return v;
+}
+
+void TAbstractObjectReader::ClearValue(TFormValue& v) {
+  v.Type = vaNull;
+  v.Text.clear();
+  v.SetElements.clear();
+  v.Items.clear();
+  v.Collection.clear();
+}
+
+void TAbstractObjectReader::SkipValue() {
+  TFormValue scratch;
+  ReadValueInto(scratch);
+}
+
+void TAbstractObjectReader::SkipObject() {
+  while (!EndOfList()) {
+    ReadPropName();
+    SkipValue();
+  }
+  ReadPropertiesEnd();
+  while (!EndOfList()) {
+    ReadObjectBegin();
+    SkipObject();
+  }
+  ReadObjectEnd();
+}
+
+void TAbstractObjectWriter::WriteInteger(std::int64_t value) { WriteInteger(value, IntegerTypeFor(value)); }
+
+void TAbstractObjectWriter::WriteExtended(long double value) { WriteExtended(ExtendedFromLongDouble(value)); }
+
+void TAbstractObjectWriter::WriteString(std::string_view text) { WriteString(text, StringTypeFor(text, CodePage())); }
+
+void TAbstractObjectWriter::WriteSet(const std::vector<std::string>& elements) {
+  WriteSetBegin();
+  for (const std::string& e : elements) WriteSetElement(e);
+  WriteSetEnd();
+}
+
+void TAbstractObjectWriter::WriteValue(const TFormValue& v) {
+  switch (v.Type) {
+    case vaNull: WriteNull(); return;
+    case vaNil: WriteNil(); return;
+    case vaFalse:
+    case vaTrue: WriteBoolean(v.Type == vaTrue); return;
+    case vaInt8:
+    case vaInt16:
+    case vaInt32:
+    case vaInt64: WriteInteger(v.Integer, v.Type); return;
+    case vaCurrency: WriteCurrency(v.Integer); return;
+    case vaExtended: WriteExtended(v.Extended); return;
+    case vaDouble: WriteDouble(v.Float); return;
+    case vaDate: WriteDate(v.Float); return;
+    case vaSingle: WriteSingle(static_cast<float>(v.Float)); return;
+    case vaString:
+    case vaLString:
+    case vaWString:
+    case vaUTF8String: WriteString(v.Text, v.Type); return;
+    case vaIdent: WriteIdent(v.Text); return;
+    case vaBinary: WriteBinary(v.Text); return;
+    case vaSet: WriteSet(v.SetElements); return;
+    case vaList:
+      WriteListBegin();
+      for (const TFormValue& item : v.Items) {
+        if (item.Type == vaNull) throw EWriteError("A list cannot hold Null: it would end the list");
+        WriteValue(item);
+      }
+      WriteListEnd();
+      return;
+    case vaCollection:
+      WriteCollectionBegin();
+      for (const TFormCollectionItem& item : v.Collection) {
+        WriteCollectionItemBegin(item.Order, item.OrderType);
+        for (const TFormProperty& p : item.Properties) {
+          WritePropName(p.Name);
+          WriteValue(p.Value);
+        }
+        WriteCollectionItemEnd();
+      }
+      WriteCollectionEnd();
+      return;
+  }
+  throw EWriteError("Not a value type: " + std::to_string(static_cast<int>(v.Type)));
+}
+
+namespace {
+
+// The copy keeps the reader's place of the object, name or value in hand, so that a writer's
+// refusal can be reported where the input holds what was refused.
+class Copier {
+ public:
+  Copier(TAbstractObjectReader& from, TAbstractObjectWriter& to) : FFrom(from), FTo(to) {}
+
+  void Run(void (Copier::*walk)()) {
+    try {
+      (this->*walk)();
+    } catch (const ENameNotWritable& e) {
+      FFrom.FailAt(FAt, e.Expected);
+    }
+  }
+
+  void Object() {
+    FAt = FFrom.offset();
+    const TFormObjectHeader h = FFrom.ReadObjectBegin();
+    FTo.WriteObjectBegin(h.Flags, h.ChildPos ? std::optional<std::int64_t>(*h.ChildPos) : std::nullopt, h.ClassName,
+                         h.Name, h.ChildPosType);
+    while (!FFrom.EndOfList()) Property();
+    FFrom.ReadPropertiesEnd();
+    FTo.WritePropertiesEnd();
+    while (!FFrom.EndOfList()) Object();
+    FFrom.ReadObjectEnd();
+    FTo.WriteObjectEnd();
+  }
+
+  void Value() {
+    FAt = FFrom.offset();
+    const TValueType kind = FFrom.NextValue();
+    switch (kind) {
+      case vaNull:
+        FFrom.ReadIdent();
+        FTo.WriteNull();
+        return;
+      case vaNil:
+        FFrom.ReadIdent();
+        FTo.WriteNil();
+        return;
+      case vaFalse:
+      case vaTrue: FTo.WriteBoolean(FFrom.ReadBoolean()); return;
+      case vaInt8:
+      case vaInt16:
+      case vaInt32:
+      case vaInt64: {
+        TValueType size;
+        const std::int64_t v = FFrom.ReadInteger(size);
+        FTo.WriteInteger(v, size);
+        return;
+      }
+      case vaCurrency: FTo.WriteCurrency(FFrom.ReadCurrency()); return;
+      case vaExtended: FTo.WriteExtended(FFrom.ReadExtended()); return;
+      case vaDouble: FTo.WriteDouble(FFrom.ReadDouble()); return;
+      case vaDate: FTo.WriteDate(FFrom.ReadDate()); return;
+      case vaSingle: FTo.WriteSingle(FFrom.ReadSingle()); return;
+      case vaString:
+      case vaLString:
+      case vaWString:
+      case vaUTF8String: {
+        const TValueType read = FFrom.ReadString(FText);
+        FTo.WriteString(FText, read);
+        return;
+      }
+      case vaIdent: FTo.WriteIdent(FFrom.ReadIdent()); return;
+      case vaBinary: FTo.WriteBinary(FFrom.ReadBinary()); return;
+      case vaSet:
+        FFrom.ReadSetBegin();
+        FTo.WriteSetBegin();
+        for (std::string_view e; !(e = FFrom.ReadSetElement()).empty();) FTo.WriteSetElement(e);
+        FTo.WriteSetEnd();
+        return;
+      case vaList:
+        FFrom.ReadListBegin();
+        FTo.WriteListBegin();
+        while (!FFrom.EndOfList()) Value();
+        FFrom.ReadListEnd();
+        FTo.WriteListEnd();
+        return;
+      case vaCollection:
+        FFrom.ReadCollectionBegin();
+        FTo.WriteCollectionBegin();
+        while (!FFrom.EndOfList()) {
+          TValueType orderType;
+          const std::optional<std::int64_t> order = FFrom.ReadCollectionItemBegin(&orderType);
+          FTo.WriteCollectionItemBegin(order, orderType);
+          while (!FFrom.EndOfList()) Property();
+          FFrom.ReadCollectionItemEnd();
+          FTo.WriteCollectionItemEnd();
+        }
+        FFrom.ReadCollectionEnd();
+        FTo.WriteCollectionEnd();
+        return;
+    }
+    FFrom.FailAt(FAt, "a value type");
+  }
+
+ private:
+  void Property() {
+    FAt = FFrom.offset();
+    FTo.WritePropName(FFrom.ReadPropName());
+    Value();
+  }
+
+  TAbstractObjectReader& FFrom;
+  TAbstractObjectWriter& FTo;
+  std::size_t FAt = 0;
+  std::string FText;  // reused for each string value
+};
+
+}  // namespace
+
+void CopyObject(TAbstractObjectReader& from, TAbstractObjectWriter& to) { Copier(from, to).Run(&Copier::Object); }
+
+void CopyValue(TAbstractObjectReader& from, TAbstractObjectWriter& to) { Copier(from, to).Run(&Copier::Value); }
+
+void ReadFormObject(TAbstractObjectReader& r, TFormObject& o) {
+  const TFormObjectHeader h = r.ReadObjectBegin();
+  o.Flags = h.Flags;
+  o.ChildPos = h.ChildPos;
+  o.ChildPosType = h.ChildPosType;
+  o.ClassName = h.ClassName;
+  o.Name = h.Name;
+  while (!r.EndOfList()) {
+    TFormProperty& p = o.Properties.emplace_back();
+    p.Name = r.ReadPropName();
+    r.ReadValueInto(p.Value);
+  }
+  r.ReadPropertiesEnd();
+  while (!r.EndOfList()) ReadFormObject(r, o.Children.emplace_back());
+  r.ReadObjectEnd();
+}
+
+void WriteFormObject(TAbstractObjectWriter& w, const TFormObject& o) {
+  w.WriteObjectBegin(o.Flags, o.ChildPos ? std::optional<std::int64_t>(*o.ChildPos) : std::nullopt, o.ClassName, o.Name,
+                     o.ChildPosType);
+  for (const TFormProperty& p : o.Properties) {
+    w.WritePropName(p.Name);
+    w.WriteValue(p.Value);
+  }
+  w.WritePropertiesEnd();
+  for (const TFormObject& child : o.Children) WriteFormObject(w, child);
+  w.WriteObjectEnd();
+}

@@ -1,0 +1,225 @@
+// The filer's walk over components, on a small component of its own: stored defaults, declared
+// (defined) properties, and the values remembered from the stream that was read.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/classes/binary_form_reader.h"
+#include "platform/classes/binary_form_writer.h"
+#include "platform/classes/component.h"
+#include "platform/classes/component_filer.h"
+#include "platform/classes/exceptions.h"
+#include "platform/classes/form_convert.h"
+#include "platform/classes/text_form_reader.h"
+#include "platform/classes/text_form_writer.h"
+#include "tests/classes/form_test_helpers.h"
+
+namespace {
+
+using form_test::Bytes;
+using form_test::HexOf;
+
+// Level has the stored default it is constructed with; Span is constructed as 28 with a stored
+// default of 27, so it is written while it has the value it was made with. Marks is a declared
+// list of integers, written while it holds any. Every write of Level and every Loaded is logged.
+class TGauge : public TComponent {
+  TROVIX_CLASS_INFO
+ public:
+  TGauge(TComponent* owner, std::vector<std::string>& log) : TComponent(owner), FLog(log) {}
+  int Level() const { return FLevel; }
+  void SetLevel(int value) {
+    FLog.push_back(Name() + ".Level=" + std::to_string(value));
+    FLevel = value;
+  }
+  int Span() const { return FSpan; }
+  void SetSpan(int value) { FSpan = value; }
+  void DefineProperties(TFiler& filer) override {
+    filer.DefineProperty(
+        "Marks",
+        [this](TReader& r) {
+          Marks.clear();
+          r.ReadListBegin();
+          for (int i = 0; i < MarksToRead && !r.EndOfList(); ++i) Marks.push_back(r.ReadInteger());
+          if (MarksToRead == kAll) r.ReadListEnd();
+        },
+        [this](TWriter& w) {
+          w.WriteListBegin();
+          for (std::int64_t m : Marks) w.WriteInteger(m);
+          w.WriteListEnd();
+        },
+        !Marks.empty());
+  }
+  void Loaded() override {
+    TComponent::Loaded();
+    FLog.push_back(Name() + " loaded");
+  }
+
+  static constexpr int kAll = 1 << 30;
+  std::vector<std::int64_t> Marks;
+  int MarksToRead = kAll;  // fewer leaves the list unfinished
+
+ private:
+  std::vector<std::string>& FLog;
+  int FLevel = 10;
+  int FSpan = 28;
+};
+
+const TClassInfo& TGauge::StaticClass() {
+  static const TClassInfo info = [] {
+    TClassInfo c{"TGauge", &TComponent::StaticClass(), {}, {}};
+    c.Properties.push_back(IntegerProperty<TGauge, int>("Level", &TGauge::Level, &TGauge::SetLevel, 10));
+    c.Properties.push_back(IntegerProperty<TGauge, int>("Span", &TGauge::Span, &TGauge::SetSpan, 27));
+    return c;
+  }();
+  return info;
+}
+
+struct GaugeForm {
+  std::vector<std::string> Log;
+  TGauge Root{nullptr, Log};
+
+  TComponentFactory Factory() {
+    return [this](const TFormObjectPreview& object, TComponent* owner) -> TComponent* {
+      return object.ClassName == "TGauge" ? new TGauge(owner, Log) : nullptr;
+    };
+  }
+  void ReadText(std::string_view text) {
+    TextFormReader reader(text);
+    reader.ReadSignature();
+    ReadComponentStream(reader, {}, Root, Factory());
+  }
+  void ReadBinary(std::string_view bytes) {
+    BinaryFormReader reader(bytes);
+    reader.ReadSignature();
+    ReadComponentStream(reader, {}, Root, Factory());
+  }
+  std::string Text() {
+    std::string out;
+    TextFormWriter writer(out);
+    WriteComponentStream(Root, writer);
+    writer.Finish();
+    return out;
+  }
+  std::string Binary() {
+    std::string out;
+    BinaryFormWriter writer(out);
+    WriteComponentStream(Root, writer);
+    return out;
+  }
+};
+
+std::string Lines(std::initializer_list<const char*> lines) {
+  std::string s;
+  for (const char* line : lines) s += std::string(line) + "\r\n";
+  return s;
+}
+
+struct WalkCase {
+  const char* Label;
+  const char* Read;  // the text read into the root; null for a root made in code
+  std::function<void(TGauge&)> Edit;
+  std::string Written;
+};
+
+TEST(ComponentFilerTest, WritesStoredDefaultsAndWhatTheStreamHeld) {
+  const WalkCase cases[] = {
+      {"a new component writes what leaves its stored default", nullptr, [](TGauge&) {},
+       Lines({"object G: TGauge", "  Span = 28", "end"})},
+      {"a value at its stored default is not written", nullptr, [](TGauge& g) { g.SetSpan(27); },
+       Lines({"object G: TGauge", "end"})},
+      {"a changed value is", nullptr, [](TGauge& g) { g.SetLevel(3); },
+       Lines({"object G: TGauge", "  Level = 3", "  Span = 28", "end"})},
+      {"a value the stream did not hold is remembered as read and stays out", "object G: TGauge\r\nend\r\n",
+       [](TGauge&) {}, Lines({"object G: TGauge", "end"})},
+      {"until it changes", "object G: TGauge\r\nend\r\n", [](TGauge& g) { g.SetSpan(30); },
+       Lines({"object G: TGauge", "  Span = 30", "end"})},
+      {"what the stream held is written back in its place, at its default too",
+       "object G: TGauge\r\n  Span = 40\r\n  Level = 10\r\nend\r\n", [](TGauge&) {},
+       Lines({"object G: TGauge", "  Span = 40", "  Level = 10", "end"})},
+      {"changed there, the new value takes its place", "object G: TGauge\r\n  Span = 40\r\n  Level = 10\r\nend\r\n",
+       [](TGauge& g) { g.SetLevel(4); }, Lines({"object G: TGauge", "  Span = 40", "  Level = 4", "end"})},
+      {"a property no class declares is kept as it was", "object G: TGauge\r\n  Color = clRed\r\n  Level = 2\r\nend",
+       [](TGauge& g) { g.SetLevel(5); }, Lines({"object G: TGauge", "  Color = clRed", "  Level = 5", "end"})},
+      {"declared properties are read and written through DefineProperties",
+       "object G: TGauge\r\n  Marks = (1 2)\r\nend", [](TGauge& g) { g.Marks.push_back(3); },
+       Lines({"object G: TGauge", "  Marks = (", "    1", "    2", "    3)", "end"})},
+      {"and left out while they have no data", "object G: TGauge\r\n  Marks = (1 2)\r\nend",
+       [](TGauge& g) { g.Marks.clear(); }, Lines({"object G: TGauge", "end"})},
+      {"a new one goes after the published properties", nullptr, [](TGauge& g) { g.Marks = {7}; },
+       Lines({"object G: TGauge", "  Span = 28", "  Marks = (", "    7)", "end"})},
+  };
+  for (const WalkCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    GaugeForm form;
+    if (c.Read) form.ReadText(c.Read);
+    else form.Root.SetName("G");
+    c.Edit(form.Root);
+    EXPECT_EQ(form.Text(), c.Written);
+  }
+}
+
+TEST(ComponentFilerTest, UnchangedValuesKeepTheKindTheStreamGaveThem) {
+  // Level as a 16-bit integer, where the narrowest kind would do.
+  const std::string stream = Bytes(
+      "'TPF0' 06 'TGauge' 01 'G' 05 'Level' 03 05 00 05 'Marks' 01 02 05 02 06 00 00 "
+      "06 'TGauge' 01 'C' 00 00 00");
+  GaugeForm form;
+  form.ReadBinary(stream);
+  EXPECT_EQ(form.Root.Level(), 5);
+  EXPECT_EQ(form.Root.Marks, (std::vector<std::int64_t>{5, 6}));
+  EXPECT_EQ(HexOf(form.Binary()), HexOf(stream));
+  form.Root.SetLevel(6);
+  form.Root.Marks = {5, 7};
+  EXPECT_EQ(HexOf(form.Binary()),
+            HexOf(Bytes("'TPF0' 06 'TGauge' 01 'G' 05 'Level' 02 06 05 'Marks' 01 02 05 02 07 00 00 "
+                        "06 'TGauge' 01 'C' 00 00 00")));
+}
+
+TEST(ComponentFilerTest, EveryComponentIsLoadedOnceTheWholeStreamIsRead) {
+  GaugeForm form;
+  form.ReadText(Lines({"object G: TGauge", "  Level = 1", "  object C: TGauge", "    Level = 2", "  end",
+                       "  object D: TGauge", "  end", "end"}));
+  EXPECT_EQ(form.Log, (std::vector<std::string>{"G.Level=1", "C.Level=2", "G loaded", "C loaded", "D loaded"}));
+  EXPECT_EQ(form.Root.ComponentCount(), 2);
+}
+
+TEST(ComponentFilerTest, ADeclaredPropertyMustBeReadWholeAndAsItsKind) {
+  const struct {
+    const char* Text;
+    int MarksToRead;
+    const char* Error;
+  } cases[] = {
+      {"object G: TGauge\r\n  Marks = 5\r\nend", TGauge::kAll, "Invalid property value of G.Marks: expected a list"},
+      {"object G: TGauge\r\n  Marks = ('a')\r\nend", TGauge::kAll,
+       "Invalid property value of G.Marks: expected an integer"},
+      {"object G: TGauge\r\n  Marks = (1 2)\r\nend", 1, "Invalid property value of G.Marks: more than was read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    GaugeForm form;
+    form.Root.MarksToRead = c.MarksToRead;
+    try {
+      form.ReadText(c.Text);
+      ADD_FAILURE() << "read without error";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), c.Error);
+    }
+  }
+}
+
+TEST(ComponentFilerTest, TextAndBinaryStreamsReadAlike) {
+  const std::string text = Lines({"object G: TGauge", "  Span = 12", "  Marks = (", "    -1", "    300)",
+                                  "  object C: TGauge", "    Level = 2", "  end", "end"});
+  GaugeForm fromText, fromBinary;
+  fromText.ReadText(text);
+  fromBinary.ReadBinary(FormTextToBinary(text));
+  EXPECT_EQ(fromText.Text(), text);
+  EXPECT_EQ(fromBinary.Text(), text);
+  EXPECT_EQ(fromBinary.Binary(), FormTextToBinary(text));
+}
+
+}  // namespace
