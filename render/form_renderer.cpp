@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/classes/component_filer.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/menus.h"
 #include "platform/system/modules.h"
+#include "render/property_values.h"
 #include "render/stand_in_look.h"
 
 namespace {
@@ -46,14 +49,50 @@ HBITMAP PalettePicture(const TComponent& component) {
   return 0;
 }
 
+// A component that its file nests in another one (an action in its list, a field in its dataset)
+// is shown by that one's editor, not by an icon on the form.
+bool NestsInAnother(const TComponent& component) {
+  if (component.GetParentComponent()) return true;
+  const TStreamedState* state = StreamedStateOf(component);
+  return state && state->StreamedParent != 0;
+}
+
 }  // namespace
 
 FormRenderer::FormRenderer(TWinControl& form, IconOwnerLookup iconOwner)
     : FForm(form), FIconOwner(std::move(iconOwner)) {}
 
+bool FormRenderer::IsFrame(const TWinControl& root) {
+  if (!dynamic_cast<const TCustomForm*>(&root)) return true;
+  if (root.ClassType().InheritsFromName("TCustomFrame")) return true;
+  // A frame's file stores what a control has and a form has not: its place in the tab order,
+  // or (in the other dialect) where its designer window stood.
+  const PropertyValues values(root);
+  return values.InFile("TabOrder") || values.InFile("DesignLeft");
+}
+
+TPoint FormRenderer::FrameSize(const TWinControl& root) {
+  const PropertyValues values(root);
+  if (values.InFile("ClientWidth") && values.InFile("ClientHeight")) return {root.ClientWidth(), root.ClientHeight()};
+  return {root.Width(), root.Height()};
+}
+
+TPoint FormRenderer::ClientOriginOnPicture(const TWinControl& root, const DrawingLayout& layout) {
+  if (IsFrame(root)) return {};
+  const TPoint client = root.ClientToScreen({0, 0});
+  const TPoint corner =
+      root.Parent() ? root.Parent()->ClientToScreen({root.Left(), root.Top()}) : TPoint{root.Left(), root.Top()};
+  return {client.X - corner.X, client.Y - corner.Y + layout.MenuBarHeight()};
+}
+
 TPoint FormRenderer::SurfaceOrigin() const {
-  if (FForm.Parent()) return FForm.Parent()->ClientToScreen({FForm.Left(), FForm.Top()});
-  return {FForm.Left(), FForm.Top()};
+  // A frame shows its client area alone; a form's client area lies below its menu bar.
+  if (FFrame) return FForm.ClientToScreen({0, 0});
+  if (FForm.Parent()) {
+    TPoint corner = FForm.Parent()->ClientToScreen({FForm.Left(), FForm.Top()});
+    return {corner.X, corner.Y - FLayout.MenuBarHeight()};
+  }
+  return {FForm.Left(), FForm.Top() - FLayout.MenuBarHeight()};
 }
 
 TPoint FormRenderer::ClientToSurface(TPoint client) const {
@@ -75,8 +114,17 @@ TRect FormRenderer::SurfaceRect(const TControl& control) const {
   return Bounds(topLeft.X - origin.X, topLeft.Y - origin.Y, control.Width(), control.Height());
 }
 
+TPoint FormRenderer::PictureSize() const {
+  if (FFrame) {
+    TPoint size = FrameSize(FForm);
+    return {std::max(size.X, 1), std::max(size.Y, 1)};
+  }
+  return {std::max(FForm.Width(), 1), std::max(FForm.Height() + FLayout.MenuBarHeight(), 1)};
+}
+
 void FormRenderer::EnsureSurface() {
-  int width = std::max(FForm.Width(), 1), height = std::max(FForm.Height(), 1);
+  const TPoint size = PictureSize();
+  const int width = size.X, height = size.Y;
   if (!FDevice || FDevice->Width() != width || FDevice->Height() != height) {
     FDevice = std::make_unique<CairoDeviceContext>(width, height);
     FPlaces.clear();
@@ -84,6 +132,9 @@ void FormRenderer::EnsureSurface() {
 }
 
 void FormRenderer::PaintAll() {
+  FFrame = IsFrame(FForm);
+  FLayout = DrawingLayout(FForm);
+  FLaidOut = true;
   EnsureSurface();
   PaintRegion(Rect(0, 0, FDevice->Width(), FDevice->Height()));
   FPlaces.clear();
@@ -100,8 +151,8 @@ bool FormRenderer::PaintWindow(HWND window) {
     FLastPainted = {};
     return false;
   }
-  int width = std::max(FForm.Width(), 1), height = std::max(FForm.Height(), 1);
-  if (!FDevice || FDevice->Width() != width || FDevice->Height() != height || FPlaces.empty()) {
+  const TPoint size = PictureSize();
+  if (!FLaidOut || !FDevice || FDevice->Width() != size.X || FDevice->Height() != size.Y || FPlaces.empty()) {
     PaintAll();
     return true;
   }
@@ -207,7 +258,9 @@ void FormRenderer::PaintRegion(const TRect& region) {
   }
   CairoDeviceContext& dc = *FDevice;
   dc.PushClip(FRegion);
-  PaintFormFrame();
+  FFace = PropertyValues(FForm).Color("Color", clBtnFace);
+  if (FFace == clDefault || FFace == clNone) FFace = clBtnFace;
+  if (!FFrame) PaintFormFrame();
   TPoint clientOrigin = ClientToSurface({0, 0});
   TRect client = Offset(FForm.ClientRect(), clientOrigin);
   dc.PushClip(client);
@@ -216,10 +269,10 @@ void FormRenderer::PaintRegion(const TRect& region) {
   // the graphic controls under it are left out there (a sliding bar covers most of each repaint).
   FCover = OpaqueCover(area);
   for (const TRect& piece : Subtract(area, FCover)) {
-    dc.FillRect(piece, ColorToRGB(clBtnFace));
+    dc.FillRect(piece, ColorToRGB(FFace));
     if (FForm.InState(csDesigning)) dc.FillDots(piece, clientOrigin, GridStep, ColorToRGB(clBlack));
   }
-  PaintChildren(FForm, area);
+  PaintChildren(FForm, area, clientOrigin);
   FCover = {};
   dc.PopClip();
   dc.PopClip();
@@ -232,8 +285,7 @@ TRect FormRenderer::OpaqueCover(const TRect& area) const {
   if (!FForm.HandleAllocated()) return best;
   for (TControl* control : FForm.ControlList()) {
     auto* win = dynamic_cast<TWinControl*>(control);
-    if (!win || !win->HandleAllocated() || !control->ControlStyle().Contains(csOpaque) || !ShowsInPicture(*control))
-      continue;
+    if (!win || !win->HandleAllocated() || !control->ControlStyle().Contains(csOpaque) || !Shows(*control)) continue;
     TRect r = Intersect(SurfaceRect(*control), area);
     std::int64_t size = static_cast<std::int64_t>(r.Width()) * r.Height();
     if (size > bestArea) {
@@ -272,38 +324,74 @@ void FormRenderer::PaintFormFrame() {
   DrawEdge(&dc, edge, EDGE_RAISED, BF_RECT);
   auto* form = dynamic_cast<TCustomForm*>(&FForm);
   if (!form) return;
-  // The caption bar fills the frame's top inset, less a pixel of frame on each side.
+  // The caption bar fills the frame's top inset above the menu bar, less a pixel of frame on
+  // each side.
   TPoint clientOrigin = ClientToSurface({0, 0});
-  TRect bar{clientOrigin.X, 4, clientOrigin.X + FForm.ClientWidth(), clientOrigin.Y - 1};
+  const int menu = FLayout.MenuBarHeight();
+  if (menu > 0) PaintMenuBar(Rect(clientOrigin.X, clientOrigin.Y - menu, client.Right, clientOrigin.Y));
+  TRect bar{clientOrigin.X, 4, clientOrigin.X + FForm.ClientWidth(), clientOrigin.Y - menu - 1};
   if (IsEmpty(bar)) return;
   dc.FillRect(bar, ColorToRGB(clActiveCaption));
-  // Minimise, maximise and close, right-aligned.
-  int size = bar.Height() - 4;
+  // The buttons its border style and icons give it, right-aligned: close, maximise, minimise; a
+  // dialog and a tool window have only close (and help, when asked for).
+  const PropertyValues values(*form);
+  const std::string style = values.Text("BorderStyle", "bsSizeable");
+  std::vector<std::string> iconSet = values.Set("BorderIcons");
+  if (!values.Has("BorderIcons")) iconSet = {"biSystemMenu", "biMinimize", "biMaximize"};
+  auto has = [&](const char* icon) { return std::find(iconSet.begin(), iconSet.end(), icon) != iconSet.end(); };
+  const bool small = style == "bsToolWindow" || style == "bsSizeToolWin";
+  const bool minMax = style != "bsDialog" && !small && style != "bsNone";
+  enum class Mark { Close, Maximise, Minimise, Help };
+  std::vector<Mark> marks;
+  if (has("biSystemMenu")) {
+    marks.push_back(Mark::Close);
+    if (minMax && (has("biMaximize") || has("biMinimize"))) {
+      marks.push_back(Mark::Maximise);
+      marks.push_back(Mark::Minimise);
+    } else if (has("biHelp")) {
+      marks.push_back(Mark::Help);
+    }
+  }
+  int size = bar.Height() - (small ? 6 : 4);
   int right = bar.Right - 2;
-  for (int i = 0; i < 3 && size > 4; ++i) {
+  for (std::size_t i = 0; i < marks.size() && size > 4; ++i) {
     int w = size + 2;
-    TRect button{right - w, bar.Top + 2, right, bar.Top + 2 + size};
+    TRect button{right - w, bar.Top + (bar.Height() - size) / 2, right, bar.Top + (bar.Height() - size) / 2 + size};
     dc.FillRect(button, ColorToRGB(clBtnFace));
     TRect r = button;
     DrawEdge(&dc, r, EDGE_RAISED, BF_RECT);
     std::uint32_t mark = ColorToRGB(clBtnText);
     int cx = (button.Left + button.Right) / 2, cy = (button.Top + button.Bottom) / 2;
-    if (i == 0) {  // close: a cross
-      for (int d = -3; d <= 3; ++d) {
-        dc.FillRect(Bounds(cx + d - 1, cy + d, 2, 1), mark);
-        dc.FillRect(Bounds(cx - d - 1, cy + d, 2, 1), mark);
+    switch (marks[i]) {
+      case Mark::Close:  // a cross
+        for (int d = -3; d <= 3; ++d) {
+          dc.FillRect(Bounds(cx + d - 1, cy + d, 2, 1), mark);
+          dc.FillRect(Bounds(cx - d - 1, cy + d, 2, 1), mark);
+        }
+        right = button.Left - 2;
+        break;
+      case Mark::Maximise: {  // a window outline
+        TRect box{button.Left + 3, button.Top + 2, button.Right - 4, button.Bottom - 3};
+        dc.FillRect(Rect(box.Left, box.Top, box.Right, box.Top + 2), mark);
+        dc.FillRect(Rect(box.Left, box.Bottom - 1, box.Right, box.Bottom), mark);
+        dc.FillRect(Rect(box.Left, box.Top, box.Left + 1, box.Bottom), mark);
+        dc.FillRect(Rect(box.Right - 1, box.Top, box.Right, box.Bottom), mark);
+        right = button.Left;
+        break;
       }
-      right = button.Left - 2;
-    } else if (i == 1) {  // maximise: a window outline
-      TRect box{button.Left + 3, button.Top + 2, button.Right - 4, button.Bottom - 3};
-      dc.FillRect(Rect(box.Left, box.Top, box.Right, box.Top + 2), mark);
-      dc.FillRect(Rect(box.Left, box.Bottom - 1, box.Right, box.Bottom), mark);
-      dc.FillRect(Rect(box.Left, box.Top, box.Left + 1, box.Bottom), mark);
-      dc.FillRect(Rect(box.Right - 1, box.Top, box.Right, box.Bottom), mark);
-      right = button.Left;
-    } else {  // minimise: a bar at the bottom
-      dc.FillRect(Rect(button.Left + 4, button.Bottom - 5, button.Left + 10, button.Bottom - 3), mark);
-      right = button.Left;
+      case Mark::Minimise:  // a bar at the bottom
+        dc.FillRect(Rect(button.Left + 4, button.Bottom - 5, button.Left + 10, button.Bottom - 3), mark);
+        right = button.Left;
+        break;
+      case Mark::Help: {  // a question mark
+        DeviceContext::FontSpec font;
+        font.Name = "MS Sans Serif";
+        font.Bold = true;
+        TPoint extent = dc.TextExtent("?", font);
+        dc.Text(cx - extent.X / 2, cy - extent.Y / 2, "?", font, mark, button);
+        right = button.Left;
+        break;
+      }
     }
   }
   DeviceContext::FontSpec font;
@@ -316,7 +404,30 @@ void FormRenderer::PaintFormFrame() {
           textClip);
 }
 
-void FormRenderer::PaintChildren(TWinControl& parent, const TRect& clientClip) {
+// The main menu's top-level items in one row, as their captions; a hidden item is left out and a
+// disabled one is grey.
+void FormRenderer::PaintMenuBar(const TRect& bar) {
+  CairoDeviceContext& dc = *FDevice;
+  dc.FillRect(bar, ColorToRGB(clMenu));
+  TMenuItem* items = FLayout.MainMenu()->Items();
+  DeviceContext::FontSpec font;
+  font.Name = "MS Sans Serif";
+  font.Size = 8;
+  int x = bar.Left + 1;
+  for (int i = 0; items && i < items->Count() && x < bar.Right; ++i) {
+    const TMenuItem& item = *items->Items(i);
+    const PropertyValues values(item);
+    if (!values.Boolean("Visible", true) || item.IsLine()) continue;
+    const std::string caption = ShownCaption(CaptionOf(item));
+    const TPoint extent = dc.TextExtent(caption, font);
+    const TRect cell{x, bar.Top, x + extent.X + 14, bar.Bottom};
+    dc.Text(x + 7, bar.Top + (bar.Height() - extent.Y) / 2, caption, font,
+            ColorToRGB(values.Boolean("Enabled", item.Enabled()) ? clMenuText : clGrayText), Intersect(cell, bar));
+    x = cell.Right;
+  }
+}
+
+void FormRenderer::PaintChildren(TWinControl& parent, const TRect& clientClip, TPoint clientOrigin) {
   if (IsEmpty(clientClip)) return;
   // Graphic controls are drawn on the parent's own surface, under every child window; one that
   // an opaque window hides entirely is left out.
@@ -326,11 +437,11 @@ void FormRenderer::PaintChildren(TWinControl& parent, const TRect& clientClip) {
       TRect visible = Intersect(Intersect(SurfaceRect(*control), clientClip), FRegion);
       if (Intersect(visible, FCover) == visible) continue;
     }
-    PaintControl(*control, clientClip);
+    PaintControl(*control, clientClip, clientOrigin);
   }
   if (!parent.HandleAllocated()) {
     for (TControl* control : parent.ControlList())
-      if (dynamic_cast<TWinControl*>(control)) PaintControl(*control, clientClip);
+      if (dynamic_cast<TWinControl*>(control)) PaintControl(*control, clientClip, clientOrigin);
     return;
   }
   WindowSystem& ws = WindowSystem::Current();
@@ -339,34 +450,40 @@ void FormRenderer::PaintChildren(TWinControl& parent, const TRect& clientClip) {
   for (HWND child : children) {
     WindowTarget* target = ws.Target(child);
     if (auto* control = dynamic_cast<TWinControl*>(target)) {
-      if (control->Parent() == &parent) PaintControl(*control, clientClip);
+      if (control->Parent() == &parent) PaintControl(*control, clientClip, clientOrigin);
     } else if (target == nullptr && ws.IsWindow(child) && ws.ClassNameOf(child) == "TContainer") {
       PaintIconWindow(child, clientClip);
     }
   }
 }
 
-void FormRenderer::PaintControl(TControl& control, const TRect& parentClip) {
-  if (!ShowsInPicture(control)) return;
-  TRect rect = SurfaceRect(control);
+bool FormRenderer::Shows(const TControl& control) const { return ShowsInPicture(control) && !FLayout.Hidden(control); }
+
+void FormRenderer::PaintControl(TControl& control, const TRect& parentClip, TPoint parentOrigin) {
+  if (!Shows(control)) return;
+  TRect rect = Offset(FLayout.BoundsOf(control), parentOrigin);
   // A label sizes itself to its text, which the file's width was measured for in another face.
   rect.Right = rect.Left + std::max(rect.Width(), StandInAutoWidth(control, *FDevice));
   TRect clip = Intersect(Intersect(rect, parentClip), FRegion);
   if (IsEmpty(clip)) return;
   CairoDeviceContext& dc = *FDevice;
-  const TPoint screen = control.ClientOrigin();
-  const TPoint surface = SurfaceOrigin();
-  const TPoint origin{screen.X - surface.X, screen.Y - surface.Y};
+  const TPoint offset = FLayout.ClientOffset(control);
+  const TPoint origin{rect.Left + offset.X, rect.Top + offset.Y};
   dc.PushClip(clip);
   TCanvas canvas;
-  canvas.SetDevice(&dc, origin, clip);
-  PaintStandIn(control, canvas);
+  canvas.SetDevice(&dc, {rect.Left, rect.Top}, clip);
+  PaintStandIn(control, canvas, FLayout);
   canvas.SetDevice(&dc, origin, clip);
   control.PaintTo(canvas);
   dc.PopClip();
   if (auto* win = dynamic_cast<TWinControl*>(&control)) {
-    TRect client = Offset(win->ClientRect(), origin);
-    PaintChildren(*win, Intersect(clip, client));
+    // The client area as laid out: a sheet's is the page's, whatever the sheet's own bounds.
+    const TRect bounds = FLayout.BoundsOf(control);
+    TRect client = win->ClientRect();
+    if (bounds != control.BoundsRect() || offset != TPoint{})
+      client = Rect(0, 0, bounds.Width() - 2 * offset.X, bounds.Height() - offset.Y - offset.X);
+    client = Offset(client, origin);
+    PaintChildren(*win, Intersect(clip, client), origin);
   }
 }
 
@@ -395,6 +512,7 @@ void FormRenderer::PaintIconWindow(HWND window, const TRect& parentClip) {
   TRect clip = Intersect(Intersect(box, parentClip), FRegion);
   if (IsEmpty(clip)) return;
   if (icon) component = FIconOwner ? FIconOwner(window) : nullptr;
+  if (component && NestsInAnother(*component)) return;
   CairoDeviceContext& dc = *FDevice;
   dc.PushClip(clip);
   TCanvas canvas;

@@ -22,6 +22,7 @@
 
 #include "platform/controls/controls.h"
 #include "render/cairo_device.h"
+#include "render/drawing_layout.h"
 
 class FormRenderer {
  public:
@@ -43,6 +44,15 @@ class FormRenderer {
   bool WritePng(const std::string& path, std::string& error) { return FDevice->WritePng(path, error); }
   // Where a point of the form's client area lands on the surface.
   TPoint ClientToSurface(TPoint client) const;
+  // The layout of the last full paint.
+  const DrawingLayout& Layout() const { return FLayout; }
+
+  // A frame is drawn as its client area alone, with no window frame around it.
+  static bool IsFrame(const TWinControl& root);
+  // What a frame's picture shows: the client size its file gives, else its size.
+  static TPoint FrameSize(const TWinControl& root);
+  // Where the root's client area starts in its picture (below a form's caption and menu bars).
+  static TPoint ClientOriginOnPicture(const TWinControl& root, const DrawingLayout& layout);
 
  private:
   void EnsureSurface();
@@ -52,8 +62,13 @@ class FormRenderer {
   TRect OpaqueCover(const TRect& area) const;
   // r less c, as up to four rectangles.
   static std::vector<TRect> Subtract(const TRect& r, const TRect& c);
-  void PaintChildren(TWinControl& parent, const TRect& clientClip);
-  void PaintControl(TControl& control, const TRect& parentClip);
+  // clientOrigin: where the parent's client area starts on the surface.
+  void PaintChildren(TWinControl& parent, const TRect& clientClip, TPoint clientOrigin);
+  void PaintControl(TControl& control, const TRect& parentClip, TPoint parentOrigin);
+  // Shown in the designer and not a page control's hidden sheet.
+  bool Shows(const TControl& control) const;
+  TPoint PictureSize() const;
+  void PaintMenuBar(const TRect& bar);
   void PaintIconWindow(HWND window, const TRect& parentClip);
   // The window's rectangle on the surface, and where its client area starts.
   TRect SurfaceRect(HWND window) const;
@@ -65,6 +80,10 @@ class FormRenderer {
 
   TWinControl& FForm;
   IconOwnerLookup FIconOwner;
+  DrawingLayout FLayout;
+  bool FLaidOut = false;
+  bool FFrame = false;
+  TColor FFace = clBtnFace;
   std::unique_ptr<CairoDeviceContext> FDevice;
   struct Place {
     HWND Window;

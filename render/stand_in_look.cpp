@@ -6,11 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/classes/component_filer.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/tabs.h"
 #include "platform/designer/stand_in.h"
+#include "render/property_values.h"
 
 namespace {
 
@@ -43,111 +43,16 @@ constexpr FamilyName Families[] = {
     {"TCustomStatusBar", StandInFamily::StatusBar},
     {"TCustomGrid", StandInFamily::Grid},
     {"TCustomTabControl", StandInFamily::PageControl},
+    {"TToolButton", StandInFamily::ToolButton},
     {"TBevel", StandInFamily::Bevel},
     {"TShape", StandInFamily::Bevel},
     {"TImage", StandInFamily::Image},
     {"TDBImage", StandInFamily::Image},
 };
 
-// What the form file said of a property the stand-in does not model.
-const TFormValue* Streamed(const TControl& control, std::string_view name) {
-  const TStreamedState* state = StreamedStateOf(control);
-  if (!state) return nullptr;
-  for (const TStreamedEntry& entry : state->Entries)
-    if (SameText(entry.Name, name)) return &entry.Value;
-  return nullptr;
-}
+const TFormValue* Streamed(const PropertyValues& values, std::string_view name) { return values.Find(name); }
 
-std::string StreamedText(const TControl& control, std::string_view name) {
-  const TFormValue* v = Streamed(control, name);
-  if (v && (IsStringType(v->Type) || v->Type == vaIdent)) return v->Text;
-  return {};
-}
-
-bool StreamedInteger(const TControl& control, std::string_view name, std::int64_t& value) {
-  const TFormValue* v = Streamed(control, name);
-  if (!v || !IsIntegerType(v->Type)) return false;
-  value = v->Integer;
-  return true;
-}
-
-bool StreamedBoolean(const TControl& control, std::string_view name, bool fallback) {
-  const TFormValue* v = Streamed(control, name);
-  if (!v) return fallback;
-  if (v->Type == vaTrue) return true;
-  if (v->Type == vaFalse) return false;
-  return fallback;
-}
-
-// The caption as shown: a single '&' marks the accelerator and is not drawn, "&&" is an '&'.
-std::string CaptionOf(const TControl& control) {
-  std::string caption = !control.Caption().empty() ? control.Caption() : StreamedText(control, "Caption");
-  std::string shown;
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&' && i + 1 < caption.size()) {
-      if (caption[i + 1] == '&') shown += '&';
-      ++i;
-      if (caption[i] == '&') continue;
-    }
-    shown += caption[i];
-  }
-  return shown;
-}
-
-// The colours a form file names by identifier.
-bool ColorByName(std::string_view name, TColor& color) {
-  struct Named {
-    const char* Name;
-    TColor Color;
-  };
-  static constexpr Named names[] = {
-      {"clBlack", clBlack},
-      {"clMaroon", clMaroon},
-      {"clGreen", clGreen},
-      {"clOlive", clOlive},
-      {"clNavy", clNavy},
-      {"clPurple", clPurple},
-      {"clTeal", clTeal},
-      {"clGray", clGray},
-      {"clSilver", clSilver},
-      {"clRed", clRed},
-      {"clLime", clLime},
-      {"clYellow", clYellow},
-      {"clBlue", clBlue},
-      {"clFuchsia", clFuchsia},
-      {"clAqua", clAqua},
-      {"clWhite", clWhite},
-      {"clBtnFace", clBtnFace},
-      {"clWindow", clWindow},
-      {"clWindowText", clWindowText},
-      {"clBtnShadow", clBtnShadow},
-      {"clBtnHighlight", clBtnHighlight},
-      {"clHighlight", clHighlight},
-      {"clInfoBk", clInfoBk},
-      {"clAppWorkSpace", clAppWorkSpace},
-      {"clMenu", clMenu},
-      {"clBtnText", clBtnText},
-      {"clGrayText", clGrayText},
-      {"clCream", 0xF0FBFF},
-      {"clMoneyGreen", 0xC0DCC0},
-      {"clSkyBlue", 0xF0CAA6},
-  };
-  for (const Named& n : names)
-    if (SameText(n.Name, name)) {
-      color = n.Color;
-      return true;
-    }
-  return false;
-}
-
-TColor StreamedColor(const TControl& control, TColor fallback) {
-  const TFormValue* v = Streamed(control, "Color");
-  if (!v) return fallback;
-  TColor color = fallback;
-  if (v->Type == vaIdent && ColorByName(v->Text, color)) return color;
-  if (IsIntegerType(v->Type)) return static_cast<TColor>(v->Integer);
-  return fallback;
-}
+std::string ShownCaptionOf(const TControl& control) { return ShownCaption(CaptionOf(control)); }
 
 void Text(TCanvas& canvas, const TRect& box, int x, int y, const std::string& text, TColor color) {
   canvas.Font().SetColor(color);
@@ -195,14 +100,15 @@ struct GridColumn {
 // A data grid shows its Columns (the indicator column first), a title row and, with no data
 // behind it, one empty row; other grids show ColCount by RowCount cells of their default size.
 void PaintGrid(TControl& control, TCanvas& canvas, const TRect& r) {
-  Field(canvas, r, StreamedColor(control, clWindow));
+  const PropertyValues values(control);
+  Field(canvas, r, values.Color("Color", clWindow));
   std::int64_t colWidth = 64, rowHeight = 24, fixedRows = 1, fixedCols = 1, colCount = 5, rowCount = 5;
-  StreamedInteger(control, "DefaultColWidth", colWidth);
-  StreamedInteger(control, "DefaultRowHeight", rowHeight);
-  StreamedInteger(control, "FixedRows", fixedRows);
-  StreamedInteger(control, "FixedCols", fixedCols);
-  StreamedInteger(control, "ColCount", colCount);
-  StreamedInteger(control, "RowCount", rowCount);
+  colWidth = values.Integer("DefaultColWidth", colWidth);
+  rowHeight = values.Integer("DefaultRowHeight", rowHeight);
+  fixedRows = values.Integer("FixedRows", fixedRows);
+  fixedCols = values.Integer("FixedCols", fixedCols);
+  colCount = values.Integer("ColCount", colCount);
+  rowCount = values.Integer("RowCount", rowCount);
   colWidth = std::clamp<std::int64_t>(colWidth, 4, 1000);
   std::vector<GridColumn> columns;
   const bool dataGrid = control.ClassType().InheritsFromName("TCustomDBGrid");
@@ -212,7 +118,7 @@ void PaintGrid(TControl& control, TCanvas& canvas, const TRect& r) {
     fixedCols = 1;
     rowCount = 2;
     columns.push_back({11, {}});
-    if (const TFormValue* list = Streamed(control, "Columns"); list && list->Type == vaCollection) {
+    if (const TFormValue* list = Streamed(values, "Columns"); list && list->Type == vaCollection) {
       for (const TFormCollectionItem& item : list->Collection) {
         GridColumn column{static_cast<int>(colWidth), {}};
         std::string field;
@@ -261,12 +167,13 @@ void PaintGrid(TControl& control, TCanvas& canvas, const TRect& r) {
 }
 
 void PaintStatusBar(TControl& control, TCanvas& canvas, const TRect& r) {
+  const PropertyValues values(control);
   Face(canvas, r, clBtnFace);
   canvas.Pen.Color = clBtnHighlight;
   canvas.MoveTo(r.Left, r.Top);
   canvas.LineTo(r.Right, r.Top);
   std::vector<std::pair<std::string, int>> panels;
-  if (const TFormValue* v = Streamed(control, "Panels"); v && v->Type == vaCollection) {
+  if (const TFormValue* v = Streamed(values, "Panels"); v && v->Type == vaCollection) {
     for (const TFormCollectionItem& item : v->Collection) {
       std::string text;
       int width = 50;
@@ -277,8 +184,8 @@ void PaintStatusBar(TControl& control, TCanvas& canvas, const TRect& r) {
       panels.emplace_back(text, std::clamp(width, 0, 10000));
     }
   }
-  bool simple = StreamedBoolean(control, "SimplePanel", panels.empty());
-  if (simple) panels = {{StreamedText(control, "SimpleText"), r.Width()}};
+  bool simple = values.Boolean("SimplePanel", panels.empty());
+  if (simple) panels = {{values.Text("SimpleText"), r.Width()}};
   int x = r.Left;
   for (std::size_t i = 0; i < panels.size() && x < r.Right; ++i) {
     // The last panel takes what is left, as the platform's status bar does.
@@ -314,26 +221,64 @@ void PaintNavigator(TCanvas& canvas, const TRect& r) {
   }
 }
 
-void PaintPageControl(TControl& control, TCanvas& canvas, const TRect& r) {
+// The tabs in a row along the top (or the bottom), the active one raised and joined to the page.
+void PaintPageControl(TControl& control, TCanvas& canvas, const TRect& r, const DrawingLayout& layout) {
+  const PropertyValues values(control);
   Face(canvas, r, clBtnFace);
-  std::vector<std::string> tabs;
+  struct Tab {
+    std::string Caption;
+    bool Active;
+  };
+  std::vector<Tab> tabs;
+  const TControl* active = layout.ActiveSheet(control);
   if (auto* win = dynamic_cast<TWinControl*>(&control)) {
     for (TControl* child : win->ControlList())
-      if (child->ClassType().InheritsFromName("TTabSheet")) tabs.push_back(CaptionOf(*child));
+      if (IsOfClass(*child, "TTabSheet") && PropertyValues(*child).Boolean("TabVisible", true))
+        tabs.push_back({ShownCaptionOf(*child), child == active});
   }
-  const TFormValue* list = Streamed(control, "Tabs.Strings");
-  if (tabs.empty() && list && list->Type == vaList)
-    for (const TFormValue& item : list->Items) tabs.push_back(item.Text);
+  if (tabs.empty()) {
+    const std::int64_t index = values.Integer("TabIndex", 0);
+    for (const std::string& text : values.Strings("Tabs.Strings"))
+      tabs.push_back({ShownCaption(text), std::ssize(tabs) == index});
+  }
+  const int strip = DrawingLayout::TabStripHeight;
+  const bool bottom = values.Text("TabPosition") == "tpBottom";
+  const TRect page =
+      bottom ? Rect(r.Left, r.Top, r.Right, r.Bottom - strip) : Rect(r.Left, r.Top + strip, r.Right, r.Bottom);
+  canvas.DrawEdge(page, EDGE_RAISED, BF_RECT);
   int x = r.Left + 2;
-  for (std::size_t i = 0; i < tabs.size(); ++i) {
-    int w = canvas.TextWidth(tabs[i]) + 12;
-    TRect tab{x, r.Top + (i == 0 ? 0 : 2), x + w, r.Top + 20};
+  for (const Tab& t : tabs) {
+    const int w = canvas.TextWidth(t.Caption) + 12;
+    const int lift = t.Active ? 2 : 0;
+    TRect tab = bottom ? Rect(x - lift, page.Bottom - 1, x + w + lift, r.Bottom - 2 + lift)
+                       : Rect(x - lift, r.Top + 2 - lift, x + w + lift, page.Top + 1);
     Face(canvas, tab, clBtnFace);
-    canvas.DrawEdge(tab, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
-    Text(canvas, tab, tab.Left + 6, tab.Top + 3, tabs[i], clBtnText);
+    canvas.DrawEdge(tab, EDGE_RAISED, bottom ? (BF_LEFT | BF_BOTTOM | BF_RIGHT) : (BF_LEFT | BF_TOP | BF_RIGHT));
+    Text(canvas, tab, x + 6, tab.Top + (tab.Height() - canvas.TextHeight(t.Caption)) / 2, t.Caption, clBtnText);
     x += w;
   }
-  canvas.DrawEdge(Rect(r.Left, r.Top + 20, r.Right, r.Bottom), EDGE_RAISED, BF_RECT);
+}
+
+// A tool button: flat, its caption centred (the bar's images come with the pictures); a
+// separator is a gap with a groove in its middle.
+void PaintToolButton(TControl& control, TCanvas& canvas, const TRect& r) {
+  const PropertyValues values(control);
+  const std::string style = values.Text("Style", "tbsButton");
+  if (style == "tbsSeparator" || style == "tbsDivider") {
+    const int mid = (r.Left + r.Right) / 2 - 1;
+    canvas.DrawEdge(Rect(mid, r.Top + 2, mid + 2, r.Bottom - 2), BDR_SUNKENOUTER, BF_LEFT | BF_RIGHT);
+    return;
+  }
+  if (values.Boolean("Down", false)) canvas.DrawEdge(r, BDR_SUNKENOUTER, BF_RECT);
+  const bool flatBar = control.Parent() && PropertyValues(*control.Parent()).Boolean("Flat", false);
+  if (!flatBar && !values.Boolean("Down", false)) canvas.DrawEdge(r, BDR_RAISEDINNER, BF_RECT);
+  TRect face = r;
+  if (style == "tbsDropDown") {
+    face.Right -= 13;
+    DownArrow(canvas, Rect(face.Right, r.Top, r.Right, r.Bottom));
+  }
+  const bool captions = control.Parent() && PropertyValues(*control.Parent()).Boolean("ShowCaptions", false);
+  if (captions) CenteredText(canvas, face, ShownCaptionOf(control), clBtnText);
 }
 
 }  // namespace
@@ -375,17 +320,19 @@ StandInFamily StandInFamilyOf(const TControl& control) {
 }
 
 int StandInAutoWidth(const TControl& control, DeviceContext& dc) {
-  if (StandInFamilyOf(control) != StandInFamily::Label || !StreamedBoolean(control, "AutoSize", true)) return 0;
-  std::string caption = CaptionOf(control);
+  const PropertyValues values(control);
+  if (StandInFamilyOf(control) != StandInFamily::Label || !values.Boolean("AutoSize", true)) return 0;
+  std::string caption = ShownCaptionOf(control);
   return dc.TextExtent(caption.empty() ? control.Name() : caption, control.Font().Spec()).X;
 }
 
-void PaintStandIn(TControl& control, TCanvas& canvas) {
+void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layout) {
+  const PropertyValues values(control);
   StandInFamily family = StandInFamilyOf(control);
   if (family == StandInFamily::None) return;
   canvas.SetFont(*control.Font());
   const TRect r = control.ClientRect();
-  const std::string caption = CaptionOf(control);
+  const std::string caption = ShownCaptionOf(control);
   switch (family) {
     case StandInFamily::None: return;
     case StandInFamily::Button:
@@ -398,7 +345,7 @@ void PaintStandIn(TControl& control, TCanvas& canvas) {
       int box = 13;
       int top = (r.Height() - box) / 2;
       Field(canvas, Bounds(0, top, box, box), clWindow);
-      if (StreamedBoolean(control, "Checked", false)) {
+      if (values.Boolean("Checked", false)) {
         canvas.Brush.Color = clWindowText;
         canvas.FillRect(Bounds(4, top + 4, 5, 5));
       }
@@ -408,10 +355,10 @@ void PaintStandIn(TControl& control, TCanvas& canvas) {
     case StandInFamily::Edit:
     case StandInFamily::Memo:
     case StandInFamily::ComboBox: {
-      Field(canvas, r, StreamedColor(control, clWindow));
-      std::string text = StreamedText(control, "Text");
+      Field(canvas, r, values.Color("Color", clWindow));
+      std::string text = values.Text("Text");
       if (text.empty()) {
-        if (const TFormValue* lines = Streamed(control, "Lines.Strings");
+        if (const TFormValue* lines = Streamed(values, "Lines.Strings");
             lines && lines->Type == vaList && !lines->Items.empty())
           text = lines->Items.front().Text;
       }
@@ -427,28 +374,28 @@ void PaintStandIn(TControl& control, TCanvas& canvas) {
       return;
     }
     case StandInFamily::ListBox:
-      Field(canvas, r, StreamedColor(control, clWindow));
+      Field(canvas, r, values.Color("Color", clWindow));
       Text(canvas, Rect(2, 2, r.Right - 2, r.Bottom - 2), 4, 3, control.Name(), clGrayText);
       return;
     case StandInFamily::Label: {
-      TColor color = StreamedColor(control, clNone);
-      if (color != clNone && !StreamedBoolean(control, "Transparent", false)) Face(canvas, r, color);
+      TColor color = values.Color("Color", clNone);
+      if (color != clNone && !values.Boolean("Transparent", false)) Face(canvas, r, color);
       const std::string& text = caption.empty() ? control.Name() : caption;
       // An auto-sized label is as wide as its text (see StandInAutoWidth).
       TRect box = r;
-      if (StreamedBoolean(control, "AutoSize", true)) box.Right = std::max(box.Right, canvas.TextWidth(text));
+      if (values.Boolean("AutoSize", true)) box.Right = std::max(box.Right, canvas.TextWidth(text));
       Text(canvas, box, 0, 0, text, control.Font()->Color());
       return;
     }
     case StandInFamily::Panel: {
-      Face(canvas, r, StreamedColor(control, clBtnFace));
-      std::string outer = StreamedText(control, "BevelOuter");
+      Face(canvas, r, values.Color("Color", clBtnFace));
+      std::string outer = values.Text("BevelOuter");
       if (outer != "bvNone") canvas.DrawEdge(r, outer == "bvLowered" ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
       CenteredText(canvas, r, caption, clBtnText);
       return;
     }
     case StandInFamily::GroupBox: {
-      Face(canvas, r, StreamedColor(control, clBtnFace));
+      Face(canvas, r, values.Color("Color", clBtnFace));
       int mid = canvas.TextHeight("Wg") / 2;
       TRect frame{r.Left, r.Top + mid, r.Right, r.Bottom};
       canvas.DrawEdge(frame, BDR_SUNKENOUTER, BF_RECT);
@@ -463,7 +410,8 @@ void PaintStandIn(TControl& control, TCanvas& canvas) {
     case StandInFamily::StatusBar: PaintStatusBar(control, canvas, r); return;
     case StandInFamily::Grid: PaintGrid(control, canvas, r); return;
     case StandInFamily::Navigator: PaintNavigator(canvas, r); return;
-    case StandInFamily::PageControl: PaintPageControl(control, canvas, r); return;
+    case StandInFamily::PageControl: PaintPageControl(control, canvas, r, layout); return;
+    case StandInFamily::ToolButton: PaintToolButton(control, canvas, r); return;
     case StandInFamily::Bevel: canvas.DrawEdge(r, BDR_SUNKENOUTER, BF_RECT); return;
     case StandInFamily::Image:
       Field(canvas, r, clWindow);
@@ -475,7 +423,7 @@ void PaintStandIn(TControl& control, TCanvas& canvas) {
       return;
     case StandInFamily::Other:
       if (dynamic_cast<TWinControl*>(&control)) {
-        Face(canvas, r, StreamedColor(control, clBtnFace));
+        Face(canvas, r, values.Color("Color", clBtnFace));
         canvas.DrawEdge(r, BDR_SUNKENOUTER, BF_RECT);
       } else {
         canvas.Pen.Color = clBtnShadow;
@@ -488,4 +436,18 @@ void PaintStandIn(TControl& control, TCanvas& canvas) {
       CenteredText(canvas, r, caption.empty() ? control.Name() : caption, clBtnText);
       return;
   }
+}
+
+std::string ShownCaption(const std::string& caption) {
+  std::string shown;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) {
+      ++i;
+      if (caption[i] != '&') shown += caption[i];
+      else shown += '&';
+      continue;
+    }
+    shown += caption[i];
+  }
+  return shown;
 }

@@ -4,7 +4,10 @@
 // family their class belongs to (buttons, edits, labels, panels, status bars, grids ...), with
 // the texts and colours their file gave them.
 
+#include <string>
+
 #include "platform/controls/controls.h"
+#include "render/drawing_layout.h"
 
 enum class StandInFamily {
   None,
@@ -22,6 +25,7 @@ enum class StandInFamily {
   Grid,
   Navigator,
   PageControl,
+  ToolButton,
   Bevel,
   Image,
   Other
@@ -37,4 +41,7 @@ int StandInAutoWidth(const TControl& control, DeviceContext& dc);
 
 // Draws the control in canvas (client coordinates), when its family has a look. Drawn before the
 // control's own PaintTo, so that a control that paints itself shows on top.
-void PaintStandIn(TControl& control, TCanvas& canvas);
+void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layout);
+
+// A caption as shown: a single '&' marks the accelerator and is not drawn, "&&" is an '&'.
+std::string ShownCaption(const std::string& caption);

@@ -144,6 +144,21 @@ TEST_F(ToolTest, StateShowsComponentsIconsAndSelection) {
   EXPECT_EQ(state["collectors"], Json::array());
 }
 
+// The state shows what the picture lays out beyond the controls' own bounds.
+TEST_F(ToolTest, StateShowsThePicturesLayout) {
+  WriteWholeFile((Dir / "pages.dfm").string(),
+                 "object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 200\n  Menu = Menu1\n"
+                 "  object Pages: TPageControl\n    Width = 200\n    Height = 100\n"
+                 "    object Sheet1: TTabSheet\n    end\n  end\n  object Menu1: TMainMenu\n  end\nend\n");
+  ASSERT_EQ(Run("open pages.dfm\n"
+                "expect picture.clientOrigin = [4, 43]\n"
+                "expect picture.menuBarHeight = 20\n"
+                "expect picture.sized.Sheet1 = {\"name\": \"Sheet1\", \"bounds\": [4, 24, 192, 72], \"shown\": true}\n"
+                "expect components.Sheet1.bounds = [0, 0, 0, 0]\n"),
+            ExitDone)
+      << Errors.str();
+}
+
 TEST(StatePath, FindsKeysPositionsAndNames) {
   Json state = Json::parse(R"({"name":"F","components":[{"name":"Table1","designInfo":[1,2]}],
       "collectors":[{"name":"Trovebar1","NVCs":[{"Name":"Table1","Title":"T"}]}]})");

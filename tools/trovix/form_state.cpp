@@ -8,6 +8,8 @@
 #include "platform/controls/forms.h"
 #include "platform/designer/form_designer_impl.h"
 #include "platform/designer/icon_windows.h"
+#include "render/drawing_layout.h"
+#include "render/form_renderer.h"
 #include "trovix/trovebar.h"
 
 namespace {
@@ -155,6 +157,27 @@ Json ButtonJson(TSpeedButton* button) {
   return j;
 }
 
+// What the picture lays out beyond the controls' own bounds: where the client area starts in it,
+// the menu bar over it, and the controls whose containers size them (sheets, tool buttons).
+Json PictureLayout(TWinControl& root) {
+  const DrawingLayout layout(root);
+  Json j = Json::object();
+  const TPoint origin = FormRenderer::ClientOriginOnPicture(root, layout);
+  j["frame"] = FormRenderer::IsFrame(root);
+  j["clientOrigin"] = Json::array({origin.X, origin.Y});
+  j["menuBarHeight"] = layout.MenuBarHeight();
+  Json sized = Json::array();
+  for (const DrawingLayout::Placed& p : layout.Sized()) {
+    Json c = Json::object();
+    c["name"] = p.Control->Name();
+    c["bounds"] = BoundsJson(p.Bounds);
+    c["shown"] = !p.Hidden;
+    sized.push_back(c);
+  }
+  j["sized"] = sized;
+  return j;
+}
+
 }  // namespace
 
 Json PublishedProperties(TObject& object) {
@@ -245,6 +268,7 @@ Json FormState(TComponent& root, const TFormDesignerImpl* designer) {
   }
   j["icons"] = icons;
   j["collectors"] = collectors;
+  if (auto* win = dynamic_cast<TWinControl*>(&root)) j["picture"] = PictureLayout(*win);
   return j;
 }
 

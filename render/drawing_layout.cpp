@@ -1,0 +1,123 @@
+#include "render/drawing_layout.h"
+
+#include <algorithm>
+
+#include "platform/controls/menus.h"
+#include "render/property_values.h"
+
+bool IsOfClass(const TControl& control, const char* className) {
+  return control.ClassType().InheritsFromName(className);
+}
+
+DrawingLayout::DrawingLayout(const TWinControl& root) {
+  const PropertyValues values(root);
+  if (std::string menu = values.Text("Menu"); !menu.empty()) FMenu = dynamic_cast<TMainMenu*>(root.FindComponent(menu));
+  Walk(root);
+}
+
+void DrawingLayout::Walk(const TWinControl& parent) {
+  if (IsOfClass(parent, "TCustomTabControl")) PlaceSheets(parent);
+  if (IsOfClass(parent, "TToolBar")) PlaceToolButtons(parent);
+  for (const TControl* child : parent.ControlList()) {
+    auto* win = dynamic_cast<const TWinControl*>(child);
+    if (!win) continue;
+    // A file that keeps a container's client size places the children within that client area:
+    // the border shares the sides and the bottom alike, the rest lies at the top.
+    const PropertyValues values(*win);
+    if (!IsOfClass(*win, "TTabSheet") && values.InFile("ClientWidth") && values.InFile("ClientHeight")) {
+      const TRect bounds = BoundsOf(*win);
+      const std::int64_t side = (bounds.Width() - values.Integer("ClientWidth", bounds.Width())) / 2;
+      const std::int64_t top = bounds.Height() - values.Integer("ClientHeight", bounds.Height()) - side;
+      if (side >= 0 && side <= 16 && top >= 0 && top <= 40 && (side > 0 || top > 0))
+        FOffsets[win] = {static_cast<int>(side), static_cast<int>(top)};
+    }
+    Walk(*win);
+  }
+}
+
+// The sheets fill the page below the tabs (above them when the tabs are at the bottom), within a
+// margin of the page's edge; the active page is ActivePage, else the first sheet.
+void DrawingLayout::PlaceSheets(const TWinControl& pageControl) {
+  const PropertyValues values(pageControl);
+  const TRect client = pageControl.ClientRect();
+  const int tabs = static_cast<int>(std::clamp<std::int64_t>(values.Integer("TabHeight", 0), 0, 200)) +
+                   (values.Integer("TabHeight", 0) > 0 ? 0 : TabStripHeight);
+  const bool bottom = values.Text("TabPosition") == "tpBottom";
+  TRect page{client.Left + 4, client.Top + (bottom ? 4 : tabs + 4), client.Right - 4,
+             client.Bottom - (bottom ? tabs + 4 : 4)};
+  page.Right = std::max(page.Right, page.Left);
+  page.Bottom = std::max(page.Bottom, page.Top);
+  const std::string activeName = values.Text("ActivePage");
+  const std::int64_t tabIndex = values.Integer("TabIndex", 0);
+  std::vector<const TControl*> sheets;
+  for (const TControl* child : pageControl.ControlList())
+    if (IsOfClass(*child, "TTabSheet")) sheets.push_back(child);
+  const TControl* active = nullptr;
+  for (const TControl* sheet : sheets)
+    if (!activeName.empty() && SameText(sheet->Name(), activeName)) active = sheet;
+  if (!active && !sheets.empty())
+    active = sheets[static_cast<std::size_t>(std::clamp<std::int64_t>(tabIndex, 0, std::ssize(sheets) - 1))];
+  FActive[&pageControl] = active;
+  for (const TControl* sheet : sheets) Place(*sheet, page, sheet != active);
+}
+
+// A tool bar's buttons are ButtonWidth by ButtonHeight (a drop-down one has its arrow beside it,
+// a separator is as wide as its file says); where the file gives no place, each follows the one
+// before it, on a new row when the bar wraps and the row is full.
+void DrawingLayout::PlaceToolButtons(const TWinControl& toolBar) {
+  const PropertyValues bar(toolBar);
+  const int buttonWidth = static_cast<int>(std::clamp<std::int64_t>(bar.Integer("ButtonWidth", 23), 1, 1000));
+  const int buttonHeight = static_cast<int>(std::clamp<std::int64_t>(bar.Integer("ButtonHeight", 22), 1, 1000));
+  const bool wraps = bar.Boolean("Wrapable", true);
+  const int right = toolBar.ClientRect().Right;
+  int x = static_cast<int>(std::clamp<std::int64_t>(bar.Integer("Indent", 0), 0, 1000)), y = 0;
+  for (const TControl* child : toolBar.ControlList()) {
+    if (!IsOfClass(*child, "TToolButton")) continue;
+    const PropertyValues button(*child);
+    const std::string style = button.Text("Style", "tbsButton");
+    int width = buttonWidth, height = buttonHeight;
+    if (style == "tbsSeparator" || style == "tbsDivider") {
+      width = static_cast<int>(std::clamp<std::int64_t>(button.Integer("Width", 8), 1, 1000));
+    } else if (style == "tbsDropDown") {
+      width = buttonWidth + 13;
+    }
+    TRect bounds;
+    if (button.InFile("Left")) {
+      bounds = Bounds(child->Left(), child->Top(), width, height);
+    } else {
+      if (wraps && x > 0 && x + width > right) {
+        x = 0;
+        y += buttonHeight;
+      }
+      bounds = Bounds(x, y, width, height);
+    }
+    x = bounds.Right;
+    y = bounds.Top;
+    Place(*child, bounds, false);
+  }
+}
+
+void DrawingLayout::Place(const TControl& control, TRect bounds, bool hidden) {
+  FIndex[&control] = FSized.size();
+  FSized.push_back({&control, bounds, hidden});
+}
+
+TRect DrawingLayout::BoundsOf(const TControl& control) const {
+  auto it = FIndex.find(&control);
+  return it == FIndex.end() ? control.BoundsRect() : FSized[it->second].Bounds;
+}
+
+TPoint DrawingLayout::ClientOffset(const TControl& control) const {
+  auto it = FOffsets.find(&control);
+  return it == FOffsets.end() ? TPoint{} : it->second;
+}
+
+bool DrawingLayout::Hidden(const TControl& control) const {
+  auto it = FIndex.find(&control);
+  return it != FIndex.end() && FSized[it->second].Hidden;
+}
+
+const TControl* DrawingLayout::ActiveSheet(const TControl& pageControl) const {
+  auto it = FActive.find(&pageControl);
+  return it == FActive.end() ? nullptr : it->second;
+}

@@ -1,0 +1,149 @@
+#include "render/property_values.h"
+
+#include "platform/classes/component_filer.h"
+#include "platform/controls/controls.h"
+
+const TFormValue* PropertyValues::Find(std::string_view name) const {
+  TObject* target = nullptr;
+  const TPropertyInfo* info = nullptr;
+  // The lookup only reads; it takes a mutable object because it also serves the filer's writes.
+  if (ResolvePropertyPath(const_cast<TComponent&>(FComponent), name, target, info) && info->Kind != TPropKind::Class)
+    return &FPublished.emplace_back(PropertyValue(*info, *target));
+  if (const TStreamedState* state = StreamedStateOf(FComponent))
+    for (const TStreamedEntry& entry : state->Entries)
+      if (SameText(entry.Name, name)) return &entry.Value;
+  return nullptr;
+}
+
+bool PropertyValues::InFile(std::string_view name) const {
+  if (const TStreamedState* state = StreamedStateOf(FComponent))
+    for (const TStreamedEntry& entry : state->Entries)
+      if (SameText(entry.Name, name)) return true;
+  return false;
+}
+
+std::string PropertyValues::Text(std::string_view name, std::string_view fallback) const {
+  const TFormValue* v = Find(name);
+  if (v && (IsStringType(v->Type) || v->Type == vaIdent)) return v->Text;
+  return std::string(fallback);
+}
+
+std::int64_t PropertyValues::Integer(std::string_view name, std::int64_t fallback) const {
+  const TFormValue* v = Find(name);
+  return v && IsIntegerType(v->Type) ? v->Integer : fallback;
+}
+
+bool PropertyValues::Boolean(std::string_view name, bool fallback) const {
+  const TFormValue* v = Find(name);
+  if (!v) return fallback;
+  if (v->Type == vaTrue) return true;
+  if (v->Type == vaFalse) return false;
+  return fallback;
+}
+
+TColor PropertyValues::Color(std::string_view name, TColor fallback) const {
+  const TFormValue* v = Find(name);
+  if (!v) return fallback;
+  TColor color = fallback;
+  if (v->Type == vaIdent && ColorByName(v->Text, color)) return color;
+  if (IsIntegerType(v->Type)) return static_cast<TColor>(v->Integer);
+  return fallback;
+}
+
+std::vector<std::string> PropertyValues::Strings(std::string_view name) const {
+  std::vector<std::string> lines;
+  if (const TFormValue* v = Find(name); v && v->Type == vaList)
+    for (const TFormValue& item : v->Items) lines.push_back(IsStringType(item.Type) ? item.Text : std::string());
+  return lines;
+}
+
+std::vector<std::string> PropertyValues::Set(std::string_view name) const {
+  const TFormValue* v = Find(name);
+  return v && v->Type == vaSet ? v->SetElements : std::vector<std::string>{};
+}
+
+const std::vector<TFormCollectionItem>& PropertyValues::Collection(std::string_view name) const {
+  static const std::vector<TFormCollectionItem> none;
+  const TFormValue* v = Find(name);
+  return v && v->Type == vaCollection ? v->Collection : none;
+}
+
+std::string CaptionOf(const TComponent& component) {
+  const PropertyValues values(component);
+  if (const TFormValue* caption = values.Find("Caption"); caption && IsStringType(caption->Type)) return caption->Text;
+  if (auto* control = dynamic_cast<const TControl*>(&component); control && !control->Caption().empty())
+    return control->Caption();
+  const std::string action = values.Text("Action");
+  if (action.empty() || action.find('.') != std::string::npos || !component.Owner()) return {};
+  const TComponent* linked = component.Owner()->FindComponent(action);
+  return linked && linked != &component ? PropertyValues(*linked).Text("Caption") : std::string();
+}
+
+const TFormValue* ItemValue(const TFormCollectionItem& item, std::string_view name) {
+  for (const TFormProperty& p : item.Properties)
+    if (SameText(p.Name, name)) return &p.Value;
+  return nullptr;
+}
+
+bool ColorByName(std::string_view name, TColor& color) {
+  struct Named {
+    const char* Name;
+    TColor Color;
+  };
+  static constexpr Named names[] = {
+      {"clBlack", clBlack},
+      {"clMaroon", clMaroon},
+      {"clGreen", clGreen},
+      {"clOlive", clOlive},
+      {"clNavy", clNavy},
+      {"clPurple", clPurple},
+      {"clTeal", clTeal},
+      {"clGray", clGray},
+      {"clSilver", clSilver},
+      {"clRed", clRed},
+      {"clLime", clLime},
+      {"clYellow", clYellow},
+      {"clBlue", clBlue},
+      {"clFuchsia", clFuchsia},
+      {"clAqua", clAqua},
+      {"clWhite", clWhite},
+      {"clScrollBar", clScrollBar},
+      {"clBackground", clBackground},
+      {"clActiveCaption", clActiveCaption},
+      {"clInactiveCaption", clInactiveCaption},
+      {"clMenu", clMenu},
+      {"clWindow", clWindow},
+      {"clWindowFrame", clWindowFrame},
+      {"clMenuText", clMenuText},
+      {"clWindowText", clWindowText},
+      {"clCaptionText", clCaptionText},
+      {"clActiveBorder", clActiveBorder},
+      {"clInactiveBorder", clInactiveBorder},
+      {"clAppWorkSpace", clAppWorkSpace},
+      {"clHighlight", clHighlight},
+      {"clHighlightText", clHighlightText},
+      {"clBtnFace", clBtnFace},
+      {"clBtnShadow", clBtnShadow},
+      {"clGrayText", clGrayText},
+      {"clBtnText", clBtnText},
+      {"clInactiveCaptionText", clInactiveCaptionText},
+      {"clBtnHighlight", clBtnHighlight},
+      {"cl3DDkShadow", cl3DDkShadow},
+      {"cl3DLight", cl3DLight},
+      {"clInfoText", clInfoText},
+      {"clInfoBk", clInfoBk},
+      {"clForm", clBtnFace},
+      {"clDefault", clDefault},
+      {"clNone", clNone},
+      {"clCream", 0xF0FBFF},
+      {"clMoneyGreen", 0xC0DCC0},
+      {"clSkyBlue", 0xF0CAA6},
+      {"clMedGray", 0xA4A0A0},
+  };
+  for (const Named& n : names)
+    if (SameText(n.Name, name)) {
+      color = n.Color;
+      return true;
+    }
+  return false;
+}
