@@ -30,41 +30,70 @@ void TSpeedButton::SetSpacing(int spacing) {
   Invalidate();
 }
 
+TSpeedButton::~TSpeedButton() { LeaveGroup(); }
+
+void TSpeedButton::SetParent(TWinControl* parent) {
+  if (parent == Parent()) return;
+  LeaveGroup();
+  TGraphicControl::SetParent(parent);
+  JoinGroup();
+}
+
 void TSpeedButton::SetGroupIndex(int index) {
   if (index == FGroupIndex) return;
+  LeaveGroup();
   FGroupIndex = index;
-  UpdateExclusive();
+  JoinGroup();
+}
+
+bool TSpeedButton::AllowAllUp() const {
+  if (const TControlGroup* group = Group()) return group->AllowAllUp;
+  return FAllowAllUp;
 }
 
 void TSpeedButton::SetDown(bool down) {
   if (FGroupIndex == 0) down = false;
   if (down == FDown) return;
   // A group that does not allow all up keeps its down button down.
-  if (FDown && !FAllowAllUp) return;
+  if (FDown && !AllowAllUp()) return;
   FDown = down;
-  if (down) UpdateExclusive();
+  if (TControlGroup* group = Group()) {
+    if (down) TakeDown(*group);
+    else if (group->Down == this) group->Down = nullptr;
+  }
   Invalidate();
 }
 
 void TSpeedButton::SetAllowAllUp(bool allow) {
-  if (allow == FAllowAllUp) return;
-  FAllowAllUp = allow;
-  UpdateExclusive();
+  if (allow == AllowAllUp()) return;
+  if (TControlGroup* group = Group()) group->AllowAllUp = allow;
+  else FAllowAllUp = allow;
 }
 
-// Tells the other buttons of the group: the one that is down now releases the others, and the
-// group shares one AllowAllUp.
-void TSpeedButton::UpdateExclusive() {
+// A button that joins a group brings its AllowAllUp to the whole group, and when it is down the one
+// that was down goes up.
+void TSpeedButton::JoinGroup() {
   if (FGroupIndex == 0 || !Parent()) return;
-  for (TControl* c : Parent()->ControlList()) {
-    auto* other = dynamic_cast<TSpeedButton*>(c);
-    if (!other || other == this || other->FGroupIndex != FGroupIndex) continue;
-    if (FDown && other->FDown) {
-      other->FDown = false;
-      other->Invalidate();
-    }
-    other->FAllowAllUp = FAllowAllUp;
+  TControlGroup& group = Parent()->JoinGroup(FGroupIndex);
+  group.AllowAllUp = FAllowAllUp;
+  if (FDown) TakeDown(group);
+}
+
+// A button that leaves keeps the group's AllowAllUp as its own.
+void TSpeedButton::LeaveGroup() {
+  TControlGroup* group = Group();
+  if (!group) return;
+  FAllowAllUp = group->AllowAllUp;
+  if (group->Down == this) group->Down = nullptr;
+  Parent()->LeaveGroup(FGroupIndex);
+}
+
+void TSpeedButton::TakeDown(TControlGroup& group) {
+  if (group.Down && group.Down != this) {
+    group.Down->FDown = false;
+    group.Down->Invalidate();
   }
+  group.Down = this;
 }
 
 void TSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

@@ -15,6 +15,8 @@ class TSpeedButton : public TGraphicControl {
   TROVIX_CLASS_INFO
  public:
   explicit TSpeedButton(TComponent* owner);
+  ~TSpeedButton() override;
+  void SetParent(TWinControl* parent) override;
   TBitmap* Glyph() { return &FGlyph; }
   const TBitmap& Glyph() const { return FGlyph; }
   TButtonLayout Layout() const { return FLayout; }
@@ -27,7 +29,7 @@ class TSpeedButton : public TGraphicControl {
   void SetGroupIndex(int index);
   bool Down() const { return FDown; }
   void SetDown(bool down);
-  bool AllowAllUp() const { return FAllowAllUp; }
+  bool AllowAllUp() const;
   void SetAllowAllUp(bool allow);
   // Whether the mouse holds the button pressed right now.
   bool Pressed() const { return FPressed; }
@@ -41,13 +43,19 @@ class TSpeedButton : public TGraphicControl {
   void Dispatch(TMessage& message) override;
 
  private:
-  void UpdateExclusive();
+  // The group this button belongs to (its parent keeps it), nullptr outside a group.
+  TControlGroup* Group() const { return FGroupIndex != 0 && Parent() ? Parent()->Group(FGroupIndex) : nullptr; }
+  void JoinGroup();
+  void LeaveGroup();
+  // Makes this button the group's down one; the one that was down goes up.
+  void TakeDown(TControlGroup& group);
   TBitmap FGlyph;
   TButtonLayout FLayout = blGlyphLeft;
   int FMargin = -1;
   int FSpacing = 4;
   int FGroupIndex = 0;
   bool FDown = false;
+  // Outside a group; a group keeps one AllowAllUp for all its buttons.
   bool FAllowAllUp = false;
   bool FPressed = false;
 };

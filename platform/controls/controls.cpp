@@ -405,6 +405,22 @@ void TWinControl::RemoveControl(TControl* control) {
   if (control->Align() != alNone) AlignControls();
 }
 
+TControlGroup& TWinControl::JoinGroup(int index) {
+  TControlGroup& group = FGroups[index];
+  ++group.Members;
+  return group;
+}
+
+void TWinControl::LeaveGroup(int index) {
+  auto it = FGroups.find(index);
+  if (it != FGroups.end() && --it->second.Members == 0) FGroups.erase(it);
+}
+
+TControlGroup* TWinControl::Group(int index) {
+  auto it = FGroups.find(index);
+  return it == FGroups.end() ? nullptr : &it->second;
+}
+
 void TWinControl::AlignControls() {
   if (FAligning) return;
   FAligning = true;

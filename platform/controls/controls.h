@@ -7,6 +7,7 @@
 // and does not destroy them; when it goes, its children are left without a parent.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 
 class TWinControl;
 class TCustomForm;
+class TSpeedButton;
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 using enum TAlign;
@@ -48,6 +50,14 @@ using enum TShiftStateItem;
 using TNotifyEvent = std::function<void(TObject* sender)>;
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
+
+// What the child controls of one parent with one GroupIndex share (speed buttons): the one that is
+// down, whether all of them may be up, and how many belong to it.
+struct TControlGroup {
+  TSpeedButton* Down = nullptr;
+  bool AllowAllUp = false;
+  int Members = 0;
+};
 
 struct TCreateParams {
   std::string Caption;
@@ -172,6 +182,11 @@ class TWinControl : public TControl, public WindowTarget {
   void SetVisible(bool visible) override;
   // Lays the aligned children out in the client area, in child order.
   void AlignControls();
+  // The group of this control's children with that index: JoinGroup makes it for its first member,
+  // LeaveGroup forgets it after its last; Group is nullptr for a group without members.
+  TControlGroup& JoinGroup(int index);
+  void LeaveGroup(int index);
+  TControlGroup* Group(int index);
 
   LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) override;
   // The user's mouse: a message at a point over one of the graphic children goes to the frontmost
@@ -200,6 +215,7 @@ class TWinControl : public TControl, public WindowTarget {
  private:
   HWND FHandle = 0;
   std::vector<TControl*> FControls;
+  std::map<int, TControlGroup> FGroups;
   bool FAligning = false;
   TControl* FMouseControl = nullptr;
   // Set while this control makes its children's windows back to front: each new window then

@@ -81,6 +81,30 @@ TEST_F(Widgets, ASpeedButtonGroupHasAtMostOneDownPerParentAndGroupIndex) {
   EXPECT_FALSE(elsewhere->AllowAllUp());
 }
 
+TEST_F(Widgets, AButtonJoiningOrLeavingAGroupKeepsItsOneDownButton) {
+  auto* panel = new TWinControl(form.get());
+  panel->SetParent(form.get());
+  TSpeedButton* a = Button(1);
+  TSpeedButton* mover = Button(1, panel);
+  mover->SetDown(true);
+  a->SetDown(true);
+  EXPECT_EQ(DownPattern({a, mover}), "DD") << "apart while their parents differ";
+  mover->SetParent(form.get());
+  EXPECT_EQ(DownPattern({a, mover}), "-D") << "a down button that joins puts the group's down one up";
+  a->SetAllowAllUp(true);
+  mover->SetGroupIndex(2);
+  EXPECT_TRUE(mover->AllowAllUp()) << "a button leaving keeps the group's AllowAllUp";
+  mover->SetGroupIndex(1);
+  EXPECT_EQ(DownPattern({a, mover}), "-D");
+  delete mover;
+  a->SetDown(true);
+  EXPECT_TRUE(a->Down()) << "a destroyed down button leaves the group with none down";
+  auto* b = Button(1);
+  EXPECT_FALSE(a->AllowAllUp()) << "a newcomer brings its AllowAllUp to the group";
+  b->SetDown(true);
+  EXPECT_EQ(DownPattern({a, b}), "-D");
+}
+
 TEST_F(Widgets, ADoubleClickRaisesOnDblClickOnlyWhileDownAfterTheMouseDown) {
   TSpeedButton* b = Button(1);
   std::vector<std::string> log;
