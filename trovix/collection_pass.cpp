@@ -260,6 +260,10 @@ void TTrovebar::FreeNVC(std::unique_ptr<TNVC>& record) {
 }
 
 void TTrovebar::FreeNVCs() {
+  // The buttons leave the bar from the last, each from the end of the bar's control list, before
+  // the records are freed from the first.
+  for (int i = FNVCs.Count() - 1; i >= 0; --i)
+    if (FNVCs[i] && FNVCs[i]->Button) FNVCs[i]->Button->SetParent(nullptr);
   for (auto& record : FNVCs)
     if (record) FreeNVC(record);
   FNVCs.Clear();

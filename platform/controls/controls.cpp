@@ -400,7 +400,9 @@ void TWinControl::InsertControl(TControl* control) {
 }
 
 void TWinControl::RemoveControl(TControl* control) {
-  std::erase(FControls, control);
+  // From the back: the latest children are the likeliest to go first.
+  auto it = std::find(FControls.rbegin(), FControls.rend(), control);
+  if (it != FControls.rend()) FControls.erase(std::next(it).base());
   if (FMouseControl == control) FMouseControl = nullptr;
   if (control->Align() != alNone) AlignControls();
 }

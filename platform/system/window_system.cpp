@@ -75,12 +75,11 @@ void WindowSystem::Unlink(Window& w) {
   Window* parent = Find(w.Parent);
   if (!parent) return;
   auto& siblings = parent->Children;
-  std::size_t at = w.Index;
-  if (at >= siblings.size() || siblings[at] != w.Handle) {
-    auto it = std::find(siblings.begin(), siblings.end(), w.Handle);
-    if (it == siblings.end()) return;
-    at = static_cast<std::size_t>(it - siblings.begin());
-  }
+  // A stale index is renumbered from the parent's first stale place on, as a look-up does: a
+  // window system emptied from the front then costs each window its own place only.
+  const std::ptrdiff_t index = ChildIndexOf(w.Handle);
+  if (index < 0) return;
+  const auto at = static_cast<std::size_t>(index);
   siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(at));
   parent->FirstStale = std::min(parent->FirstStale, at);
 }
