@@ -5,56 +5,26 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/classes/component_filer.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/menus.h"
-#include "platform/system/modules.h"
+#include "render/icon_picture.h"
 #include "render/property_values.h"
+#include "render/rect_ops.h"
 #include "render/stand_in_look.h"
+
+using rects::Intersect;
+using rects::IsEmpty;
+using rects::Offset;
+using rects::Union;
 
 namespace {
 
 constexpr int GridStep = 8;
-constexpr int IconSize = 28;
-
-TRect Intersect(const TRect& a, const TRect& b) {
-  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
-  if (r.Right < r.Left) r.Right = r.Left;
-  if (r.Bottom < r.Top) r.Bottom = r.Top;
-  return r;
-}
-
-bool IsEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
-
-TRect Union(const TRect& a, const TRect& b) {
-  if (IsEmpty(a)) return b;
-  if (IsEmpty(b)) return a;
-  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
-}
-
-TRect Offset(const TRect& r, TPoint by) { return {r.Left + by.X, r.Top + by.Y, r.Right + by.X, r.Bottom + by.Y}; }
 
 // The designer shows a control that is hidden only at run time, unless its class asks not to be.
 bool ShowsInPicture(const TControl& control) {
   if (control.Visible()) return true;
   return control.InState(csDesigning) && !control.ControlStyle().Contains(csNoDesignVisible);
-}
-
-// The palette picture of a component's class, or of its nearest ancestor that has one, as the
-// designer finds it in the loaded modules. The caller deletes it.
-HBITMAP PalettePicture(const TComponent& component) {
-  for (const TClassInfo* cls = &component.ClassType(); cls != nullptr; cls = cls->Parent)
-    for (TLibModule* module = LibModuleList(); module != nullptr; module = module->Next)
-      if (HBITMAP bitmap = LoadBitmapA(module->ResInstance, cls->Name.c_str())) return bitmap;
-  return 0;
-}
-
-// A component that its file nests in another one (an action in its list, a field in its dataset)
-// is shown by that one's editor, not by an icon on the form.
-bool NestsInAnother(const TComponent& component) {
-  if (component.GetParentComponent()) return true;
-  const TStreamedState* state = StreamedStateOf(component);
-  return state && state->StreamedParent != 0;
 }
 
 }  // namespace
@@ -488,54 +458,8 @@ void FormRenderer::PaintControl(TControl& control, const TRect& parentClip, TPoi
 }
 
 void FormRenderer::PaintIconWindow(HWND window, const TRect& parentClip) {
-  WindowSystem& ws = WindowSystem::Current();
-  TRect rect = SurfaceRect(window);
-  TRect client = ws.ClientRect(window);
-  const bool icon = client.Width() == IconSize && client.Height() == IconSize;
-  const TComponent* component = nullptr;
-  // The designer sizes a caption to the name; in this face the name may need more, so the text
-  // is centred under the icon and takes the room it needs.
-  TRect box = rect;
-  DeviceContext::FontSpec font = TFont().Spec();
-  if (!icon) {
-    // No name is that long: what lies this far from the region needs no lookup.
-    constexpr int Reach = 256;
-    if (IsEmpty(Intersect(Rect(rect.Left - Reach, rect.Top, rect.Right + Reach, rect.Bottom), FRegion))) return;
-    component = FIconOwner ? FIconOwner(window) : nullptr;
-    if (!component) return;
-    int width = FDevice->TextExtent(component->Name(), font).X + 2;
-    if (width > box.Width()) {
-      box.Left = (rect.Left + rect.Right - width) / 2;
-      box.Right = box.Left + width;
-    }
-  }
-  TRect clip = Intersect(Intersect(box, parentClip), FRegion);
-  if (IsEmpty(clip)) return;
-  if (icon) component = FIconOwner ? FIconOwner(window) : nullptr;
-  if (component && NestsInAnother(*component)) return;
-  CairoDeviceContext& dc = *FDevice;
-  dc.PushClip(clip);
-  TCanvas canvas;
-  canvas.SetDevice(&dc, {box.Left, box.Top}, clip);
-  if (icon) {
-    TRect face = Rect(0, 0, rect.Width(), rect.Height());
-    canvas.Brush.Color = clBtnFace;
-    canvas.FillRect(face);
-    canvas.DrawEdge(face, EDGE_RAISED, BF_RECT);
-    if (component) {
-      TBitmap picture;
-      picture.SetHandle(PalettePicture(*component));  // deleted with picture
-      if (!picture.Empty())
-        canvas.Draw((rect.Width() - picture.Width()) / 2, (rect.Height() - picture.Height()) / 2, picture, true);
-    }
-  } else {
-    const std::string& name = component->Name();
-    canvas.Brush.Color = clBtnFace;
-    canvas.FillRect(Rect(0, 0, box.Width(), box.Height()));
-    canvas.Font().SetColor(clWindowText);
-    canvas.TextRect(Rect(0, 0, box.Width(), box.Height()), (box.Width() - canvas.TextWidth(name)) / 2, 0, name);
-  }
-  dc.PopClip();
+  const TPoint origin = SurfaceOrigin();
+  ::PaintIconWindow(*FDevice, window, {-origin.X, -origin.Y}, Intersect(parentClip, FRegion), FIconOwner);
 }
 
 FrameRecorder::FrameRecorder(FormRenderer* renderer, std::string directory)

@@ -23,11 +23,11 @@
 #include "platform/controls/controls.h"
 #include "render/cairo_device.h"
 #include "render/drawing_layout.h"
+#include "render/icon_picture.h"
 
 class FormRenderer {
  public:
-  // The component an icon or caption window of the designer belongs to, or nullptr.
-  using IconOwnerLookup = std::function<const TComponent*(HWND)>;
+  using IconOwnerLookup = ::IconOwnerLookup;
 
   // The form must outlive the renderer; its window tree is read at every paint.
   explicit FormRenderer(TWinControl& form, IconOwnerLookup iconOwner = {});

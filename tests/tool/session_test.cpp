@@ -144,6 +144,12 @@ TEST_F(ToolTest, StateShowsComponentsIconsAndSelection) {
   EXPECT_EQ(state["collectors"], Json::array());
 }
 
+// A data module is drawn as its designer shows it: its icons on a plain surface.
+TEST_F(ToolTest, DataModuleRendersItsIcons) {
+  ASSERT_EQ(Run("datamodule TDataModule1 D\nadd TTable at 40 50\nrender d.png\n"), ExitDone) << Errors.str();
+  EXPECT_TRUE(fs::exists(Dir / "d.png"));
+}
+
 // The state shows what the picture lays out beyond the controls' own bounds.
 TEST_F(ToolTest, StateShowsThePicturesLayout) {
   WriteWholeFile((Dir / "pages.dfm").string(),
@@ -237,7 +243,6 @@ TEST_F(ToolTest, BadScriptsEndWithAClearMessage) {
       {"idle\n\"form\" TForm1 F", ExitUsage, "s.trs:2:1: expected a command"},
       {"menu \"unclosed", ExitUsage, "s.trs:1:6: a quoted word has no closing quote"},
       {"open missing.dfm", ExitFailed, "s.trs:1:6: cannot open"},
-      {"datamodule TDataModule1 D\nrender d.png", ExitFailed, "s.trs:2:8: only a form can be rendered"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.Script, "s.trs"), c.Code) << c.Script << "\n" << Errors.str();

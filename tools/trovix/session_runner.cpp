@@ -16,6 +16,7 @@
 #include "platform/system/win_api.h"
 #include "registration/package_glue.h"
 #include "render/form_renderer.h"
+#include "render/module_picture.h"
 #include "tools/trovix/form_files.h"
 #include "tools/trovix/help.h"
 #include "trovix/trovebar.h"
@@ -450,11 +451,21 @@ FormRenderer* SessionRunner::RendererFor(TComponent* root) {
 
 void SessionRunner::Render(const std::string& path) {
   if (!FCurrent) throw std::runtime_error("no form is open");
-  FormRenderer* renderer = RendererFor(FCurrent);
-  if (!renderer)
-    throw std::runtime_error("only a form can be rendered (" + FCurrent->Name() + " has no window of its own)");
-  renderer->PaintAll();
   std::string error;
+  FormRenderer* renderer = RendererFor(FCurrent);
+  if (!renderer) {
+    // A data module is drawn as its designer shows it: its icons on a plain surface.
+    TFormDesignerImpl* designer = FSession->DesignerOf(FCurrent);
+    if (!designer || designer->Window() == 0)
+      throw std::runtime_error("only a designed form or data module can be rendered (" + FCurrent->Name() +
+                               " has no designer window)");
+    DesignerSession* session = FSession.get();
+    ModulePicture picture(*FCurrent, designer->Window(), [session](HWND w) { return session->IconOwner(w); });
+    picture.PaintAll();
+    if (!picture.WritePng(PathOf(path), error)) throw std::runtime_error("cannot write " + path + ": " + error);
+    return;
+  }
+  renderer->PaintAll();
   if (!renderer->WritePng(PathOf(path), error)) throw std::runtime_error("cannot write " + path + ": " + error);
 }
 
