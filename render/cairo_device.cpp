@@ -10,19 +10,16 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <vector>
+
+#include "render/rect_ops.h"
+
+using rects::Intersect;
+using rects::IsEmpty;
 
 namespace {
 
 constexpr const char* FallbackFamily = "DejaVu Sans";
-
-TRect Intersect(const TRect& a, const TRect& b) {
-  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
-  if (r.Right < r.Left) r.Right = r.Left;
-  if (r.Bottom < r.Top) r.Bottom = r.Top;
-  return r;
-}
-
-bool IsEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
 
 TRect Offset(const TRect& r, int dx, int dy) { return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
 
@@ -39,7 +36,7 @@ class FontFaces {
     auto key = std::make_tuple(name, bold, italic);
     auto it = FFaces.find(key);
     if (it != FFaces.end()) return it->second;
-    std::string family = HasFamily(name) ? name : FallbackFamily;
+    std::string family = Family(name);
     cairo_font_face_t* face =
         cairo_toy_font_face_create(family.c_str(), italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                                    bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
@@ -50,9 +47,64 @@ class FontFaces {
     for (auto& [key, face] : FFaces) cairo_font_face_destroy(face);
     FFaces.clear();
     FKnown.clear();
+    for (auto& [family, set] : FCharSets)
+      if (set) FcCharSetDestroy(set);
+    FCharSets.clear();
+    FFallbacks.clear();
+  }
+  // The family a face of this name is drawn in.
+  std::string Family(const std::string& name) { return HasFamily(name) ? name : FallbackFamily; }
+  // Whether the family's font has a glyph for the character.
+  bool Covers(const std::string& family, FcChar32 c) {
+    auto it = FCharSets.find(family);
+    if (it == FCharSets.end()) it = FCharSets.emplace(family, MatchCharSet(family)).first;
+    return it->second && FcCharSetHasChar(it->second, c);
+  }
+  // The family fontconfig offers for a character the face lacks (empty when none has it).
+  const std::string& FallbackFor(FcChar32 c) {
+    auto it = FFallbacks.find(c);
+    if (it != FFallbacks.end()) return it->second;
+    std::string family;
+    if (FcInit()) {
+      FcPattern* pattern = FcPatternCreate();
+      FcCharSet* set = FcCharSetCreate();
+      FcCharSetAddChar(set, c);
+      FcPatternAddCharSet(pattern, FC_CHARSET, set);
+      FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+      FcDefaultSubstitute(pattern);
+      FcResult result = FcResultNoMatch;
+      if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcCharSet* has = nullptr;
+        FcChar8* name = nullptr;
+        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, c) &&
+            FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
+          family = reinterpret_cast<const char*>(name);
+        FcPatternDestroy(match);
+      }
+      FcCharSetDestroy(set);
+      FcPatternDestroy(pattern);
+    }
+    return FFallbacks.emplace(c, family).first->second;
   }
 
  private:
+  FcCharSet* MatchCharSet(const std::string& family) {
+    if (!FcInit()) return nullptr;
+    FcCharSet* copy = nullptr;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (!pattern) return nullptr;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+      FcCharSet* set = nullptr;
+      if (FcPatternGetCharSet(match, FC_CHARSET, 0, &set) == FcResultMatch) copy = FcCharSetCopy(set);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return copy;
+  }
+
   bool HasFamily(const std::string& name) {
     if (name.empty()) return false;
     auto it = FKnown.find(name);
@@ -79,6 +131,8 @@ class FontFaces {
   }
   std::map<std::tuple<std::string, bool, bool>, cairo_font_face_t*> FFaces;
   std::map<std::string, bool> FKnown;
+  std::map<std::string, FcCharSet*> FCharSets;
+  std::map<FcChar32, std::string> FFallbacks;
 };
 
 // Pixels at 96 per inch, the platform's screen.
@@ -89,6 +143,51 @@ double PixelSize(const DeviceContext::FontSpec& font) {
 
 void SelectFont(cairo_t* cr, const DeviceContext::FontSpec& font) {
   cairo_set_font_face(cr, FontFaces::Instance().Face(font.Name, font.Bold, font.Italic));
+  cairo_set_font_size(cr, PixelSize(font));
+}
+
+// A piece of text drawn in one face.
+struct TextRun {
+  std::string Text;
+  std::string Family;  // empty: the font's own face
+};
+
+// The next code point of UTF-8 text (a malformed byte counts as itself).
+FcChar32 NextCodePoint(const std::string& s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+  if (i + length > s.size()) length = 1;
+  FcChar32 c = length == 1 ? b : b & (0x7F >> length);
+  for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  i += length;
+  return c;
+}
+
+// Text split where the font's face lacks characters that another family has, as fontconfig
+// offers them: Chinese captions in a Latin face. Plain ASCII is one run, asked nothing.
+std::vector<TextRun> Runs(const std::string& utf8, const DeviceContext::FontSpec& font) {
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return {{utf8, {}}};
+  FontFaces& faces = FontFaces::Instance();
+  const std::string own = faces.Family(font.Name);
+  std::vector<TextRun> runs;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    const FcChar32 c = NextCodePoint(utf8, i);
+    std::string family;
+    if (c >= 0x80 && !faces.Covers(own, c)) family = faces.FallbackFor(c);
+    if (runs.empty() || runs.back().Family != family) runs.push_back({{}, family});
+    runs.back().Text.append(utf8, start, i - start);
+  }
+  return runs;
+}
+
+void SelectRunFont(cairo_t* cr, const DeviceContext::FontSpec& font, const TextRun& run) {
+  if (run.Family.empty()) {
+    SelectFont(cr, font);
+    return;
+  }
+  cairo_set_font_face(cr, FontFaces::Instance().Face(run.Family, font.Bold, font.Italic));
   cairo_set_font_size(cr, PixelSize(font));
 }
 
@@ -198,12 +297,17 @@ void CairoDeviceContext::Text(int x, int y, const std::string& utf8, const FontS
   cairo_font_extents_t fe;
   cairo_font_extents(FCairo, &fe);
   double baseline = y + std::round(fe.ascent);
-  cairo_move_to(FCairo, x, baseline);
-  cairo_show_text(FCairo, utf8.c_str());
-  if (font.Underline || font.StrikeOut) {
+  double pen = x;
+  for (const TextRun& run : Runs(utf8, font)) {
+    SelectRunFont(FCairo, font, run);
+    cairo_move_to(FCairo, pen, baseline);
+    cairo_show_text(FCairo, run.Text.c_str());
     cairo_text_extents_t te;
-    cairo_text_extents(FCairo, utf8.c_str(), &te);
-    int width = static_cast<int>(std::lround(te.x_advance));
+    cairo_text_extents(FCairo, run.Text.c_str(), &te);
+    pen += std::round(te.x_advance);
+  }
+  if (font.Underline || font.StrikeOut) {
+    int width = static_cast<int>(std::lround(pen - x));
     int base = static_cast<int>(baseline);
     if (font.Underline) Fill(x, base + 1, x + width, base + 2);
     if (font.StrikeOut) {
@@ -222,11 +326,16 @@ TPoint CairoDeviceContext::TextExtent(const std::string& utf8, const FontSpec& f
   SelectFont(FCairo, font);
   cairo_font_extents_t fe;
   cairo_font_extents(FCairo, &fe);
-  cairo_text_extents_t te{};
-  if (!utf8.empty()) cairo_text_extents(FCairo, utf8.c_str(), &te);
+  double advance = 0;
+  for (const TextRun& run : Runs(utf8, font)) {
+    if (run.Text.empty()) continue;
+    SelectRunFont(FCairo, font, run);
+    cairo_text_extents_t te{};
+    cairo_text_extents(FCairo, run.Text.c_str(), &te);
+    advance += std::round(te.x_advance);
+  }
   cairo_restore(FCairo);
-  TPoint extent{static_cast<int>(std::lround(te.x_advance)),
-                static_cast<int>(std::lround(fe.ascent) + std::lround(fe.descent))};
+  TPoint extent{static_cast<int>(advance), static_cast<int>(std::lround(fe.ascent) + std::lround(fe.descent))};
   if (FExtents.size() >= 4096) FExtents.clear();
   FExtents.emplace(std::move(key), extent);
   return extent;

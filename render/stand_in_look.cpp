@@ -1,6 +1,7 @@
 #include "render/stand_in_look.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,7 +11,11 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/tabs.h"
 #include "platform/designer/stand_in.h"
+#include "render/list_looks.h"
+#include "render/look_kit.h"
 #include "render/property_values.h"
+
+using namespace look;
 
 namespace {
 
@@ -20,7 +25,8 @@ struct FamilyName {
 };
 
 // Searched for each class of the chain from the most derived up, so the nearest one decides
-// (a TDBNavigator is a panel underneath, but looks like a navigator).
+// (a TDBNavigator is a panel underneath, but looks like a navigator). Classes the catalogue does
+// not know are named too: their stand-ins have no chain above themselves.
 constexpr FamilyName Families[] = {
     {"TDBNavigator", StandInFamily::Navigator},
     {"TBitBtn", StandInFamily::Button},
@@ -28,196 +34,241 @@ constexpr FamilyName Families[] = {
     {"TCustomCheckBox", StandInFamily::CheckBox},
     {"TRadioButton", StandInFamily::RadioButton},
     {"TCustomMemo", StandInFamily::Memo},
+    {"TCustomSpinEdit", StandInFamily::SpinEdit},
+    {"TSpinEdit", StandInFamily::SpinEdit},
+    {"TFloatSpinEdit", StandInFamily::SpinEdit},
     {"TCustomEdit", StandInFamily::Edit},
+    {"TButtonedEdit", StandInFamily::Edit},
     {"TCustomCombo", StandInFamily::ComboBox},
+    {"TColorBox", StandInFamily::ComboBox},
     {"TDBLookupComboBox", StandInFamily::ComboBox},
+    {"TDateTimePicker", StandInFamily::DatePicker},
+    {"TCustomDateTimePicker", StandInFamily::DatePicker},
+    {"TCheckListBox", StandInFamily::CheckListBox},
+    {"TCustomCheckListBox", StandInFamily::CheckListBox},
     {"TCustomListBox", StandInFamily::ListBox},
     {"TDBLookupListBox", StandInFamily::ListBox},
-    {"TCustomListView", StandInFamily::ListBox},
-    {"TCustomTreeView", StandInFamily::ListBox},
+    {"TCustomListView", StandInFamily::ListView},
+    {"TCustomTreeView", StandInFamily::TreeView},
     {"TCustomLabel", StandInFamily::Label},
+    {"TStaticText", StandInFamily::Label},
+    {"TCustomStaticText", StandInFamily::Label},
+    {"TCustomRadioGroup", StandInFamily::RadioGroup},
+    {"TCheckGroup", StandInFamily::CheckGroup},
+    {"TCustomCheckGroup", StandInFamily::CheckGroup},
     {"TCustomGroupBox", StandInFamily::GroupBox},
     {"TCustomPanel", StandInFamily::Panel},
+    {"TToolBar", StandInFamily::ToolBar},
     {"TToolWindow", StandInFamily::Panel},
+    {"TScrollBox", StandInFamily::ScrollBox},
     {"TScrollingWinControl", StandInFamily::Panel},
     {"TCustomStatusBar", StandInFamily::StatusBar},
     {"TCustomGrid", StandInFamily::Grid},
     {"TCustomTabControl", StandInFamily::PageControl},
     {"TToolButton", StandInFamily::ToolButton},
+    {"TTrackBar", StandInFamily::TrackBar},
+    {"TCustomTrackBar", StandInFamily::TrackBar},
+    {"TProgressBar", StandInFamily::ProgressBar},
+    {"TCustomProgressBar", StandInFamily::ProgressBar},
+    {"TCustomUpDown", StandInFamily::UpDown},
+    {"TScrollBar", StandInFamily::ScrollBar},
+    {"TSplitter", StandInFamily::Splitter},
     {"TBevel", StandInFamily::Bevel},
-    {"TShape", StandInFamily::Bevel},
+    {"TShape", StandInFamily::Shape},
+    {"TPaintBox", StandInFamily::PaintBox},
     {"TImage", StandInFamily::Image},
     {"TDBImage", StandInFamily::Image},
 };
 
-const TFormValue* Streamed(const PropertyValues& values, std::string_view name) { return values.Find(name); }
-
 std::string ShownCaptionOf(const TControl& control) { return ShownCaption(CaptionOf(control)); }
 
-void Text(TCanvas& canvas, const TRect& box, int x, int y, const std::string& text, TColor color) {
-  canvas.Font().SetColor(color);
-  canvas.TextRect(box, x, y, text);
-}
-
-void CenteredText(TCanvas& canvas, const TRect& box, const std::string& text, TColor color) {
-  if (text.empty()) return;
-  int x = box.Left + (box.Width() - canvas.TextWidth(text)) / 2;
-  int y = box.Top + (box.Height() - canvas.TextHeight(text)) / 2;
-  Text(canvas, box, x, y, text, color);
-}
-
-void Face(TCanvas& canvas, const TRect& r, TColor color) {
-  canvas.Brush.Color = color;
-  canvas.FillRect(r);
-}
-
-void Field(TCanvas& canvas, const TRect& r, TColor color) {
-  Face(canvas, r, color);
-  canvas.DrawEdge(r, EDGE_SUNKEN, BF_RECT);
-}
-
-// A small square with a raised face, for the drop-down and scroll buttons.
-void SmallButton(TCanvas& canvas, const TRect& r) {
-  Face(canvas, r, clBtnFace);
-  canvas.DrawEdge(r, EDGE_RAISED, BF_RECT);
-}
-
-// A downward triangle centred in r.
-void DownArrow(TCanvas& canvas, const TRect& r) {
-  int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2 - 1;
-  canvas.Pen.Color = clBtnText;
-  for (int i = 0; i < 4; ++i) {
-    canvas.MoveTo(cx - 3 + i, cy + i);
-    canvas.LineTo(cx + 4 - i, cy + i);
-  }
-}
-
-struct GridColumn {
-  int Width;
-  std::string Title;
-};
-
-// A data grid shows its Columns (the indicator column first), a title row and, with no data
-// behind it, one empty row; other grids show ColCount by RowCount cells of their default size.
-void PaintGrid(TControl& control, TCanvas& canvas, const TRect& r) {
+// A control's colour: its file's, its parent's where it takes that, else the class's own.
+TColor ColorOf(const TControl& control, TColor fallback) {
   const PropertyValues values(control);
-  Field(canvas, r, values.Color("Color", clWindow));
-  std::int64_t colWidth = 64, rowHeight = 24, fixedRows = 1, fixedCols = 1, colCount = 5, rowCount = 5;
-  colWidth = values.Integer("DefaultColWidth", colWidth);
-  rowHeight = values.Integer("DefaultRowHeight", rowHeight);
-  fixedRows = values.Integer("FixedRows", fixedRows);
-  fixedCols = values.Integer("FixedCols", fixedCols);
-  colCount = values.Integer("ColCount", colCount);
-  rowCount = values.Integer("RowCount", rowCount);
-  colWidth = std::clamp<std::int64_t>(colWidth, 4, 1000);
-  std::vector<GridColumn> columns;
-  const bool dataGrid = control.ClassType().InheritsFromName("TCustomDBGrid");
-  if (dataGrid) {
-    rowHeight = 18;
-    fixedRows = 1;
-    fixedCols = 1;
-    rowCount = 2;
-    columns.push_back({11, {}});
-    if (const TFormValue* list = Streamed(values, "Columns"); list && list->Type == vaCollection) {
-      for (const TFormCollectionItem& item : list->Collection) {
-        GridColumn column{static_cast<int>(colWidth), {}};
-        std::string field;
-        for (const TFormProperty& p : item.Properties) {
-          if (SameText(p.Name, "Title.Caption")) column.Title = p.Value.Text;
-          if (SameText(p.Name, "FieldName")) field = p.Value.Text;
-          if (SameText(p.Name, "Width") && IsIntegerType(p.Value.Type))
-            column.Width = static_cast<int>(std::clamp<std::int64_t>(p.Value.Integer, 0, 2000));
-        }
-        if (column.Title.empty()) column.Title = field;
-        columns.push_back(column);
-      }
-    }
+  TColor color = values.Color("Color", clNone);
+  if (color != clNone && color != clDefault) return color;
+  if (values.Boolean("ParentColor", false) && control.Parent()) {
+    const PropertyValues parent(*control.Parent());
+    TColor inherited = parent.Color("Color", clNone);
+    if (inherited != clNone && inherited != clDefault) return inherited;
+  }
+  return fallback;
+}
+
+void PaintButton(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption) {
+  const PropertyValues values(control);
+  Face(canvas, r, clBtnFace);
+  TRect edge = r;
+  if (values.Boolean("Default", false)) {
+    canvas.Pen.Color = clWindowFrame;
+    canvas.Brush.Color = clBtnFace;
+    canvas.Rectangle(r);
+    edge = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+  }
+  canvas.DrawEdge(edge, EDGE_RAISED, BF_RECT);
+  std::string text = caption;
+  // A bitmap button of a kind has that kind's caption when its file gives none.
+  if (text.empty()) {
+    struct KindCaption {
+      const char* Kind;
+      const char* Caption;
+    };
+    static constexpr KindCaption kinds[] = {
+        {"bkOK", "OK"},       {"bkCancel", "Cancel"}, {"bkHelp", "Help"},   {"bkYes", "Yes"},       {"bkNo", "No"},
+        {"bkClose", "Close"}, {"bkAbort", "Abort"},   {"bkRetry", "Retry"}, {"bkIgnore", "Ignore"}, {"bkAll", "All"}};
+    const std::string kind = values.Text("Kind");
+    for (const KindCaption& k : kinds)
+      if (kind == k.Kind) text = k.Caption;
+  }
+  PlacedText(canvas, Rect(r.Left + 3, r.Top + 2, r.Right - 3, r.Bottom - 2), text, Align::Center, VAlign::Center,
+             values.Boolean("WordWrap", false), TextColor(control, canvas.Font().Color()));
+}
+
+void PaintCheckBox(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption, bool radio) {
+  const PropertyValues values(control);
+  constexpr int box = 13;
+  const int top = (r.Height() - box) / 2;
+  const std::string state = values.Text("State");
+  const bool checked = values.Boolean("Checked", false) || state == "cbChecked" || state == "cbGrayed";
+  // Alignment says where the text lies: right of the box by default, left of it when asked.
+  const bool textLeft = values.Text("Alignment") == "taLeftJustify";
+  const int boxLeft = textLeft ? r.Right - box : 0;
+  CheckMark(canvas, boxLeft, top, checked, radio, IsEnabled(control));
+  const TRect text = textLeft ? Rect(0, 0, r.Right - box - 4, r.Bottom) : Rect(box + 4, 0, r.Right, r.Bottom);
+  PlacedText(canvas, text, caption, Align::Left, VAlign::Center, values.Boolean("WordWrap", false),
+             TextColor(control, canvas.Font().Color()));
+}
+
+void PaintEdit(TControl& control, TCanvas& canvas, const TRect& r, StandInFamily family) {
+  const PropertyValues values(control);
+  const bool framed = values.Text("BorderStyle") != "bsNone";
+  if (framed) Field(canvas, r, ColorOf(control, clWindow));
+  else Face(canvas, r, ColorOf(control, clWindow));
+  TRect inner{r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2};
+  std::string text;
+  if (family == StandInFamily::SpinEdit) {
+    const TFormValue* value = values.Find("Value");
+    if (value && IsIntegerType(value->Type)) text = std::to_string(value->Integer);
+    else if (value && (value->Type == vaDouble || value->Type == vaExtended || value->Type == vaSingle))
+      text = std::to_string(value->Float).substr(0, std::to_string(value->Float).find('.') + 3);
+    else text = "0";
+    const int w = std::min(16, inner.Width() / 2);
+    const TRect up{inner.Right - w, inner.Top, inner.Right, inner.Top + inner.Height() / 2};
+    const TRect down{inner.Right - w, up.Bottom, inner.Right, inner.Bottom};
+    SmallButton(canvas, up);
+    SmallButton(canvas, down);
+    ArrowMark(canvas, up, Arrow::Up);
+    ArrowMark(canvas, down, Arrow::Down);
+    inner.Right -= w;
   } else {
-    for (std::int64_t i = 0; i < std::clamp<std::int64_t>(colCount, 0, 200); ++i)
-      columns.push_back({static_cast<int>(colWidth), {}});
+    text = values.Text("Text");
+    if (const std::string mask = values.Text("PasswordChar"); !mask.empty() && mask != "#0" && !text.empty())
+      text = std::string(std::min<std::size_t>(text.size(), 64), mask[0]);
   }
-  rowHeight = std::clamp<std::int64_t>(rowHeight, 4, 1000);
-  rowCount = std::clamp<std::int64_t>(rowCount, 0, 500);
-  const TRect inner{r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2};
-  const int h = static_cast<int>(rowHeight);
-  int y = inner.Top;
-  for (int row = 0; row < rowCount && y < inner.Bottom; ++row, y += h) {
-    int x = inner.Left;
-    for (std::size_t col = 0; col < columns.size() && x < inner.Right; ++col) {
-      const int w = columns[col].Width;
-      const TRect cell{x, y, x + w, y + h};
-      if (row < fixedRows || static_cast<std::int64_t>(col) < fixedCols) {
-        Face(canvas, cell, clBtnFace);
-        canvas.DrawEdge(cell, EDGE_RAISED, BF_RECT);
-        const std::string& title = columns[col].Title;
-        if (row == 0 && !title.empty())
-          Text(canvas, Rect(x + 1, y + 1, x + w - 2, y + h - 1), x + 3, y + (h - canvas.TextHeight(title)) / 2, title,
-               clBtnText);
-      } else {
-        canvas.Pen.Color = clSilver;
-        canvas.MoveTo(x + w - 1, y);
-        canvas.LineTo(x + w - 1, y + h);
-        canvas.MoveTo(x, y + h - 1);
-        canvas.LineTo(x + w, y + h - 1);
-      }
-      x += w;
-    }
+  TColor color = TextColor(control, canvas.Font().Color());
+  if (text.empty()) {
+    text = values.Text("TextHint");
+    color = clGrayText;
   }
-  canvas.DrawEdge(r, EDGE_SUNKEN, BF_RECT);
+  PlacedText(canvas, Rect(inner.Left + 1, inner.Top, inner.Right - 1, inner.Bottom), text,
+             AlignmentOf(values.Text("Alignment")), VAlign::Center, false, color);
 }
 
-void PaintStatusBar(TControl& control, TCanvas& canvas, const TRect& r) {
+void PaintComboBox(TControl& control, TCanvas& canvas, const TRect& r, StandInFamily family) {
   const PropertyValues values(control);
-  Face(canvas, r, clBtnFace);
-  canvas.Pen.Color = clBtnHighlight;
-  canvas.MoveTo(r.Left, r.Top);
-  canvas.LineTo(r.Right, r.Top);
-  std::vector<std::pair<std::string, int>> panels;
-  if (const TFormValue* v = Streamed(values, "Panels"); v && v->Type == vaCollection) {
-    for (const TFormCollectionItem& item : v->Collection) {
-      std::string text;
-      int width = 50;
-      for (const TFormProperty& p : item.Properties) {
-        if (SameText(p.Name, "Text")) text = p.Value.Text;
-        if (SameText(p.Name, "Width") && IsIntegerType(p.Value.Type)) width = static_cast<int>(p.Value.Integer);
-      }
-      panels.emplace_back(text, std::clamp(width, 0, 10000));
-    }
+  Field(canvas, r, ColorOf(control, clWindow));
+  std::string text = values.Text("Text");
+  const std::vector<std::string> items = values.Strings("Items.Strings");
+  const std::int64_t index = values.Integer("ItemIndex", -1);
+  if ((text.empty() || values.Text("Style") == "csDropDownList") && index >= 0 && index < std::ssize(items))
+    text = items[static_cast<std::size_t>(index)];
+  if (family == StandInFamily::DatePicker) text = DatePickerText(values);
+  TRect button{r.Right - 2 - 16, r.Top + 2, r.Right - 2, r.Bottom - 2};
+  const bool updown = family == StandInFamily::DatePicker && values.Text("Kind") == "dtkTime";
+  if (updown) {
+    const TRect up{button.Left, button.Top, button.Right, button.Top + button.Height() / 2};
+    const TRect down{button.Left, up.Bottom, button.Right, button.Bottom};
+    SmallButton(canvas, up);
+    SmallButton(canvas, down);
+    ArrowMark(canvas, up, Arrow::Up);
+    ArrowMark(canvas, down, Arrow::Down);
+  } else {
+    SmallButton(canvas, button);
+    ArrowMark(canvas, button, Arrow::Down);
   }
-  bool simple = values.Boolean("SimplePanel", panels.empty());
-  if (simple) panels = {{values.Text("SimpleText"), r.Width()}};
-  int x = r.Left;
-  for (std::size_t i = 0; i < panels.size() && x < r.Right; ++i) {
-    // The last panel takes what is left, as the platform's status bar does.
-    int right = i + 1 == panels.size() ? r.Right - 16 : std::min(x + panels[i].second, r.Right);
-    TRect cell{x, r.Top + 2, std::max(right - 2, x), r.Bottom};
-    canvas.DrawEdge(cell, BDR_SUNKENOUTER, BF_RECT);
-    Text(canvas, cell, cell.Left + 2, cell.Top + (cell.Height() - canvas.TextHeight(panels[i].first)) / 2,
-         panels[i].first, clBtnText);
-    x = right;
-  }
-  // The size grip: three diagonal pairs of lines in the corner.
-  for (int i = 0; i < 3; ++i) {
-    int d = 4 * i + 3;
-    canvas.Pen.Color = clBtnHighlight;
-    canvas.MoveTo(r.Right - d - 1, r.Bottom - 1);
-    canvas.LineTo(r.Right, r.Bottom - d - 2);
-    canvas.Pen.Color = clBtnShadow;
-    canvas.MoveTo(r.Right - d, r.Bottom - 1);
-    canvas.LineTo(r.Right, r.Bottom - d - 1);
-  }
+  PlacedText(canvas, Rect(r.Left + 4, r.Top + 2, button.Left - 1, r.Bottom - 2), text, Align::Left, VAlign::Center,
+             false, TextColor(control, canvas.Font().Color()));
 }
 
-void PaintNavigator(TCanvas& canvas, const TRect& r) {
-  constexpr int buttons = 10;
-  int w = std::max(r.Width() / buttons, 1);
-  for (int i = 0; i < buttons; ++i) {
-    TRect b{r.Left + i * w, r.Top, i + 1 == buttons ? r.Right : r.Left + (i + 1) * w, r.Bottom};
-    SmallButton(canvas, b);
-    // A mark per button: arrows for the moves, a square for the others.
-    int cx = (b.Left + b.Right) / 2, cy = (b.Top + b.Bottom) / 2;
-    canvas.Brush.Color = i < 4 ? clNavy : clGreen;
-    canvas.FillRect(Rect(cx - 2, cy - 2, cx + 3, cy + 3));
+void PaintLabel(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption) {
+  const PropertyValues values(control);
+  TColor color = values.Color("Color", clNone);
+  if (color != clNone && color != clDefault && !values.Boolean("Transparent", false)) Face(canvas, r, color);
+  const std::string layout = values.Text("Layout");
+  const VAlign valign = layout == "tlCenter" ? VAlign::Center : layout == "tlBottom" ? VAlign::Bottom : VAlign::Top;
+  const bool wrap = values.Boolean("WordWrap", false);
+  TRect box = r;
+  // An auto-sized label is as wide as its text (see StandInAutoWidth).
+  if (!wrap && values.Boolean("AutoSize", true)) box.Right = std::max(box.Right, canvas.TextWidth(caption));
+  PlacedText(canvas, box, caption, AlignmentOf(values.Text("Alignment")), valign, wrap,
+             TextColor(control, canvas.Font().Color()));
+}
+
+void PaintPanel(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption) {
+  const PropertyValues values(control);
+  Face(canvas, r, ColorOf(control, clBtnFace));
+  TRect edge = r;
+  if (values.Text("BorderStyle") == "bsSingle") {
+    canvas.DrawEdge(edge, EDGE_SUNKEN, BF_RECT);
+    edge = Rect(edge.Left + 2, edge.Top + 2, edge.Right - 2, edge.Bottom - 2);
+  }
+  const std::string outer = values.Text("BevelOuter", "bvRaised");
+  if (outer != "bvNone" && outer != "bvSpace") {
+    canvas.DrawEdge(edge, outer == "bvLowered" ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+    edge = Rect(edge.Left + 1, edge.Top + 1, edge.Right - 1, edge.Bottom - 1);
+  }
+  const std::string inner = values.Text("BevelInner", "bvNone");
+  if (inner != "bvNone" && inner != "bvSpace")
+    canvas.DrawEdge(edge, inner == "bvLowered" ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+  PlacedText(canvas, Rect(edge.Left + 2, edge.Top + 1, edge.Right - 2, edge.Bottom - 1), caption,
+             AlignmentOf(values.Text("Alignment"), Align::Center), VAlign::Center, values.Boolean("WordWrap", false),
+             TextColor(control, canvas.Font().Color()));
+}
+
+// The frame of a group box, and where its inside starts below the caption.
+int PaintGroupFrame(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption) {
+  Face(canvas, r, ColorOf(control, clBtnFace));
+  const int mid = canvas.TextHeight("Wg") / 2;
+  const TRect frame{r.Left, r.Top + mid, r.Right, r.Bottom};
+  canvas.DrawEdge(frame, BDR_SUNKENOUTER, BF_RECT);
+  canvas.DrawEdge(Rect(frame.Left + 1, frame.Top + 1, frame.Right, frame.Bottom), BDR_RAISEDINNER, BF_RECT);
+  if (!caption.empty()) {
+    const int w = canvas.TextWidth(caption);
+    Face(canvas, Rect(7, 0, 9 + w + 2, mid * 2), ColorOf(control, clBtnFace));
+    Text(canvas, r, 9, 0, caption, TextColor(control, canvas.Font().Color()));
+  }
+  return mid * 2;
+}
+
+// A radio group's (or check group's) items in Columns, evenly spread over its inside; the
+// radio group's ItemIndex is checked.
+void PaintItemGroup(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption, bool radio) {
+  const PropertyValues values(control);
+  const int top = PaintGroupFrame(control, canvas, r, caption);
+  const std::vector<std::string> items = values.Strings("Items.Strings");
+  if (items.empty()) return;
+  const int columns = static_cast<int>(std::clamp<std::int64_t>(values.Integer("Columns", 1), 1, 16));
+  const int rows = (static_cast<int>(items.size()) + columns - 1) / columns;
+  const TRect inside{r.Left + 8, r.Top + top, r.Right - 4, r.Bottom - 4};
+  const int rowHeight = std::max(inside.Height() / rows, 1), columnWidth = std::max(inside.Width() / columns, 1);
+  const std::int64_t index = values.Integer("ItemIndex", -1);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const int column = static_cast<int>(i) / rows, row = static_cast<int>(i) % rows;
+    const TRect cell = Bounds(inside.Left + column * columnWidth, inside.Top + row * rowHeight, columnWidth, rowHeight);
+    CheckMark(canvas, cell.Left, cell.Top + (cell.Height() - 13) / 2,
+              radio && std::ssize(items) > index && static_cast<std::int64_t>(i) == index, radio, IsEnabled(control));
+    PlacedText(canvas, Rect(cell.Left + 17, cell.Top, cell.Right, cell.Bottom), ShownCaption(items[i]), Align::Left,
+               VAlign::Center, false, TextColor(control, canvas.Font().Color()));
   }
 }
 
@@ -254,13 +305,14 @@ void PaintPageControl(TControl& control, TCanvas& canvas, const TRect& r, const 
                        : Rect(x - lift, r.Top + 2 - lift, x + w + lift, page.Top + 1);
     Face(canvas, tab, clBtnFace);
     canvas.DrawEdge(tab, EDGE_RAISED, bottom ? (BF_LEFT | BF_BOTTOM | BF_RIGHT) : (BF_LEFT | BF_TOP | BF_RIGHT));
-    Text(canvas, tab, x + 6, tab.Top + (tab.Height() - canvas.TextHeight(t.Caption)) / 2, t.Caption, clBtnText);
+    Text(canvas, tab, x + 6, tab.Top + (tab.Height() - canvas.TextHeight(t.Caption)) / 2, t.Caption,
+         canvas.Font().Color());
     x += w;
   }
 }
 
-// A tool button: flat, its caption centred (the bar's images come with the pictures); a
-// separator is a gap with a groove in its middle.
+// A tool button: flat, its caption centred when the bar shows captions; a separator is a gap with
+// a groove in its middle.
 void PaintToolButton(TControl& control, TCanvas& canvas, const TRect& r) {
   const PropertyValues values(control);
   const std::string style = values.Text("Style", "tbsButton");
@@ -269,21 +321,153 @@ void PaintToolButton(TControl& control, TCanvas& canvas, const TRect& r) {
     canvas.DrawEdge(Rect(mid, r.Top + 2, mid + 2, r.Bottom - 2), BDR_SUNKENOUTER, BF_LEFT | BF_RIGHT);
     return;
   }
-  if (values.Boolean("Down", false)) canvas.DrawEdge(r, BDR_SUNKENOUTER, BF_RECT);
-  const bool flatBar = control.Parent() && PropertyValues(*control.Parent()).Boolean("Flat", false);
-  if (!flatBar && !values.Boolean("Down", false)) canvas.DrawEdge(r, BDR_RAISEDINNER, BF_RECT);
+  const PropertyValues bar = control.Parent() ? PropertyValues(*control.Parent()) : values;
+  const bool down = values.Boolean("Down", false);
+  if (down) canvas.DrawEdge(r, BDR_SUNKENOUTER, BF_RECT);
+  else if (!bar.Boolean("Flat", false)) canvas.DrawEdge(r, BDR_RAISEDINNER, BF_RECT);
   TRect face = r;
   if (style == "tbsDropDown") {
     face.Right -= 13;
-    DownArrow(canvas, Rect(face.Right, r.Top, r.Right, r.Bottom));
+    ArrowMark(canvas, Rect(face.Right, r.Top, r.Right, r.Bottom), Arrow::Down);
   }
-  const bool captions = control.Parent() && PropertyValues(*control.Parent()).Boolean("ShowCaptions", false);
-  if (captions) CenteredText(canvas, face, ShownCaptionOf(control), clBtnText);
+  if (bar.Boolean("ShowCaptions", false))
+    PlacedText(canvas, Rect(face.Left + 2, face.Bottom - canvas.TextHeight("Wg") - 2, face.Right - 2, face.Bottom),
+               ShownCaptionOf(control), Align::Center, VAlign::Bottom, false, TextColor(control, clBtnText));
 }
 
-}  // namespace
+// The channel with the thumb at Position between Min and Max.
+void PaintTrackBar(TControl& control, TCanvas& canvas, const TRect& r) {
+  const PropertyValues values(control);
+  Face(canvas, r, ColorOf(control, clBtnFace));
+  const bool vertical = values.Text("Orientation") == "trVertical";
+  const std::int64_t min = values.Integer("Min", 0), max = std::max(values.Integer("Max", 10), min + 1);
+  const double at =
+      static_cast<double>(std::clamp(values.Integer("Position", 0), min, max) - min) / static_cast<double>(max - min);
+  if (vertical) {
+    const int cx = r.Width() / 2;
+    canvas.DrawEdge(Rect(cx - 2, r.Top + 8, cx + 2, r.Bottom - 8), EDGE_SUNKEN, BF_RECT);
+    const int y = r.Top + 8 + static_cast<int>(at * (r.Height() - 16));
+    SmallButton(canvas, Rect(cx - 10, y - 5, cx + 10, y + 5));
+  } else {
+    const int cy = r.Height() / 2;
+    canvas.DrawEdge(Rect(r.Left + 8, cy - 2, r.Right - 8, cy + 2), EDGE_SUNKEN, BF_RECT);
+    const int x = r.Left + 8 + static_cast<int>(at * (r.Width() - 16));
+    SmallButton(canvas, Rect(x - 5, cy - 10, x + 5, cy + 10));
+  }
+}
 
-namespace {
+void PaintProgressBar(TControl& control, TCanvas& canvas, const TRect& r) {
+  const PropertyValues values(control);
+  Field(canvas, r, clBtnFace);
+  const std::int64_t min = values.Integer("Min", 0), max = std::max(values.Integer("Max", 100), min + 1);
+  const double at =
+      static_cast<double>(std::clamp(values.Integer("Position", 0), min, max) - min) / static_cast<double>(max - min);
+  const TRect inner{r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2};
+  canvas.Brush.Color = clHighlight;
+  if (values.Text("Orientation") == "pbVertical")
+    canvas.FillRect(Rect(inner.Left, inner.Bottom - static_cast<int>(at * inner.Height()), inner.Right, inner.Bottom));
+  else canvas.FillRect(Rect(inner.Left, inner.Top, inner.Left + static_cast<int>(at * inner.Width()), inner.Bottom));
+}
+
+void PaintUpDown(TControl& control, TCanvas& canvas, const TRect& r) {
+  const bool horizontal = PropertyValues(control).Text("Orientation") == "udHorizontal";
+  const TRect first =
+      horizontal ? Rect(r.Left, r.Top, r.Width() / 2, r.Bottom) : Rect(r.Left, r.Top, r.Right, r.Height() / 2);
+  const TRect second =
+      horizontal ? Rect(first.Right, r.Top, r.Right, r.Bottom) : Rect(r.Left, first.Bottom, r.Right, r.Bottom);
+  SmallButton(canvas, first);
+  SmallButton(canvas, second);
+  ArrowMark(canvas, first, horizontal ? Arrow::Left : Arrow::Up);
+  ArrowMark(canvas, second, horizontal ? Arrow::Right : Arrow::Down);
+}
+
+// A bevel's lines or frame, lowered or raised.
+void PaintBevel(TControl& control, TCanvas& canvas, const TRect& r) {
+  const PropertyValues values(control);
+  const std::string shape = values.Text("Shape", "bsBox");
+  const UINT edge = values.Text("Style") == "bsRaised" ? BDR_RAISEDINNER : BDR_SUNKENOUTER;
+  if (shape == "bsSpacer") return;
+  if (shape == "bsFrame") {
+    canvas.DrawEdge(r,
+                    edge == BDR_RAISEDINNER ? (BDR_RAISEDOUTER | BDR_SUNKENINNER) : (BDR_SUNKENOUTER | BDR_RAISEDINNER),
+                    BF_RECT);
+    return;
+  }
+  const struct {
+    const char* Shape;
+    TRect Line;
+  } lines[] = {
+      {"bsTopLine", Rect(r.Left, r.Top, r.Right, r.Top + 2)},
+      {"bsBottomLine", Rect(r.Left, r.Bottom - 2, r.Right, r.Bottom)},
+      {"bsLeftLine", Rect(r.Left, r.Top, r.Left + 2, r.Bottom)},
+      {"bsRightLine", Rect(r.Right - 2, r.Top, r.Right, r.Bottom)},
+  };
+  for (const auto& l : lines)
+    if (shape == l.Shape) {
+      const bool across = l.Line.Height() == 2;
+      canvas.DrawEdge(
+          l.Line, edge == BDR_RAISEDINNER ? (BDR_RAISEDOUTER | BDR_SUNKENINNER) : (BDR_SUNKENOUTER | BDR_RAISEDINNER),
+          across ? (BF_TOP | BF_BOTTOM) : (BF_LEFT | BF_RIGHT));
+      return;
+    }
+  canvas.DrawEdge(r, edge, BF_RECT);
+}
+
+// A shape in its brush and pen: rectangles, squares and rounded ones as boxes, ellipses and
+// circles row by row.
+void PaintShape(TControl& control, TCanvas& canvas, const TRect& r) {
+  const PropertyValues values(control);
+  const std::string shape = values.Text("Shape", "stRectangle");
+  TRect box = r;
+  if (shape == "stSquare" || shape == "stCircle" || shape == "stRoundSquare") {
+    const int side = std::min(r.Width(), r.Height());
+    box = Bounds(r.Left + (r.Width() - side) / 2, r.Top + (r.Height() - side) / 2, side, side);
+  }
+  const bool filled = values.Text("Brush.Style") != "bsClear";
+  const TColor brush = values.Color("Brush.Color", clWhite), pen = values.Color("Pen.Color", clBlack);
+  const bool outlined = values.Text("Pen.Style") != "psClear";
+  if (shape == "stEllipse" || shape == "stCircle") {
+    const double rx = box.Width() / 2.0, ry = box.Height() / 2.0;
+    for (int y = 0; y < box.Height(); ++y) {
+      const double dy = (y + 0.5 - ry) / ry;
+      const int half = static_cast<int>(rx * std::sqrt(std::max(0.0, 1.0 - dy * dy)) + 0.5);
+      const int cx = box.Left + box.Width() / 2;
+      if (half <= 0) continue;
+      if (filled) {
+        canvas.Brush.Color = brush;
+        canvas.FillRect(Rect(cx - half, box.Top + y, cx + half, box.Top + y + 1));
+      }
+      if (outlined) {
+        canvas.Brush.Color = pen;
+        canvas.FillRect(Rect(cx - half, box.Top + y, cx - half + 1, box.Top + y + 1));
+        canvas.FillRect(Rect(cx + half - 1, box.Top + y, cx + half, box.Top + y + 1));
+      }
+    }
+    return;
+  }
+  if (filled) Face(canvas, box, brush);
+  if (outlined) {
+    canvas.Pen.Color = pen;
+    canvas.MoveTo(box.Left, box.Top);
+    canvas.LineTo(box.Right - 1, box.Top);
+    canvas.LineTo(box.Right - 1, box.Bottom - 1);
+    canvas.LineTo(box.Left, box.Bottom - 1);
+    canvas.LineTo(box.Left, box.Top);
+  }
+}
+
+// What shows of a control that paints itself at run time: a dashed outline.
+void DashedOutline(TCanvas& canvas, const TRect& r) {
+  canvas.Brush.Color = clBtnShadow;
+  for (int x = r.Left; x < r.Right; x += 4) {
+    canvas.FillRect(Rect(x, r.Top, std::min(x + 2, r.Right), r.Top + 1));
+    canvas.FillRect(Rect(x, r.Bottom - 1, std::min(x + 2, r.Right), r.Bottom));
+  }
+  for (int y = r.Top; y < r.Bottom; y += 4) {
+    canvas.FillRect(Rect(r.Left, y, r.Left + 1, std::min(y + 2, r.Bottom)));
+    canvas.FillRect(Rect(r.Right - 1, y, r.Right, std::min(y + 2, r.Bottom)));
+  }
+}
 
 // The family named by the nearest class of the chain above the platform's own classes; None when
 // none is named. Asked at every paint of every control, so each class is looked at once (class
@@ -320,110 +504,73 @@ StandInFamily StandInFamilyOf(const TControl& control) {
 }
 
 int StandInAutoWidth(const TControl& control, DeviceContext& dc) {
+  if (StandInFamilyOf(control) != StandInFamily::Label) return 0;
   const PropertyValues values(control);
-  if (StandInFamilyOf(control) != StandInFamily::Label || !values.Boolean("AutoSize", true)) return 0;
-  std::string caption = ShownCaptionOf(control);
-  return dc.TextExtent(caption.empty() ? control.Name() : caption, control.Font().Spec()).X;
+  if (!values.Boolean("AutoSize", true) || values.Boolean("WordWrap", false)) return 0;
+  const std::string caption = ShownCaptionOf(control);
+  if (caption.empty()) return 0;
+  TFont font;
+  FontOf(control, font);
+  return dc.TextExtent(caption, font.Spec()).X;
 }
 
 void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layout) {
-  const PropertyValues values(control);
-  StandInFamily family = StandInFamilyOf(control);
+  const StandInFamily family = StandInFamilyOf(control);
   if (family == StandInFamily::None) return;
-  canvas.SetFont(*control.Font());
-  const TRect r = control.ClientRect();
+  TFont font;
+  FontOf(control, font);
+  canvas.SetFont(font);
+  const TRect bounds = layout.BoundsOf(control);
+  const TRect r = Rect(0, 0, bounds.Width(), bounds.Height());
   const std::string caption = ShownCaptionOf(control);
+  const PropertyValues values(control);
   switch (family) {
     case StandInFamily::None: return;
-    case StandInFamily::Button:
-      Face(canvas, r, clBtnFace);
-      canvas.DrawEdge(r, EDGE_RAISED, BF_RECT);
-      CenteredText(canvas, r, caption, clBtnText);
-      return;
+    case StandInFamily::Button: PaintButton(control, canvas, r, caption); return;
     case StandInFamily::CheckBox:
-    case StandInFamily::RadioButton: {
-      int box = 13;
-      int top = (r.Height() - box) / 2;
-      Field(canvas, Bounds(0, top, box, box), clWindow);
-      if (values.Boolean("Checked", false)) {
-        canvas.Brush.Color = clWindowText;
-        canvas.FillRect(Bounds(4, top + 4, 5, 5));
-      }
-      Text(canvas, r, box + 4, (r.Height() - canvas.TextHeight(caption)) / 2, caption, clWindowText);
+    case StandInFamily::RadioButton:
+      PaintCheckBox(control, canvas, r, caption, family == StandInFamily::RadioButton);
       return;
-    }
     case StandInFamily::Edit:
-    case StandInFamily::Memo:
-    case StandInFamily::ComboBox: {
-      Field(canvas, r, values.Color("Color", clWindow));
-      std::string text = values.Text("Text");
-      if (text.empty()) {
-        if (const TFormValue* lines = Streamed(values, "Lines.Strings");
-            lines && lines->Type == vaList && !lines->Items.empty())
-          text = lines->Items.front().Text;
-      }
-      if (text.empty() && family != StandInFamily::Memo) text = control.Name();
-      TRect inner{r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2};
-      int y = family == StandInFamily::Memo ? 3 : (r.Height() - canvas.TextHeight(text)) / 2;
-      Text(canvas, inner, 4, y, text, clWindowText);
-      if (family == StandInFamily::ComboBox) {
-        TRect button{r.Right - 2 - 16, r.Top + 2, r.Right - 2, r.Bottom - 2};
-        SmallButton(canvas, button);
-        DownArrow(canvas, button);
-      }
-      return;
-    }
+    case StandInFamily::SpinEdit: PaintEdit(control, canvas, r, family); return;
+    case StandInFamily::ComboBox:
+    case StandInFamily::DatePicker: PaintComboBox(control, canvas, r, family); return;
+    case StandInFamily::Memo: PaintMemo(control, canvas, r, ColorOf(control, clWindow)); return;
     case StandInFamily::ListBox:
-      Field(canvas, r, values.Color("Color", clWindow));
-      Text(canvas, Rect(2, 2, r.Right - 2, r.Bottom - 2), 4, 3, control.Name(), clGrayText);
+    case StandInFamily::CheckListBox:
+      PaintListBox(control, canvas, r, ColorOf(control, clWindow), family == StandInFamily::CheckListBox);
       return;
-    case StandInFamily::Label: {
-      TColor color = values.Color("Color", clNone);
-      if (color != clNone && !values.Boolean("Transparent", false)) Face(canvas, r, color);
-      const std::string& text = caption.empty() ? control.Name() : caption;
-      // An auto-sized label is as wide as its text (see StandInAutoWidth).
-      TRect box = r;
-      if (values.Boolean("AutoSize", true)) box.Right = std::max(box.Right, canvas.TextWidth(text));
-      Text(canvas, box, 0, 0, text, control.Font()->Color());
+    case StandInFamily::TreeView:
+    case StandInFamily::ListView: PaintItemView(control, canvas, r, ColorOf(control, clWindow)); return;
+    case StandInFamily::Label: PaintLabel(control, canvas, r, caption); return;
+    case StandInFamily::Panel: PaintPanel(control, canvas, r, caption); return;
+    case StandInFamily::GroupBox: PaintGroupFrame(control, canvas, r, caption); return;
+    case StandInFamily::RadioGroup:
+    case StandInFamily::CheckGroup:
+      PaintItemGroup(control, canvas, r, caption, family == StandInFamily::RadioGroup);
       return;
-    }
-    case StandInFamily::Panel: {
-      Face(canvas, r, values.Color("Color", clBtnFace));
-      std::string outer = values.Text("BevelOuter");
-      if (outer != "bvNone") canvas.DrawEdge(r, outer == "bvLowered" ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
-      CenteredText(canvas, r, caption, clBtnText);
-      return;
-    }
-    case StandInFamily::GroupBox: {
-      Face(canvas, r, values.Color("Color", clBtnFace));
-      int mid = canvas.TextHeight("Wg") / 2;
-      TRect frame{r.Left, r.Top + mid, r.Right, r.Bottom};
-      canvas.DrawEdge(frame, BDR_SUNKENOUTER, BF_RECT);
-      canvas.DrawEdge(Rect(frame.Left + 1, frame.Top + 1, frame.Right, frame.Bottom), BDR_RAISEDINNER, BF_RECT);
-      if (!caption.empty()) {
-        int w = canvas.TextWidth(caption);
-        Face(canvas, Rect(7, 0, 9 + w + 2, mid * 2), clBtnFace);
-        Text(canvas, r, 9, 0, caption, clBtnText);
-      }
-      return;
-    }
     case StandInFamily::StatusBar: PaintStatusBar(control, canvas, r); return;
-    case StandInFamily::Grid: PaintGrid(control, canvas, r); return;
+    case StandInFamily::Grid: PaintGrid(control, canvas, r, ColorOf(control, clWindow)); return;
     case StandInFamily::Navigator: PaintNavigator(canvas, r); return;
     case StandInFamily::PageControl: PaintPageControl(control, canvas, r, layout); return;
+    case StandInFamily::ToolBar:
+    case StandInFamily::Splitter: Face(canvas, r, ColorOf(control, clBtnFace)); return;
     case StandInFamily::ToolButton: PaintToolButton(control, canvas, r); return;
-    case StandInFamily::Bevel: canvas.DrawEdge(r, BDR_SUNKENOUTER, BF_RECT); return;
-    case StandInFamily::Image:
-      Field(canvas, r, clWindow);
-      canvas.Pen.Color = clSilver;
-      canvas.MoveTo(2, 2);
-      canvas.LineTo(r.Right - 2, r.Bottom - 2);
-      canvas.MoveTo(r.Right - 3, 2);
-      canvas.LineTo(1, r.Bottom - 2);
+    case StandInFamily::TrackBar: PaintTrackBar(control, canvas, r); return;
+    case StandInFamily::ProgressBar: PaintProgressBar(control, canvas, r); return;
+    case StandInFamily::UpDown: PaintUpDown(control, canvas, r); return;
+    case StandInFamily::ScrollBar: ScrollBar(canvas, r, values.Text("Kind") == "sbVertical"); return;
+    case StandInFamily::ScrollBox:
+      Face(canvas, r, ColorOf(control, clBtnFace));
+      if (values.Text("BorderStyle", "bsSingle") != "bsNone") canvas.DrawEdge(r, EDGE_SUNKEN, BF_RECT);
       return;
+    case StandInFamily::Bevel: PaintBevel(control, canvas, r); return;
+    case StandInFamily::Shape: PaintShape(control, canvas, r); return;
+    case StandInFamily::PaintBox: DashedOutline(canvas, r); return;
+    case StandInFamily::Image: PaintPicture(control, canvas, r); return;
     case StandInFamily::Other:
       if (dynamic_cast<TWinControl*>(&control)) {
-        Face(canvas, r, values.Color("Color", clBtnFace));
+        Face(canvas, r, ColorOf(control, clBtnFace));
         canvas.DrawEdge(r, BDR_SUNKENOUTER, BF_RECT);
       } else {
         canvas.Pen.Color = clBtnShadow;
@@ -443,8 +590,7 @@ std::string ShownCaption(const std::string& caption) {
   for (std::size_t i = 0; i < caption.size(); ++i) {
     if (caption[i] == '&' && i + 1 < caption.size()) {
       ++i;
-      if (caption[i] != '&') shown += caption[i];
-      else shown += '&';
+      shown += caption[i];
       continue;
     }
     shown += caption[i];

@@ -1,8 +1,8 @@
 #pragma once
 // How the catalogue's controls look in a picture. The platform does not implement them; their
 // stand-ins only keep what the form file said. They are drawn plainly but recognisably by the
-// family their class belongs to (buttons, edits, labels, panels, status bars, grids ...), with
-// the texts and colours their file gave them.
+// family their class belongs to (buttons, edits, labels, panels, lists, grids, bars ...), with the
+// texts, items, fonts and colours their file gave them.
 
 #include <string>
 
@@ -15,18 +15,34 @@ enum class StandInFamily {
   CheckBox,
   RadioButton,
   Edit,
+  SpinEdit,
   Memo,
   ComboBox,
+  DatePicker,
   ListBox,
+  CheckListBox,
+  TreeView,
+  ListView,
   Label,
   Panel,
   GroupBox,
+  RadioGroup,
+  CheckGroup,
   StatusBar,
   Grid,
   Navigator,
   PageControl,
+  ToolBar,
   ToolButton,
+  TrackBar,
+  ProgressBar,
+  UpDown,
+  ScrollBar,
+  ScrollBox,
+  Splitter,
   Bevel,
+  Shape,
+  PaintBox,
   Image,
   Other
 };
@@ -39,8 +55,9 @@ StandInFamily StandInFamilyOf(const TControl& control);
 // 0 for every other control.
 int StandInAutoWidth(const TControl& control, DeviceContext& dc);
 
-// Draws the control in canvas (client coordinates), when its family has a look. Drawn before the
-// control's own PaintTo, so that a control that paints itself shows on top.
+// Draws the control in canvas (whose origin is the control's top-left), as large as the layout
+// makes it, when its family has a look. Drawn before the control's own PaintTo, so that a control
+// that paints itself shows on top.
 void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layout);
 
 // A caption as shown: a single '&' marks the accelerator and is not drawn, "&&" is an '&'.

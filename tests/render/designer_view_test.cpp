@@ -5,16 +5,18 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/controls/dialogs.h"
 #include "platform/controls/menus.h"
 #include "platform/designer/designer_session.h"
 #include "platform/designer/form_files.h"
 #include "render/form_renderer.h"
+#include "render/module_picture.h"
 
 namespace {
 
-constexpr std::uint32_t Face = 0xC0C0C0, Red = 0xFF0000;
+constexpr std::uint32_t Face = 0xC0C0C0, Red = 0xFF0000, Blue = 0x0000FF;
 
 class DesignerViewTest : public ::testing::Test {
  protected:
@@ -172,6 +174,88 @@ TEST_F(DesignerViewTest, MainMenuBarLiesAboveTheClientArea) {
     for (int y = origin.Y - DrawingLayout::MenuBarRow; y < origin.Y; ++y)
       dark += Renderer->Device().PixelAt(x, y) == 0x000000;
   EXPECT_GT(dark, 5);
+}
+
+TEST_F(DesignerViewTest, DataModuleShowsItsIconsOnAPlainSurface) {
+  TFormDesignerImpl& designer = Session->OpenDataModule("TDataModule1", "Data1");
+  Session->Drop(designer.Root(), *Session->FindPaletteClass("TTable"), {}, TPoint{40, 50});
+  ModulePicture picture(*designer.Root(), designer.Window(), [this](HWND w) { return Session->IconOwner(w); });
+  picture.PaintAll();
+  EXPECT_EQ(picture.Device().PixelAt(5, 5), 0xFFFFFF);
+  EXPECT_EQ(picture.Device().PixelAt(40, 50), Face);  // the icon's raised edge and face
+  EXPECT_EQ(picture.Device().PixelAt(41, 51), 0xFFFFFF);
+  EXPECT_EQ(picture.Device().PixelAt(44, 52), Face);
+}
+
+// What a control's file says of its look shows: colours, items, checks, disabled grey; and no
+// name where the file gives no caption.
+TEST_F(DesignerViewTest, ControlsShowWhatTheirFilesSay) {
+  Open(
+      "object Form1: TForm1\n"
+      "  ClientWidth = 400\n"
+      "  ClientHeight = 300\n"
+      "  object RedLabel: TLabel\n"
+      "    Left = 10\n    Top = 10\n    Width = 60\n    Height = 16\n"
+      "    Caption = 'Hello'\n    Font.Color = clRed\n"
+      "  end\n"
+      "  object EmptyLabel: TLabel\n"
+      "    Left = 10\n    Top = 40\n    Width = 60\n    Height = 16\n"
+      "  end\n"
+      "  object EmptyEdit: TEdit\n"
+      "    Left = 10\n    Top = 70\n    Width = 120\n    Height = 21\n"
+      "  end\n"
+      "  object Off: TButton\n"
+      "    Left = 10\n    Top = 100\n    Width = 75\n    Height = 25\n"
+      "    Caption = 'Off'\n    Enabled = False\n"
+      "  end\n"
+      "  object List: TListBox\n"
+      "    Left = 150\n    Top = 10\n    Width = 100\n    Height = 80\n"
+      "    Items.Strings = (\n      'one'\n      'two')\n    Font.Color = clBlue\n"
+      "  end\n"
+      "  object Choice: TRadioGroup\n"
+      "    Left = 150\n    Top = 100\n    Width = 120\n    Height = 80\n"
+      "    Items.Strings = (\n      'a'\n      'b')\n    ItemIndex = 1\n"
+      "  end\n"
+      "end\n");
+  // How many pixels of a colour a part of a control shows (the whole control when inset is 0),
+  // the designer's black grid dots left out.
+  auto count = [&](const char* name, std::uint32_t rgb, TRect part = {}) {
+    const TControl& c = Control(name);
+    if (part == TRect{}) part = Rect(0, 0, c.Width(), c.Height());
+    int n = 0;
+    for (int y = c.Top() + part.Top; y < c.Top() + part.Bottom; ++y)
+      for (int x = c.Left() + part.Left; x < c.Left() + part.Right; ++x)
+        n += At(x, y) == rgb && (x % 8 != 0 || y % 8 != 0);
+    return n;
+  };
+  EXPECT_GT(count("RedLabel", Red), 5);
+  EXPECT_EQ(count("EmptyLabel", 0x000000), 0);
+  EXPECT_EQ(count("EmptyEdit", 0x000000, Rect(2, 2, 118, 19)), 0);
+  EXPECT_GT(count("Off", 0x808080, Rect(3, 3, 72, 22)), 5);
+  EXPECT_EQ(count("Off", 0x000000, Rect(3, 3, 72, 22)), 0);
+  EXPECT_GT(count("List", Blue), 10);
+  // The second item's radio button has its dot, the first's not: a column through the boxes has
+  // more black in the lower half.
+  EXPECT_GT(count("Choice", 0x000000, Rect(11, 40, 18, 80)), count("Choice", 0x000000, Rect(11, 0, 18, 40)));
+}
+
+// Characters the form's face lacks come from a face that has them, as fontconfig offers it:
+// two different Chinese characters draw differently, not as the same empty box.
+TEST_F(DesignerViewTest, ChineseCaptionsDrawInAFaceThatHasThem) {
+  CairoDeviceContext dc(40, 20);
+  DeviceContext::FontSpec font;
+  font.Name = "MS Sans Serif";
+  font.Size = 12;
+  auto picture = [&](const char* text) {
+    dc.FillRect(Rect(0, 0, 40, 20), 0xFFFFFF);
+    dc.Text(2, 2, text, font, 0x000000, Rect(0, 0, 40, 20));
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) pixels.push_back(dc.PixelAt(x, y));
+    return pixels;
+  };
+  EXPECT_NE(picture("\xe4\xb8\xad"), picture("\xe6\x96\x87"));  // U+4E2D, U+6587
+  EXPECT_GT(dc.TextExtent("\xe4\xb8\xad", font).X, 8);
 }
 
 }  // namespace

@@ -1,0 +1,287 @@
+#include "render/list_looks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "render/look_kit.h"
+
+using namespace look;
+
+namespace {
+
+int ItemHeight(const PropertyValues& values, TCanvas& canvas) {
+  const std::int64_t stored = values.Integer("ItemHeight", 0);
+  return stored > 0 ? static_cast<int>(std::min<std::int64_t>(stored, 500)) : canvas.TextHeight("Wg") + 2;
+}
+
+// Rows of text from the top of inner, one a line, as far as they fit.
+void Rows(TCanvas& canvas, const TRect& inner, const std::vector<std::string>& rows, int height, bool checks,
+          TColor color, std::int64_t selected) {
+  int y = inner.Top;
+  for (std::size_t i = 0; i < rows.size() && y < inner.Bottom; ++i, y += height) {
+    const TRect row{inner.Left, y, inner.Right, y + height};
+    TColor text = color;
+    if (static_cast<std::int64_t>(i) == selected) {
+      Face(canvas, row, clHighlight);
+      text = clHighlightText;
+    }
+    int x = inner.Left + 2;
+    if (checks) {
+      CheckMark(canvas, x, y + (height - 13) / 2, false, false, true);
+      x += 17;
+    }
+    Text(canvas, row, x, y + (height - canvas.TextHeight(rows[i])) / 2, rows[i], text);
+  }
+}
+
+}  // namespace
+
+void PaintMemo(TControl& control, TCanvas& canvas, const TRect& r, TColor color) {
+  const PropertyValues values(control);
+  if (values.Text("BorderStyle") != "bsNone") Field(canvas, r, color);
+  else Face(canvas, r, color);
+  const TRect inner = PaintScrollBars(canvas, Rect(r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2),
+                                      ScrollBarsOf(values.Text("ScrollBars")));
+  const std::vector<std::string> lines = values.Strings("Lines.Strings");
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
+  PlacedText(canvas, Rect(inner.Left + 2, inner.Top + 1, inner.Right - 2, inner.Bottom), text,
+             AlignmentOf(values.Text("Alignment")), VAlign::Top, values.Boolean("WordWrap", true),
+             TextColor(control, canvas.Font().Color()));
+}
+
+void PaintListBox(TControl& control, TCanvas& canvas, const TRect& r, TColor color, bool checks) {
+  const PropertyValues values(control);
+  Field(canvas, r, color);
+  std::vector<std::string> items = values.Strings("Items.Strings");
+  if (values.Boolean("Sorted", false)) std::sort(items.begin(), items.end());
+  const int height = ItemHeight(values, canvas);
+  TRect inner{r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2};
+  // A list longer than its box has a vertical scroll bar.
+  if (static_cast<std::int64_t>(items.size()) * height > inner.Height())
+    inner = PaintScrollBars(canvas, inner, Bars{true, false});
+  Rows(canvas, inner, items, height, checks, TextColor(control, canvas.Font().Color()),
+       values.Integer("ItemIndex", -1));
+}
+
+// A tree view shows an empty field (its nodes are binary data of its own); a list view in the
+// report style shows its column headers.
+void PaintItemView(TControl& control, TCanvas& canvas, const TRect& r, TColor color) {
+  const PropertyValues values(control);
+  Field(canvas, r, color);
+  if (values.Text("ViewStyle") != "vsReport" || !values.Boolean("ShowColumnHeaders", true)) return;
+  const int height = canvas.TextHeight("Wg") + 6;
+  int x = r.Left + 2;
+  for (const TFormCollectionItem& item : values.Collection("Columns")) {
+    const TFormValue* width = ItemValue(item, "Width");
+    const TFormValue* caption = ItemValue(item, "Caption");
+    const int w =
+        width && IsIntegerType(width->Type) ? static_cast<int>(std::clamp<std::int64_t>(width->Integer, 0, 4000)) : 50;
+    const TRect header{x, r.Top + 2, x + w, r.Top + 2 + height};
+    Face(canvas, header, clBtnFace);
+    canvas.DrawEdge(header, EDGE_RAISED, BF_RECT);
+    if (caption && IsStringType(caption->Type))
+      Text(canvas, Rect(header.Left + 2, header.Top, header.Right - 2, header.Bottom), header.Left + 4, header.Top + 3,
+           caption->Text, clBtnText);
+    x += w;
+    if (x >= r.Right) break;
+  }
+  if (x < r.Right - 2) {
+    const TRect rest{x, r.Top + 2, r.Right - 2, r.Top + 2 + height};
+    Face(canvas, rest, clBtnFace);
+    canvas.DrawEdge(rest, EDGE_RAISED, BF_RECT);
+  }
+}
+
+namespace {
+
+struct GridColumn {
+  int Width;
+  std::string Title;
+};
+
+}  // namespace
+
+// A data grid shows its Columns (the indicator column first), a title row and, with no data
+// behind it, one empty row; other grids show ColCount by RowCount cells of their default size
+// (ColWidths and RowHeights where the file has them), the fixed ones raised. A grid larger than
+// its box has scroll bars where its ScrollBars allow them.
+void PaintGrid(TControl& control, TCanvas& canvas, const TRect& r, TColor color) {
+  const PropertyValues values(control);
+  Field(canvas, r, color);
+  std::int64_t colWidth = std::clamp<std::int64_t>(values.Integer("DefaultColWidth", 64), 4, 1000);
+  std::int64_t rowHeight = values.Integer("DefaultRowHeight", 24);
+  std::int64_t fixedRows = values.Integer("FixedRows", 1), fixedCols = values.Integer("FixedCols", 1);
+  std::int64_t colCount = values.Integer("ColCount", 5), rowCount = values.Integer("RowCount", 5);
+  std::vector<GridColumn> columns;
+  std::vector<int> rowHeights;
+  const bool dataGrid = control.ClassType().InheritsFromName("TCustomDBGrid");
+  if (dataGrid) {
+    rowHeight = 18;
+    fixedRows = 1;
+    fixedCols = 1;
+    rowCount = 2;
+    columns.push_back({11, {}});
+    for (const TFormCollectionItem& item : values.Collection("Columns")) {
+      GridColumn column{static_cast<int>(colWidth), {}};
+      if (const TFormValue* v = ItemValue(item, "Title.Caption"); v && IsStringType(v->Type)) column.Title = v->Text;
+      if (const TFormValue* v = ItemValue(item, "FieldName"); v && column.Title.empty() && IsStringType(v->Type))
+        column.Title = v->Text;
+      if (const TFormValue* v = ItemValue(item, "Width"); v && IsIntegerType(v->Type))
+        column.Width = static_cast<int>(std::clamp<std::int64_t>(v->Integer, 0, 2000));
+      columns.push_back(column);
+    }
+  } else {
+    const TFormValue* widths = values.Find("ColWidths");
+    for (std::int64_t i = 0; i < std::clamp<std::int64_t>(colCount, 0, 200); ++i) {
+      int w = static_cast<int>(colWidth);
+      if (widths && widths->Type == vaList && i < std::ssize(widths->Items) &&
+          IsIntegerType(widths->Items[static_cast<std::size_t>(i)].Type))
+        w = static_cast<int>(std::clamp<std::int64_t>(widths->Items[static_cast<std::size_t>(i)].Integer, 0, 2000));
+      columns.push_back({w, {}});
+    }
+    if (const TFormValue* heights = values.Find("RowHeights"); heights && heights->Type == vaList)
+      for (const TFormValue& h : heights->Items)
+        rowHeights.push_back(IsIntegerType(h.Type) ? static_cast<int>(std::clamp<std::int64_t>(h.Integer, 0, 1000))
+                                                   : 0);
+  }
+  rowHeight = std::clamp<std::int64_t>(rowHeight, 4, 1000);
+  rowCount = std::clamp<std::int64_t>(rowCount, 0, 500);
+  TRect inner{r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2};
+  int total = 0, totalHeight = 0;
+  for (const GridColumn& c : columns) total += c.Width;
+  for (int row = 0; row < rowCount; ++row)
+    totalHeight +=
+        row < std::ssize(rowHeights) ? rowHeights[static_cast<std::size_t>(row)] : static_cast<int>(rowHeight);
+  Bars allowed = ScrollBarsOf(values.Text("ScrollBars", "ssBoth"));
+  Bars bars{allowed.Vertical && totalHeight > inner.Height(), allowed.Horizontal && total > inner.Width()};
+  inner = PaintScrollBars(canvas, inner, bars);
+  const TColor fixedColor = values.Color("FixedColor", clBtnFace);
+  int y = inner.Top;
+  for (int row = 0; row < rowCount && y < inner.Bottom; ++row) {
+    const int h =
+        row < std::ssize(rowHeights) ? rowHeights[static_cast<std::size_t>(row)] : static_cast<int>(rowHeight);
+    int x = inner.Left;
+    for (std::size_t col = 0; col < columns.size() && x < inner.Right; ++col) {
+      const int w = columns[col].Width;
+      const TRect cell{x, y, std::min(x + w, inner.Right), std::min(y + h, inner.Bottom)};
+      if (row < fixedRows || static_cast<std::int64_t>(col) < fixedCols) {
+        Face(canvas, cell, fixedColor);
+        canvas.DrawEdge(Rect(x, y, x + w, y + h), EDGE_RAISED, BF_RECT);
+        const std::string& title = columns[col].Title;
+        if (row == 0 && !title.empty())
+          Text(canvas, Rect(x + 1, y + 1, x + w - 2, y + h - 1), x + 3, y + (h - canvas.TextHeight(title)) / 2, title,
+               clBtnText);
+      } else {
+        canvas.Pen.Color = clSilver;
+        canvas.MoveTo(x + w - 1, y);
+        canvas.LineTo(x + w - 1, y + h);
+        canvas.MoveTo(x, y + h - 1);
+        canvas.LineTo(x + w, y + h - 1);
+      }
+      x += w;
+    }
+    y += h;
+  }
+  canvas.DrawEdge(r, EDGE_SUNKEN, BF_RECT);
+}
+
+void PaintStatusBar(TControl& control, TCanvas& canvas, const TRect& r) {
+  const PropertyValues values(control);
+  Face(canvas, r, clBtnFace);
+  canvas.Pen.Color = clBtnHighlight;
+  canvas.MoveTo(r.Left, r.Top);
+  canvas.LineTo(r.Right, r.Top);
+  struct Panel {
+    std::string Text;
+    int Width;
+    Align Alignment;
+  };
+  std::vector<Panel> panels;
+  for (const TFormCollectionItem& item : values.Collection("Panels")) {
+    Panel panel{{}, 50, Align::Left};
+    if (const TFormValue* v = ItemValue(item, "Text"); v && IsStringType(v->Type)) panel.Text = v->Text;
+    if (const TFormValue* v = ItemValue(item, "Width"); v && IsIntegerType(v->Type))
+      panel.Width = static_cast<int>(std::clamp<std::int64_t>(v->Integer, 0, 10000));
+    if (const TFormValue* v = ItemValue(item, "Alignment"); v && v->Type == vaIdent)
+      panel.Alignment = AlignmentOf(v->Text);
+    panels.push_back(panel);
+  }
+  const bool simple = values.Boolean("SimplePanel", panels.empty());
+  if (simple) panels = {{values.Text("SimpleText"), r.Width(), Align::Left}};
+  const bool grip = values.Boolean("SizeGrip", true);
+  int x = r.Left;
+  for (std::size_t i = 0; i < panels.size() && x < r.Right; ++i) {
+    // The last panel takes what is left, as the platform's status bar does.
+    int right = i + 1 == panels.size() ? r.Right - (grip ? 16 : 0) : std::min(x + panels[i].Width, r.Right);
+    TRect cell{x, r.Top + 2, std::max(right - 2, x), r.Bottom};
+    canvas.DrawEdge(cell, BDR_SUNKENOUTER, BF_RECT);
+    PlacedText(canvas, Rect(cell.Left + 2, cell.Top, cell.Right - 2, cell.Bottom), panels[i].Text, panels[i].Alignment,
+               VAlign::Center, false, canvas.Font().Color());
+    x = right;
+  }
+  if (!grip) return;
+  // The size grip: three diagonal pairs of lines in the corner.
+  for (int i = 0; i < 3; ++i) {
+    int d = 4 * i + 3;
+    canvas.Pen.Color = clBtnHighlight;
+    canvas.MoveTo(r.Right - d - 1, r.Bottom - 1);
+    canvas.LineTo(r.Right, r.Bottom - d - 2);
+    canvas.Pen.Color = clBtnShadow;
+    canvas.MoveTo(r.Right - d, r.Bottom - 1);
+    canvas.LineTo(r.Right, r.Bottom - d - 1);
+  }
+}
+
+void PaintNavigator(TCanvas& canvas, const TRect& r) {
+  constexpr int buttons = 10;
+  int w = std::max(r.Width() / buttons, 1);
+  for (int i = 0; i < buttons; ++i) {
+    TRect b{r.Left + i * w, r.Top, i + 1 == buttons ? r.Right : r.Left + (i + 1) * w, r.Bottom};
+    SmallButton(canvas, b);
+    // A mark per button: arrows for the moves, a square for the others.
+    int cx = (b.Left + b.Right) / 2, cy = (b.Top + b.Bottom) / 2;
+    canvas.Brush.Color = i < 4 ? clNavy : clGreen;
+    canvas.FillRect(Rect(cx - 2, cy - 2, cx + 3, cy + 3));
+  }
+}
+
+void PaintPicture(TControl& control, TCanvas& canvas, const TRect& r) {
+  Field(canvas, r, clWindow);
+  canvas.Pen.Color = clSilver;
+  canvas.MoveTo(2, 2);
+  canvas.LineTo(r.Right - 2, r.Bottom - 2);
+  canvas.MoveTo(r.Right - 3, 2);
+  canvas.LineTo(1, r.Bottom - 2);
+}
+
+std::string DatePickerText(const PropertyValues& values) {
+  const bool time = values.Text("Kind") == "dtkTime";
+  const TFormValue* v = values.Find(time ? "Time" : "Date");
+  double days = 0;
+  if (v && (v->Type == vaDate || v->Type == vaDouble || v->Type == vaSingle || v->Type == vaExtended)) days = v->Float;
+  else if (v && IsIntegerType(v->Type)) days = static_cast<double>(v->Integer);
+  else if (!v) return {};
+  char text[80];
+  if (time) {
+    const double fraction = days - std::floor(days);
+    const int seconds = static_cast<int>(std::lround(fraction * 86400)) % 86400;
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+  }
+  // Days since 30 December 1899, as a civil date.
+  const long long z = static_cast<long long>(std::floor(std::clamp(days, -693593.0, 2958465.0))) - 25569 + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const long long day = doy - (153 * mp + 2) / 5 + 1;
+  const long long month = mp < 10 ? mp + 3 : mp - 9;
+  const long long year = yoe + era * 400 + (month <= 2);
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", static_cast<int>(day), static_cast<int>(month),
+                static_cast<int>(year));
+  return text;
+}

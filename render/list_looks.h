@@ -1,0 +1,19 @@
+#pragma once
+// The looks of the stand-ins that show contents: memo lines, list and check-list items, tree and
+// list views, grids with their fixed rows and columns, status bar panels, the data navigator,
+// date pickers' text, and pictures.
+
+#include <string>
+
+#include "platform/controls/controls.h"
+#include "render/property_values.h"
+
+void PaintMemo(TControl& control, TCanvas& canvas, const TRect& r, TColor color);
+void PaintListBox(TControl& control, TCanvas& canvas, const TRect& r, TColor color, bool checks);
+void PaintItemView(TControl& control, TCanvas& canvas, const TRect& r, TColor color);
+void PaintGrid(TControl& control, TCanvas& canvas, const TRect& r, TColor color);
+void PaintStatusBar(TControl& control, TCanvas& canvas, const TRect& r);
+void PaintNavigator(TCanvas& canvas, const TRect& r);
+void PaintPicture(TControl& control, TCanvas& canvas, const TRect& r);
+// A date picker's Date (or its Time, for a time picker) as the picker shows it.
+std::string DatePickerText(const PropertyValues& values);

@@ -1,0 +1,212 @@
+#include "render/look_kit.h"
+
+#include <algorithm>
+
+namespace look {
+
+void Face(TCanvas& canvas, const TRect& r, TColor color) {
+  canvas.Brush.Color = color;
+  canvas.FillRect(r);
+}
+
+void Field(TCanvas& canvas, const TRect& r, TColor color) {
+  Face(canvas, r, color);
+  canvas.DrawEdge(r, EDGE_SUNKEN, BF_RECT);
+}
+
+void SmallButton(TCanvas& canvas, const TRect& r) {
+  Face(canvas, r, clBtnFace);
+  canvas.DrawEdge(r, EDGE_RAISED, BF_RECT);
+}
+
+void ArrowMark(TCanvas& canvas, const TRect& r, Arrow direction, TColor color) {
+  const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+  canvas.Pen.Color = color;
+  for (int i = 0; i < 4; ++i) {
+    switch (direction) {
+      case Arrow::Down:
+        canvas.MoveTo(cx - 3 + i, cy - 1 + i);
+        canvas.LineTo(cx + 4 - i, cy - 1 + i);
+        break;
+      case Arrow::Up:
+        canvas.MoveTo(cx - 3 + i, cy + 2 - i);
+        canvas.LineTo(cx + 4 - i, cy + 2 - i);
+        break;
+      case Arrow::Right:
+        canvas.MoveTo(cx - 1 + i, cy - 3 + i);
+        canvas.LineTo(cx - 1 + i, cy + 4 - i);
+        break;
+      case Arrow::Left:
+        canvas.MoveTo(cx + 2 - i, cy - 3 + i);
+        canvas.LineTo(cx + 2 - i, cy + 4 - i);
+        break;
+    }
+  }
+}
+
+void CheckMark(TCanvas& canvas, int left, int top, bool checked, bool radio, bool enabled) {
+  constexpr int box = 13;
+  Field(canvas, Bounds(left, top, box, box), enabled ? clWindow : clBtnFace);
+  if (!checked) return;
+  canvas.Brush.Color = enabled ? clWindowText : clGrayText;
+  if (radio) {
+    canvas.FillRect(Bounds(left + 5, top + 4, 3, 5));
+    canvas.FillRect(Bounds(left + 4, top + 5, 5, 3));
+    return;
+  }
+  // A tick: down to the right from the left, then up.
+  canvas.Pen.Color = canvas.Brush.Color;
+  for (int i = 0; i < 3; ++i) {
+    canvas.MoveTo(left + 3, top + 5 + i);
+    canvas.LineTo(left + 5, top + 7 + i);
+    canvas.LineTo(left + 10, top + 2 + i);
+  }
+}
+
+void ScrollBar(TCanvas& canvas, const TRect& r, bool vertical) {
+  Face(canvas, r, clScrollBar);
+  const int s = vertical ? std::min(ScrollBarSize, r.Height() / 2) : std::min(ScrollBarSize, r.Width() / 2);
+  if (s <= 0) return;
+  const TRect first = vertical ? Rect(r.Left, r.Top, r.Right, r.Top + s) : Rect(r.Left, r.Top, r.Left + s, r.Bottom);
+  const TRect last =
+      vertical ? Rect(r.Left, r.Bottom - s, r.Right, r.Bottom) : Rect(r.Right - s, r.Top, r.Right, r.Bottom);
+  SmallButton(canvas, first);
+  SmallButton(canvas, last);
+  ArrowMark(canvas, first, vertical ? Arrow::Up : Arrow::Left);
+  ArrowMark(canvas, last, vertical ? Arrow::Down : Arrow::Right);
+  const int room = (vertical ? r.Height() : r.Width()) - 2 * s;
+  if (room >= s) {
+    const TRect thumb = vertical ? Rect(r.Left, first.Bottom, r.Right, first.Bottom + s)
+                                 : Rect(first.Right, r.Top, first.Right + s, r.Bottom);
+    SmallButton(canvas, thumb);
+  }
+}
+
+Bars ScrollBarsOf(const std::string& value) {
+  Bars bars;
+  bars.Vertical = value == "ssVertical" || value == "ssBoth" || value == "ssAutoVertical" || value == "ssAutoBoth";
+  bars.Horizontal =
+      value == "ssHorizontal" || value == "ssBoth" || value == "ssAutoHorizontal" || value == "ssAutoBoth";
+  return bars;
+}
+
+TRect PaintScrollBars(TCanvas& canvas, const TRect& r, Bars bars) {
+  TRect content = r;
+  if (bars.Vertical) content.Right = std::max(content.Left, content.Right - ScrollBarSize);
+  if (bars.Horizontal) content.Bottom = std::max(content.Top, content.Bottom - ScrollBarSize);
+  if (bars.Vertical) ScrollBar(canvas, Rect(content.Right, r.Top, r.Right, content.Bottom), true);
+  if (bars.Horizontal) ScrollBar(canvas, Rect(r.Left, content.Bottom, content.Right, r.Bottom), false);
+  if (bars.Vertical && bars.Horizontal) Face(canvas, Rect(content.Right, content.Bottom, r.Right, r.Bottom), clBtnFace);
+  return content;
+}
+
+void Text(TCanvas& canvas, const TRect& box, int x, int y, const std::string& text, TColor color) {
+  if (text.empty()) return;
+  canvas.Font().SetColor(color);
+  canvas.TextRect(box, x, y, text);
+}
+
+void CenteredText(TCanvas& canvas, const TRect& box, const std::string& text, TColor color) {
+  if (text.empty()) return;
+  int x = box.Left + (box.Width() - canvas.TextWidth(text)) / 2;
+  int y = box.Top + (box.Height() - canvas.TextHeight(text)) / 2;
+  Text(canvas, box, x, y, text, color);
+}
+
+Align AlignmentOf(const std::string& value, Align fallback) {
+  if (value == "taCenter") return Align::Center;
+  if (value == "taRightJustify") return Align::Right;
+  if (value == "taLeftJustify") return Align::Left;
+  return fallback;
+}
+
+std::vector<std::string> Lines(TCanvas& canvas, const std::string& text, int width, bool wrap) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!wrap || canvas.TextWidth(paragraph) <= width) {
+      lines.push_back(paragraph);
+    } else {
+      std::string line;
+      std::size_t at = 0;
+      while (at < paragraph.size()) {
+        std::size_t space = paragraph.find(' ', at);
+        std::string word = paragraph.substr(at, space == std::string::npos ? std::string::npos : space - at);
+        std::string tried = line.empty() ? word : line + " " + word;
+        if (!line.empty() && canvas.TextWidth(tried) > width) {
+          lines.push_back(line);
+          line = word;
+        } else {
+          line = tried;
+        }
+        if (space == std::string::npos) break;
+        at = space + 1;
+      }
+      lines.push_back(line);
+    }
+    if (end == std::string::npos) break;
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return lines;
+}
+
+void PlacedText(TCanvas& canvas, const TRect& box, const std::string& text, Align align, VAlign valign, bool wrap,
+                TColor color) {
+  if (text.empty()) return;
+  const std::vector<std::string> lines = Lines(canvas, text, box.Width(), wrap);
+  const int lineHeight = std::max(canvas.TextHeight("Wg"), 1);
+  const int height = lineHeight * static_cast<int>(lines.size());
+  int y = box.Top;
+  if (valign == VAlign::Center) y += (box.Height() - height) / 2;
+  if (valign == VAlign::Bottom) y += box.Height() - height;
+  for (const std::string& line : lines) {
+    if (y >= box.Bottom) break;
+    int x = box.Left;
+    if (align != Align::Left) {
+      const int w = canvas.TextWidth(line);
+      x = align == Align::Center ? box.Left + (box.Width() - w) / 2 : box.Right - w;
+    }
+    Text(canvas, box, x, y, line, color);
+    y += lineHeight;
+  }
+}
+
+namespace {
+
+void ApplyFileFont(const PropertyValues& values, TFont& font) {
+  if (const std::string name = values.Text("Font.Name"); !name.empty() && name != "default") font.SetName(name);
+  if (values.Has("Font.Height")) {
+    font.SetHeight(static_cast<int>(std::clamp<std::int64_t>(values.Integer("Font.Height", -11), -200, 200)));
+  } else if (values.Has("Font.Size")) {
+    font.SetSize(static_cast<int>(std::clamp<std::int64_t>(values.Integer("Font.Size", 8), 1, 150)));
+  }
+  if (values.Has("Font.Color")) {
+    TColor color = values.Color("Font.Color", clWindowText);
+    font.SetColor(color == clDefault ? clWindowText : color);
+  }
+  if (values.Has("Font.Style")) {
+    TFontStyles style;
+    for (const std::string& s : values.Set("Font.Style")) {
+      if (s == "fsBold") style.Include(fsBold);
+      if (s == "fsItalic") style.Include(fsItalic);
+      if (s == "fsUnderline") style.Include(fsUnderline);
+      if (s == "fsStrikeOut") style.Include(fsStrikeOut);
+    }
+    font.SetStyle(style);
+  }
+}
+
+}  // namespace
+
+void FontOf(const TControl& control, TFont& font) {
+  if (control.Parent()) FontOf(*control.Parent(), font);
+  ApplyFileFont(PropertyValues(control), font);
+}
+
+bool IsEnabled(const TControl& control) { return PropertyValues(control).Boolean("Enabled", true); }
+
+TColor TextColor(const TControl& control, TColor enabled) { return IsEnabled(control) ? enabled : clGrayText; }
+
+}  // namespace look
