@@ -82,6 +82,8 @@ bool SameValue(const TFormValue& a, const TFormValue& b) {
     std::sort(y.begin(), y.end());
     return x == y;
   }
+  if (a.Type == vaList && b.Type == vaList)
+    return std::equal(a.Items.begin(), a.Items.end(), b.Items.begin(), b.Items.end(), SameValue);
   return a == b;
 }
 
@@ -556,6 +558,17 @@ class TComponentWriter final : public TWriter {
     FDriver.WriteValue(value);
   }
 
+  // A value as it stands now: its strings take the conventional kinds of the writer's code page,
+  // which need not be the one PropertyValue and the TWriter calls assume.
+  void WriteCurrent(std::string_view name, TFormValue value) {
+    Rekind(value);
+    WriteProperty(name, value);
+  }
+  void Rekind(TFormValue& v) {
+    if (IsStringType(v.Type)) v.Type = StringTypeFor(v.Text, FDriver.CodePage());
+    for (TFormValue& item : v.Items) Rekind(item);
+  }
+
   void WriteObject(TComponent& c, int depth) {
     if (depth > kMaxComponentNesting) throw EWriteError("Objects nest too deeply at " + PathOf(c));
     const TStreamedState* state = StreamedStateOf(c);
@@ -577,7 +590,7 @@ class TComponentWriter final : public TWriter {
           if (!d->Write) continue;
           TFormValue now = ValueOf(*d);
           if (SameValue(now, e.Value)) WriteProperty(e.Name, e.Value);
-          else if (d->HasData) WriteProperty(e.Name, now);
+          else if (d->HasData) WriteCurrent(e.Name, std::move(now));
           continue;
         }
         TObject* target = nullptr;
@@ -595,12 +608,12 @@ class TComponentWriter final : public TWriter {
           continue;
         }
         if (!info->Stored(*target) && !info->KeepWhenStreamed) continue;
-        WriteProperty(e.Name, now);
+        WriteCurrent(e.Name, std::move(now));
       }
     }
     WriteStored(c, "", written, state, 0);
     for (Declared& d : defined.Items)
-      if (!d.Done && d.HasData && d.Write) WriteProperty(d.Name, ValueOf(d));
+      if (!d.Done && d.HasData && d.Write) WriteCurrent(d.Name, ValueOf(d));
     FDriver.WritePropertiesEnd();
 
     std::vector<TComponent*> children;
@@ -640,7 +653,7 @@ class TComponentWriter final : public TWriter {
       if (!p->Stored(object)) continue;
       TFormValue now = PropertyValue(*p, object);
       if (const TFormValue* before = BaselineOf(state, name); before && SameValue(*before, now)) continue;
-      WriteProperty(name, now);
+      WriteCurrent(name, std::move(now));
     }
   }
 

@@ -163,9 +163,9 @@ TEST(ComponentFilerTest, WritesStoredDefaultsAndWhatTheStreamHeld) {
 }
 
 TEST(ComponentFilerTest, UnchangedValuesKeepTheKindTheStreamGaveThem) {
-  // Level as a 16-bit integer, where the narrowest kind would do.
+  // Level as a 16-bit integer and the marks' 5 as a 32-bit one, where the narrowest kinds would do.
   const std::string stream = Bytes(
-      "'TPF0' 06 'TGauge' 01 'G' 05 'Level' 03 05 00 05 'Marks' 01 02 05 02 06 00 00 "
+      "'TPF0' 06 'TGauge' 01 'G' 05 'Level' 03 05 00 05 'Marks' 01 04 05 00 00 00 02 06 00 00 "
       "06 'TGauge' 01 'C' 00 00 00");
   GaugeForm form;
   form.ReadBinary(stream);

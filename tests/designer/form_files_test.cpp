@@ -10,6 +10,7 @@
 #include "platform/classes/exceptions.h"
 #include "platform/designer/form_files.h"
 #include "session_fixture.h"
+#include "tests/classes/form_test_helpers.h"
 
 namespace {
 std::string ReadAll(const std::filesystem::path& path) {
@@ -95,6 +96,20 @@ TEST_F(FormFilesTest, RootWithoutFormPropertiesIsADataModule) {
   TComponent& root = OpenFormBytes(*Session, text, {});
   EXPECT_NE(dynamic_cast<TDataModule*>(&root), nullptr);
   EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
+}
+
+// A value written as it stands now takes the string kinds of the code page it is saved in: an
+// 'é' saved in Windows-1251, which has no such letter, was written as an 8-bit string of
+// Windows-1252 and failed the save.
+TEST_F(FormFilesTest, StringsSavedInAnotherCodePageTakeItsKinds) {
+  TComponent& root = OpenFormBytes(*Session, SmallForm, {});
+  auto* form = dynamic_cast<TCustomForm*>(&root);
+  form->SetCaption("caf\u00E9");
+  std::string saved = SaveFormBytes(root, TFormFormat::Binary, TCodePage::Windows1251);
+  EXPECT_NE(saved.find(form_test::Bytes("07 'Caption' 14 05 00 00 00 'caf' C3 A9")), std::string::npos);
+  form->SetCaption("\u0416");
+  saved = SaveFormBytes(root, TFormFormat::Binary, TCodePage::Windows1251);
+  EXPECT_NE(saved.find(form_test::Bytes("07 'Caption' 06 01 C6")), std::string::npos);
 }
 
 // Every real form file of the corpus survives opening and saving unchanged: a binary one byte for
