@@ -35,6 +35,20 @@ std::string FormBinaryToText(std::string_view bytes, const TFormConvertOptions& 
   return out;
 }
 
+std::string FormBinaryToBinary(std::string_view bytes, const TFormConvertOptions& options) {
+  BinaryFormReader reader(bytes, options.CodePage);
+  const std::string_view header = reader.ReadResourceHeader();
+  reader.ReadSignature();
+  std::string out;
+  out.reserve(bytes.size());
+  BinaryFormWriter writer(out, options.CodePage);
+  if (!header.empty()) writer.BeginResource(header);
+  writer.WriteSignature();
+  CopyObject(reader, writer);
+  writer.EndResource();
+  return out;
+}
+
 TFormObject ReadFormFile(std::string_view bytes, const TFormConvertOptions& options) {
   if (DetectFormFormat(bytes) == TFormFormat::Binary) return ReadFormObject(bytes, options.CodePage);
   TextFormReader reader(bytes, options.CodePage);

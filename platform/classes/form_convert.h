@@ -26,6 +26,9 @@ TFormFormat DetectFormFormat(std::string_view bytes);
 std::string FormTextToBinary(std::string_view text, const TFormConvertOptions& options = {});
 // Text (CR LF line ends, plain ASCII) from a binary stream; a resource header is skipped.
 std::string FormBinaryToText(std::string_view bytes, const TFormConvertOptions& options = {});
+// A binary stream copied value by value, each of its own kind, behind the resource header it had:
+// the same bytes for every stream that the platform's writer could have written.
+std::string FormBinaryToBinary(std::string_view bytes, const TFormConvertOptions& options = {});
 
 // A form file in either format as a tree; a binary file's resource header is kept on the root.
 TFormObject ReadFormFile(std::string_view bytes, const TFormConvertOptions& options = {});

@@ -253,6 +253,7 @@ void TextFormReader::ScanString() {
   const std::size_t n = FText.size();
   FString.clear();
   FSurrogates = false;
+  FWide = false;
   for (;;) {
     if (FPos < n && FText[FPos] == '\'') {
       ++FPos;
@@ -286,6 +287,7 @@ void TextFormReader::ScanString() {
       }
       if (FPos == digits) FailAt(FPos, "a character code after '#'");
       if (code >= 0xD800 && code <= 0xDFFF) FSurrogates = true;
+      if (code > 127) FWide = true;
       AppendCodePoint(FString, code);
     } else {
       break;
@@ -428,18 +430,34 @@ TValueType TextFormReader::NextValue() {
 
 void TextFormReader::TakeString() {
   FValue.swap(FString);
-  bool surrogates = FSurrogates;
+  bool surrogates = FSurrogates, wide = FWide;
   NextToken();
   while (IsChar('+')) {
     NextToken();
     if (FToken != Token::String) Fail("a string after '+'");
     FValue += FString;
     surrogates = surrogates || FSurrogates;
+    wide = wide || FWide;
     NextToken();
   }
   if (surrogates) JoinSurrogatePairs(FValue);
-  FStringType = StringTypeFor(FValue, FCodePage);
+  FStringType = StringKind(FValue, wide);
   FStringTaken = true;
+}
+
+TValueType TextFormReader::StringKind(std::string_view text, bool wide) {
+  // A character written as #n above 127 makes the string wide. Without one, the string is the
+  // code page's bytes as the file has them, and stays 8-bit; a file in UTF-8 (with its byte
+  // order mark) holds characters, which take the conventional kind in the code page.
+  if (wide) return vaWString;
+  if (FUtf8) return StringTypeFor(text, FCodePage);
+  std::size_t bytes = text.size();
+  if (!IsAscii(text)) {
+    FScratch.clear();
+    EncodeCodePage(text, FCodePage, FScratch, true);
+    bytes = FScratch.size();
+  }
+  return bytes <= 255 ? vaString : vaLString;
 }
 
 TValueType TextFormReader::ReadString(std::string& out) {

@@ -13,11 +13,12 @@
 //                                    nil, Null; strings 'it''s' with #13 / #$0D characters and
 //                                    + between pieces across lines; (lists); [sets];
 //                                    {binary hex}; <collections of "item [n] ... end">
-// Line ends CR LF, LF or lone CR; a final newline is optional. Strings with characters that
-// the 8-bit code page holds are vaString (vaLString past 255 bytes), others vaUTF8String or
-// vaWString (StringTypeFor); an integer is of the narrowest kind that holds it. Characters
-// typed into quotes are in the reader's code page, or in UTF-8 when the file starts with a
-// UTF-8 byte order mark. What follows the root's "end" is not read.
+// Line ends CR LF, LF or lone CR; a final newline is optional. A string that holds a #n above
+// 127 is wide (vaWString); any other is 8-bit, vaString or past 255 bytes vaLString: characters
+// typed into quotes are the reader's code page's bytes. A file that starts with a UTF-8 byte
+// order mark holds UTF-8 characters in quotes instead, and a string of such a file without a #n
+// above 127 takes the conventional kind in the code page (StringTypeFor). An integer is of the
+// narrowest kind that holds it. What follows the root's "end" is not read.
 //
 // Errors throw EReadError with what was expected and the line and column; nesting of objects,
 // lists and collections is limited to kMaxFormNesting levels.
@@ -103,6 +104,7 @@ class TextFormReader final : public TAbstractObjectReader {
 
   // Joins a string value's pieces; the token after it is then the current one.
   void TakeString();
+  TValueType StringKind(std::string_view text, bool wide);
   // Parses the float token of the given suffix into value.
   template <class T>
   void ParseFloat(char suffix, T& value, std::string_view kind);
@@ -128,6 +130,7 @@ class TextFormReader final : public TAbstractObjectReader {
   char FChar = 0;
   char FFloatSuffix = 0;
   bool FSurrogates = false;  // the string token holds a #n surrogate
+  bool FWide = false;        // the string token holds a #n above 127
   std::int64_t FInteger = 0;
   std::string FString;        // the string token, as internal text
   std::string FValue;         // a whole string value, pieces joined
@@ -136,6 +139,7 @@ class TextFormReader final : public TAbstractObjectReader {
   std::string FName;        // a property name spelled with blanks around its dots
   std::string FBytes;       // binary data
   std::string FSetElement;  // a set element spelled as a number
+  std::string FScratch;
   bool FSetFirst = false;
   std::vector<Scope> FScopes;
 };

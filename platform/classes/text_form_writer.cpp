@@ -447,7 +447,7 @@ void TextFormWriter::WriteString(std::string_view text, TValueType kind) {
     throw EWriteError("Not a string kind: " + std::string(ValueTypeName(kind)));
   }
   BeginValue();
-  WriteQuotedString(text);
+  WriteQuotedString(text, kind == vaString || kind == vaLString);
   EndValue();
 }
 
@@ -474,12 +474,17 @@ void TextFormWriter::WriteSetEnd() {
   EndValue();
 }
 
-void TextFormWriter::WriteQuotedString(std::string_view s) {
+void TextFormWriter::WriteQuotedString(std::string_view s, bool eightBit) {
   if (s.empty()) {
     FOut += "''";
     return;
   }
-  auto plain = [](unsigned char c) { return c >= ' ' && c != '\'' && c < 0x80; };
+  // Inside quotes go the printable characters: of an 8-bit string also those beyond ASCII, as the
+  // code page's bytes; of a wide one those are #n, which is what makes the text read back wide.
+  auto quoted = [&](std::size_t at) {
+    auto c = static_cast<unsigned char>(s[at]);
+    return c >= 0x80 ? eightBit : c >= ' ' && c != '\'';
+  };
   std::size_t length = s.size();
   if (!IsAscii(s)) {
     length = 0;
@@ -490,15 +495,23 @@ void TextFormWriter::WriteQuotedString(std::string_view s) {
   std::size_t column = 0, pos = 0, n = s.size();
   while (pos < n) {
     bool lineBreak = false;
-    if (plain(static_cast<unsigned char>(s[pos]))) {
+    if (quoted(pos)) {
       std::size_t start = pos;
       do {
-        ++pos;
+        if (static_cast<unsigned char>(s[pos]) < 0x80) ++pos;
+        else NextCodePoint(s, pos);
         ++column;
-      } while (pos < n && plain(static_cast<unsigned char>(s[pos])) && column < kLineLength);
+      } while (pos < n && quoted(pos) && column < kLineLength);
       lineBreak = column >= kLineLength;
+      const std::string_view run = s.substr(start, pos - start);
       FOut += '\'';
-      FOut.append(s.data() + start, pos - start);
+      if (IsAscii(run)) {
+        FOut += run;
+      } else {
+        FScratch.clear();
+        EncodeCodePage(run, FCodePage, FScratch, true);
+        FOut += FScratch;
+      }
       FOut += '\'';
     } else {
       char32_t c = NextCodePoint(s, pos);

@@ -1,12 +1,21 @@
 #pragma once
-// The text form's writer driver (form_drivers.h). Every value kind has exactly one spelling here,
-// and TextFormReader reads each back to the same kind and value.
+// The text form's writer driver (form_drivers.h). TextFormReader reads every value written here
+// back to the same value, and to the same kind but for what the text cannot tell apart:
+//  - a UTF-8 string (vaUTF8String) is spelled as a wide one and reads back as vaWString;
+//  - a wide or UTF-8 string with no character above 127 (the empty one, say) reads back as the
+//    8-bit kind of its length;
+//  - an integer reads back as the narrowest kind that holds it, and so does a collection
+//    item's order or a child position.
+// So binary to binary keeps every type byte only when copied straight (FormBinaryToBinary).
 //
 // The spelling follows the established conventions of the text form:
 //  - two blanks of indentation per level, lines ended by CR LF;
-//  - strings in single quotes, with a quote and every character below a blank or above 127
-//    written as #n (n the character's code point); strings longer than 64 characters start
-//    on a line of their own and are split every 64 characters into pieces joined by " +";
+//  - strings in single quotes, with a quote and every character below a blank written as #n (n
+//    the character's code point); so is every character above 127 of a wide or UTF-8 string,
+//    while those of an 8-bit string stand in the quotes as the code page's bytes. So a string
+//    reads back wide exactly when it holds a #n above 127 (TextFormReader). Strings longer than
+//    64 characters start on a line of their own and are split every 64 characters into pieces
+//    joined by " +";
 //  - binary data in braces as upper-case hex, 32 bytes a line when there are 32 or more;
 //  - vaExtended in fixed notation with 16 significant digits and 18 decimals, vaDouble the
 //    same with the suffix f; vaSingle (suffix s) and vaDate (suffix d) with 15 significant
@@ -122,7 +131,7 @@ class TextFormWriter final : public TAbstractObjectWriter {
   }
   void Indent();
   void NewLine();
-  void WriteQuotedString(std::string_view text);
+  void WriteQuotedString(std::string_view text, bool eightBit);
   void AppendInteger(std::int64_t value);
   void AppendNumber(const std::string& number, char suffix);
 

@@ -197,6 +197,23 @@ TEST(BinaryForm, KeepsACompiledResourceHeaderAndUpdatesItsSize) {
   EXPECT_EQ(ReadFormObject(ordinal).Name, "Form1");
 }
 
+// The newer IDEs write non-ASCII text as UTF-8 strings (0x14), and an empty wide string (0x12)
+// is common: binary to binary keeps every type byte and the resource header; through the text,
+// each becomes what the text can say (a #n above 127 is wide, no such character is 8-bit).
+TEST(BinaryForm, BinaryToBinaryKeepsEveryTypeByteAndTheResourceHeader) {
+  const std::string stream = Bytes(
+      "'TPF0' 06 'TForm1' 05 'Form1' 07 'Caption' 14 03 00 00 00 'x' C2 A9 04 'Hint' 12 00 00 00 00 "
+      "03 'Tag' 03 05 00 00 00");
+  const std::string file = Bytes("FF 0A 00 'TFORM1' 00 30 10") + std::string(1, static_cast<char>(stream.size())) +
+                           std::string(3, '\0') + stream;
+  for (const std::string& input : {stream, file}) EXPECT_EQ(HexOf(FormBinaryToBinary(input)), HexOf(input));
+  EXPECT_EQ(FormBinaryToText(file),
+            "object Form1: TForm1\r\n  Caption = 'x'#169\r\n  Hint = ''\r\n  Tag = 5\r\nend\r\n");
+  EXPECT_EQ(HexOf(FormTextToBinary(FormBinaryToText(file))),
+            HexOf(Bytes("'TPF0' 06 'TForm1' 05 'Form1' 07 'Caption' 12 02 00 00 00 'x' 00 A9 00 04 'Hint' 06 00 "
+                        "03 'Tag' 02 05 00 00")));
+}
+
 std::string ReadError(const std::string& bytes) {
   try {
     ReadFormObject(bytes);

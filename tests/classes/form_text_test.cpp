@@ -53,10 +53,12 @@ TEST(TextForm, EachValueSpellingConvertsToItsBinaryValue) {
       {"'a' +\r\n    'b' + #67", "06 03 'abC'"},
       {"'a'#13#10'b'", "06 04 'a' 0D 0A 'b'"},
       {"#$41#66", "06 02 'AB'"},
-      {"'caf'#233", "06 04 'caf' E9"},
+      {"'caf\xE9'", "06 04 'caf' E9"},                             // the code page's bytes stay an 8-bit string
+      {"'caf'#233", "12 04 00 00 00 'c' 00 'a' 00 'f' 00 E9 00"},  // a #n above 127 makes it wide
+      {"#127", "06 01 7F"},
       {"#1055#1088", "12 02 00 00 00 1F 04 40 04"},
-      {"'ok'#10004", "14 05 00 00 00 'ok' E2 9C 94"},
-      {"'x'#10004", "12 02 00 00 00 'x' 00 14 27"},    // UTF-8 is no shorter here
+      {"'ok'#10004", "12 03 00 00 00 'o' 00 'k' 00 14 27"},
+      {"'x'#10004", "12 02 00 00 00 'x' 00 14 27"},
       {"#55357#56832", "12 02 00 00 00 3D D8 00 DE"},  // two UTF-16 halves make one character
       {"#128512", "12 02 00 00 00 3D D8 00 DE"},
       {"[]", "0B 00"},
@@ -132,9 +134,10 @@ TEST(TextForm, CodePageDecidesHowTypedCharactersAreRead) {
   TFormConvertOptions cyrillic{TCodePage::Windows1251};
 
   EXPECT_EQ(HexOf(ValueOf("'" + privet1251 + "'", cyrillic)), HexOf("\x06\x06" + privet1251));
-  EXPECT_EQ(HexOf(ValueOf(privetText, cyrillic)), HexOf("\x06\x06" + privet1251));
-  std::string binary = FormTextToBinary("object A: TA\r\n  P = '" + privet1251 + "'\r\nend\r\n", cyrillic);
-  EXPECT_EQ(FormBinaryToText(binary, cyrillic), "object A: TA\r\n  P = " + privetText + "\r\nend\r\n");
+  EXPECT_EQ(HexOf(ValueOf(privetText, cyrillic)), HexOf(Bytes("12 06 00 00 00 1F 04 40 04 38 04 32 04 35 04 42 04")));
+  // An 8-bit string goes back to text as its bytes, so that it reads back 8-bit.
+  const std::string text = "object A: TA\r\n  P = '" + privet1251 + "'\r\nend\r\n";
+  EXPECT_EQ(FormBinaryToText(FormTextToBinary(text, cyrillic), cyrillic), text);
 
   // With a byte order mark the typed characters are UTF-8, whatever the code page.
   std::string bom = "\xEF\xBB\xBFobject A: TA\r\n  P = '" + privetUtf8 + "'\r\nend\r\n";
@@ -143,7 +146,7 @@ TEST(TextForm, CodePageDecidesHowTypedCharactersAreRead) {
 
   TFormConvertOptions chinese{TCodePage::GBK};
   EXPECT_EQ(HexOf(ValueOf("'\xD6\xD0\xCE\xC4'", chinese)), HexOf(Bytes("06 04 D6 D0 CE C4")));
-  EXPECT_EQ(HexOf(ValueOf("#20013#25991", chinese)), HexOf(Bytes("06 04 D6 D0 CE C4")));
+  EXPECT_EQ(HexOf(ValueOf("#20013#25991", chinese)), HexOf(Bytes("12 02 00 00 00 2D 4E 87 65")));
 }
 
 TEST(TextForm, KeywordsMayBePropertyNames) {
@@ -161,9 +164,9 @@ TEST(TextForm, WritesTheConventionalSpellingOfEveryKind) {
   for (int i = 0; i < 40; ++i) bytes40.push_back(static_cast<char>(i));
   add("Caption", TFormValue::FromString("It's"));
   add("Hint", TFormValue::FromString(std::string(100, 'a')));
-  add("Lines.Strings",
-      TFormValue::FromList({TFormValue::FromString("one"), TFormValue::FromString(""),
-                            TFormValue::FromString("caf\u00E9 \u4E2D"), TFormValue::FromString("two\r\n")}));
+  add("Lines.Strings", TFormValue::FromList({TFormValue::FromString("one"), TFormValue::FromString(""),
+                                             TFormValue::FromString("caf\u00E9 \u4E2D", vaWString),
+                                             TFormValue::FromString("na\u00EFve"), TFormValue::FromString("two\r\n")}));
   add("Tag", TFormValue::FromInteger(2147483648LL));
   add("Scale", TFormValue::FromExtended(1.5L));
   add("Opacity", TFormValue::FromSingle(0.1f));
@@ -204,6 +207,7 @@ TEST(TextForm, WritesTheConventionalSpellingOfEveryKind) {
       "    'one'\r\n"
       "    ''\r\n"
       "    'caf'#233' '#20013\r\n"
+      "    'na\xEFve'\r\n"
       "    'two'#13#10)\r\n"
       "  Tag = 2147483648\r\n"
       "  Scale = 1.500000000000000000\r\n"

@@ -98,6 +98,22 @@ TEST_F(FormFilesTest, RootWithoutFormPropertiesIsADataModule) {
   EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
 }
 
+// Opening and saving a binary form keeps each value's type byte and the resource header.
+TEST_F(FormFilesTest, BinaryFormKeepsItsValueTypesAndResourceHeaderThroughOpenAndSave) {
+  using form_test::Bytes;
+  const std::string stream = Bytes(
+      "'TPF0' 06 'TForm1' 05 'Form1' 07 'Caption' 14 03 00 00 00 'x' C2 A9 04 'Hint' 12 00 00 00 00 "
+      "0C 'ClientHeight' 03 2C 01 00 00");
+  const std::string header =
+      Bytes("FF 0A 00 'TFORM1' 00 30 10") + std::string(1, static_cast<char>(stream.size())) + std::string(3, '\0');
+  for (const std::string& file : {stream, header + stream}) {
+    TComponent& root = OpenFormBytes(*Session, file, {});
+    EXPECT_EQ(dynamic_cast<TCustomForm*>(&root)->Caption(), "x\u00A9");
+    EXPECT_EQ(SaveFormBytes(root, TFormFormat::Binary), file);
+    Session->Close(&root);
+  }
+}
+
 // A value written as it stands now takes the string kinds of the code page it is saved in: an
 // 'é' saved in Windows-1251, which has no such letter, was written as an 8-bit string of
 // Windows-1252 and failed the save.

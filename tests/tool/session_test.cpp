@@ -350,7 +350,8 @@ TEST_F(ToolTest, RenderAndFramesWritePictures) {
   EXPECT_TRUE(fs::exists(Dir / "frames" / "frame-0001.png"));
 }
 
-// 8-bit strings are read in the code page the option names: the same bytes are other letters.
+// 8-bit strings keep their bytes both ways, whatever the code page; characters typed into a
+// UTF-8 file take the code page the option names.
 TEST_F(ToolTest, ConvertReadsEightBitStringsInTheCodePageAsked) {
   std::string binary = std::string(
       "TPF0\x06TForm1\x05"
@@ -361,10 +362,15 @@ TEST_F(ToolTest, ConvertReadsEightBitStringsInTheCodePageAsked) {
   std::ostringstream out, err;
   ConvertOptions western{(Dir / "in.bin").string(), (Dir / "west.dfm").string(), std::nullopt};
   ASSERT_EQ(ConvertCommand(western, out, err), ExitDone) << err.str();
-  EXPECT_NE(ReadWholeFile((Dir / "west.dfm").string()).find("#192#225"), std::string::npos);
+  EXPECT_NE(ReadWholeFile((Dir / "west.dfm").string()).find("'\xC0\xE1'"), std::string::npos);
   ConvertOptions cyrillic{(Dir / "in.bin").string(), (Dir / "cyr.dfm").string(), std::nullopt, 1251};
   ASSERT_EQ(ConvertCommand(cyrillic, out, err), ExitDone) << err.str();
-  EXPECT_NE(ReadWholeFile((Dir / "cyr.dfm").string()).find("#1040#1073"), std::string::npos);
+  EXPECT_NE(ReadWholeFile((Dir / "cyr.dfm").string()).find("'\xC0\xE1'"), std::string::npos);
+  WriteWholeFile((Dir / "typed.dfm").string(),
+                 "\xEF\xBB\xBFobject Form1: TForm1\r\n  Caption = '\u0410\u0431'\r\nend\r\n");
+  ConvertOptions typed{(Dir / "typed.dfm").string(), (Dir / "typed.bin").string(), std::nullopt, 1251};
+  ASSERT_EQ(ConvertCommand(typed, out, err), ExitDone) << err.str();
+  EXPECT_EQ(ReadWholeFile((Dir / "typed.bin").string()), binary);
   ConvertOptions unknown{(Dir / "in.bin").string(), (Dir / "x.dfm").string(), std::nullopt, 4242};
   EXPECT_EQ(ConvertCommand(unknown, out, err), ExitFailed);
 }

@@ -171,11 +171,12 @@ int ConvertCommand(const ConvertOptions& options, std::ostream& out, std::ostrea
     TFormFormat from = DetectFormFormat(bytes);
     bool toText = options.ToText.value_or(from == TFormFormat::Binary);
     std::string result;
-    // The same format in and out still goes through the other one, so that what is written is
-    // checked and in the platform's own layout.
+    // Text to text still goes through the binary form, so that what is written is checked and in
+    // the platform's own layout; binary to binary is copied value by value, each of its kind.
     if (toText)
       result = FormBinaryToText(from == TFormFormat::Text ? FormTextToBinary(bytes, convert) : bytes, convert);
-    else result = FormTextToBinary(from == TFormFormat::Binary ? FormBinaryToText(bytes, convert) : bytes, convert);
+    else if (from == TFormFormat::Binary) result = FormBinaryToBinary(bytes, convert);
+    else result = FormTextToBinary(bytes, convert);
     WriteWholeFile(options.Out, result);
     out << options.In << " -> " << options.Out << " (" << (toText ? "text" : "binary") << ")\n";
     return ExitDone;
