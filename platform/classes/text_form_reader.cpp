@@ -89,17 +89,28 @@ TextFormReader::TextFormReader(std::string_view text, TCodePage codePage) : FTex
 
 void TextFormReader::Fail(std::string_view expected) const { FailAt(FTokenStart, expected); }
 
-void TextFormReader::FailAt(std::size_t offset, std::string_view expected) const {
-  // Lines and columns are worked out only here, so that scanning need not count them.
-  std::size_t line = 1, lineStart = FBodyStart;
+std::size_t TextFormReader::LineOf(std::size_t offset, std::size_t* lineStart) const {
+  // Lines and columns are worked out only for errors, so that scanning need not count them.
+  std::size_t line = 1, start = FBodyStart;
   for (std::size_t i = FBodyStart; i < offset && i < FText.size(); ++i) {
     if (FText[i] == '\n' || (FText[i] == '\r' && (i + 1 >= FText.size() || FText[i + 1] != '\n'))) {
       ++line;
-      lineStart = i + 1;
+      start = i + 1;
     }
   }
-  std::string message = "Invalid text form: expected ";
-  message += expected;
+  if (lineStart) *lineStart = start;
+  return line;
+}
+
+void TextFormReader::FailAt(std::size_t offset, std::string_view expected) const {
+  FailSaying(offset, "expected " + std::string(expected));
+}
+
+void TextFormReader::FailSaying(std::size_t offset, std::string_view what) const {
+  std::size_t lineStart = 0;
+  const std::size_t line = LineOf(offset, &lineStart);
+  std::string message = "Invalid text form: ";
+  message += what;
   message += " at line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
   if (offset >= FText.size()) message += " (end of text)";
   throw EReadError(message);
@@ -193,6 +204,9 @@ void TextFormReader::NextToken() {
 
 void TextFormReader::ScanNumber() {
   const std::size_t n = FText.size();
+  // A number too long is an error only where a number is read: a run of hex digits where a
+  // property name belongs is told as that.
+  FNumberError = nullptr;
   bool negative = FText[FPos] == '-';
   if (negative) ++FPos;
   if (FText[FPos] == '$') {
@@ -200,7 +214,7 @@ void TextFormReader::ScanNumber() {
     std::size_t digits = FPos;
     std::uint64_t v = 0;
     for (int d; FPos < n && (d = HexValue(FText[FPos])) >= 0; ++FPos) {
-      if (v >> 60) FailAt(FTokenStart, "a hexadecimal number of at most 16 digits");
+      if (v >> 60) FNumberError = "a hexadecimal number of at most 16 digits";
       v = v * 16 + static_cast<unsigned>(d);
     }
     if (FPos == digits) FailAt(FPos, "hexadecimal digits after '$'");
@@ -244,7 +258,7 @@ void TextFormReader::ScanNumber() {
     return;
   }
   std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-  if (overflow || v > limit) FailAt(FTokenStart, "an integer within 64 bits");
+  if (overflow || v > limit) FNumberError = "an integer within 64 bits";
   FInteger = negative ? static_cast<std::int64_t>(~v + 1) : static_cast<std::int64_t>(v);
   FToken = Token::Integer;
 }
@@ -364,9 +378,14 @@ std::string_view TextFormReader::ShortName(std::string_view name, std::string_vi
   return name;
 }
 
+std::int64_t TextFormReader::IntegerToken() const {
+  if (FNumberError) Fail(FNumberError);
+  return FInteger;
+}
+
 std::int64_t TextFormReader::ReadOrder(std::string_view what) {
   if (FToken != Token::Integer) Fail(what);
-  std::int64_t value = FInteger;
+  std::int64_t value = IntegerToken();
   NextToken();
   Expect(']', "']'");
   return value;
@@ -389,7 +408,9 @@ std::string_view TextFormReader::ReadPropName() {
     name = FName;
   }
   if (name.size() > 255) FailAt(at, "a property name of at most 255 bytes");
-  Expect('=', "'=' after the property name");
+  if (!IsChar('='))
+    FailSaying(FTokenStart, "'=' expected after the property name that starts line " + std::to_string(LineOf(at)));
+  NextToken();
   return name;
 }
 
@@ -405,7 +426,7 @@ TValueType TextFormReader::NextValue() {
       return vaIdent;
     }
     case Token::String: TakeString(); return FStringType;
-    case Token::Integer: return IntegerTypeFor(FInteger);
+    case Token::Integer: return IntegerTypeFor(IntegerToken());
     case Token::Float:
       switch (FFloatSuffix) {
         case 's': return vaSingle;
@@ -486,7 +507,7 @@ bool TextFormReader::ReadBoolean() {
 
 std::int64_t TextFormReader::ReadInteger(TValueType& kind) {
   if (FToken != Token::Integer) Fail("an integer");
-  const std::int64_t value = FInteger;
+  const std::int64_t value = IntegerToken();
   kind = IntegerTypeFor(value);
   NextToken();
   return value;
@@ -573,7 +594,7 @@ std::string_view TextFormReader::ReadSetElement() {
     case Token::Symbol: element = Symbol(); break;
     case Token::Integer:
       // In decimal, however the text spelled it ($FF, 007), so that one value has one name.
-      FSetElement = std::to_string(FInteger);
+      FSetElement = std::to_string(IntegerToken());
       element = FSetElement;
       break;
     case Token::String: {

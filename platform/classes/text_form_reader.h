@@ -115,6 +115,10 @@ class TextFormReader final : public TAbstractObjectReader {
   void Expect(char c, std::string_view what);
   std::string_view ShortName(std::string_view name, std::string_view what) const;
   [[noreturn]] void Fail(std::string_view expected) const;
+  [[noreturn]] void FailSaying(std::size_t offset, std::string_view what) const;
+  std::size_t LineOf(std::size_t offset, std::size_t* lineStart = nullptr) const;
+  // The integer token's value; fails when the number was too long.
+  std::int64_t IntegerToken() const;
 
   std::string_view FText;
   std::size_t FBodyStart = 0;  // after a byte order mark
@@ -132,9 +136,10 @@ class TextFormReader final : public TAbstractObjectReader {
   bool FSurrogates = false;  // the string token holds a #n surrogate
   bool FWide = false;        // the string token holds a #n above 127
   std::int64_t FInteger = 0;
-  std::string FString;        // the string token, as internal text
-  std::string FValue;         // a whole string value, pieces joined
-  bool FStringTaken = false;  // FValue holds the string value that NextValue saw
+  const char* FNumberError = nullptr;  // why the number token is no integer, if it is none
+  std::string FString;                 // the string token, as internal text
+  std::string FValue;                  // a whole string value, pieces joined
+  bool FStringTaken = false;           // FValue holds the string value that NextValue saw
   TValueType FStringType = vaString;
   std::string FName;        // a property name spelled with blanks around its dots
   std::string FBytes;       // binary data

@@ -347,7 +347,12 @@ TEST(TextForm, MalformedTextThrowsReadErrorsWithLineAndColumn) {
       {"object A: TA\n  X = 1\n", "expected a property, a child object or 'end' at line 3, column 1 (end of text)"},
       {"object A: TA\n  X = 'a' +\nend", "expected a string after '+' at line 3, column 1"},
       {"object A: TA\n  X = )\nend", "expected a property value at line 2, column 7"},
-      {"object A: TA\n  X 1\nend", "expected '=' after the property name at line 2, column 5"},
+      {"object A: TA\n  X 1\nend", "'=' expected after the property name that starts line 2 at line 2, column 5"},
+      // A hex block that lost its property name: its first line reads as a name.
+      {"object A: TA\n  object I: TImage\n    Align = alClient\n"
+       "      F6000000424DF600000000000000760000002800000010000000100000000100\n"
+       "      0400000000008000000000000000000000000000000000000000000000000000\n  end\nend",
+       "'=' expected after the property name that starts line 4 at line 5, column 7"},
       {"object A: TA\n  C = <\n    X = 1\n  >\nend", "expected 'item' or '>' at line 3, column 5"},
       {"object A: TA\n  S = [a b]\nend", "expected ',' or ']' at line 2, column 10"},
       {"object A: TA\n  " + std::string(256, 'n') + " = 1\nend",
