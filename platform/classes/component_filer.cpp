@@ -553,9 +553,28 @@ class TComponentWriter final : public TWriter {
     return std::move(FValue);
   }
 
+  // A value as the stream had it, of its kinds: an 8-bit string whose characters the writer's code
+  // page cannot hold (a form read in UTF-8, saved in Windows-1252) takes the conventional kind.
   void WriteProperty(std::string_view name, const TFormValue& value) {
     FDriver.WritePropName(name);
-    FDriver.WriteValue(value);
+    if (FitsCodePage(value)) {
+      FDriver.WriteValue(value);
+      return;
+    }
+    TFormValue fitted = value;
+    Refit(fitted);
+    FDriver.WriteValue(fitted);
+  }
+  bool FitsCodePage(const TFormValue& v) {
+    if ((v.Type == vaString || v.Type == vaLString) && !IsAscii(v.Text)) {
+      FScratch.clear();
+      return EncodeCodePage(v.Text, FDriver.CodePage(), FScratch, true);
+    }
+    return std::all_of(v.Items.begin(), v.Items.end(), [this](const TFormValue& item) { return FitsCodePage(item); });
+  }
+  void Refit(TFormValue& v) {
+    if (!FitsCodePage(v) && IsStringType(v.Type)) v.Type = StringTypeFor(v.Text, FDriver.CodePage());
+    for (TFormValue& item : v.Items) Refit(item);
   }
 
   // A value as it stands now: its strings take the conventional kinds of the writer's code page,
@@ -662,6 +681,7 @@ class TComponentWriter final : public TWriter {
   DeclaredList FDeclared;
   std::vector<TFormValue> FLists;  // the open lists of a declared property's value
   TFormValue FValue;
+  std::string FScratch;
 };
 }  // namespace
 

@@ -375,6 +375,22 @@ TEST_F(ToolTest, ConvertReadsEightBitStringsInTheCodePageAsked) {
   EXPECT_EQ(ConvertCommand(unknown, out, err), ExitFailed);
 }
 
+// A Lazarus form file is UTF-8 by definition: opened and saved as such unless a code page is
+// chosen. A form so read and saved as a .dfm gets wide strings where Windows-1252 has no letter.
+TEST_F(ToolTest, LazarusFormFilesAreReadAndWrittenAsUtf8) {
+  WriteWholeFile((Dir / "f.lfm").string(),
+                 "object Form1: TForm1\n  Caption = 'A\u2260a \u00C1gua'\n  ClientHeight = 100\nend\n");
+  ASSERT_EQ(Run("open f.lfm\nsave g.lfm text\nsave g.dfm text\n"), ExitDone) << Errors.str();
+  EXPECT_NE(ReadWholeFile((Dir / "g.lfm").string()).find("Caption = 'A\u2260a \u00C1gua'\r\n"), std::string::npos);
+  EXPECT_NE(ReadWholeFile((Dir / "g.dfm").string()).find("Caption = 'A'#8800'a '#193'gua'\r\n"), std::string::npos);
+  std::ostringstream out, err;
+  ASSERT_EQ(ConvertCommand({(Dir / "f.lfm").string(), (Dir / "f.bin").string(), std::nullopt}, out, err), ExitDone);
+  EXPECT_NE(ReadWholeFile((Dir / "f.bin").string())
+                .find("Caption\x06\x0B"
+                      "A\u2260a \u00C1gua"),
+            std::string::npos);
+}
+
 TEST_F(ToolTest, ConvertGoesBothWaysAndRefusesBadFiles) {
   const std::string text = Example("orders.dfm");
   WriteWholeFile((Dir / "in.dfm").string(), text);

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const kCodePages = "1252 (default), 1251, 936 (GBK) or 65001 (UTF-8)";
+const char* const kCodePages = "1252, 1251, 936 (GBK) or 65001 (UTF-8); by default 65001 for a .lfm file, else 1252";
 
 // The tool's commands with what their options are read into.
 struct CommandLine {

@@ -166,7 +166,10 @@ int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err
 int ConvertCommand(const ConvertOptions& options, std::ostream& out, std::ostream& err) {
   try {
     TFormConvertOptions convert;
-    convert.CodePage = CodePageOption(options.CodePage);
+    // A Lazarus form file on either side makes the 8-bit strings UTF-8 unless a code page is chosen.
+    const std::optional<TCodePage> chosen = CodePageOption(options.CodePage);
+    convert.CodePage = CodePageFor(options.In, chosen);
+    if (!chosen && CodePageFor(options.Out, chosen) == TCodePage::UTF8) convert.CodePage = TCodePage::UTF8;
     std::string bytes = ReadWholeFile(options.In);
     TFormFormat from = DetectFormFormat(bytes);
     bool toText = options.ToText.value_or(from == TFormFormat::Binary);

@@ -28,7 +28,7 @@ struct OpenOptions {
   std::optional<bool> SaveText;  // --text / --binary; default text
   bool Runtime = false;
   bool StandIns = false;
-  int CodePage = 1252;
+  int CodePage = 0;  // 0: by the file's name (CodePageFor)
 };
 int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err);
 
@@ -36,7 +36,7 @@ struct ConvertOptions {
   std::string In;
   std::string Out;
   std::optional<bool> ToText;  // default: the other format
-  int CodePage = 1252;
+  int CodePage = 0;            // 0: by the files' names, UTF-8 when either is a .lfm
 };
 int ConvertCommand(const ConvertOptions& options, std::ostream& out, std::ostream& err);
 

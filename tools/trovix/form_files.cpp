@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -73,11 +74,18 @@ void SaveFormToFile(TComponent& root, const std::string& path, bool text, TCodeP
   WriteWholeFile(path, SaveFormBytes(root, text ? TFormFormat::Text : TFormFormat::Binary, codePage));
 }
 
-TCodePage CodePageOption(int number) {
+std::optional<TCodePage> CodePageOption(int number) {
+  if (number == 0) return std::nullopt;
   std::optional<TCodePage> codePage = CodePageFromNumber(number);
   if (!codePage)
     throw std::invalid_argument("unknown code page " + std::to_string(number) + " (1252, 1251, 936 or 65001)");
   return *codePage;
+}
+
+TCodePage CodePageFor(const std::string& path, std::optional<TCodePage> chosen) {
+  if (chosen) return *chosen;
+  std::string extension = std::filesystem::path(path).extension().string();
+  return SameText(extension, ".lfm") ? TCodePage::UTF8 : TCodePage::Windows1252;
 }
 
 std::string ReadWholeFile(const std::string& path) {

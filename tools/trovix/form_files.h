@@ -2,6 +2,7 @@
 // Where the tool meets the designer's form files: opening form-file bytes into a design session
 // and saving a designed form. Everything else of the tool goes through these two.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,12 @@ TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const
 // Writes the root and what it owns as a form file: text when text is set, else binary. Throws when
 // the file cannot be written.
 void SaveFormToFile(TComponent& root, const std::string& path, bool text, TCodePage codePage = TCodePage::Windows1252);
-// The code page of a number such as 1252, 1251, 936 or 65001; std::invalid_argument for another.
-TCodePage CodePageOption(int number);
+// The code page of a number such as 1252, 1251, 936 or 65001, nothing for 0 (none chosen);
+// std::invalid_argument for another.
+std::optional<TCodePage> CodePageOption(int number);
+// The code page a form file is read and written in: the one chosen, else UTF-8 for a Lazarus form
+// file (.lfm), which is UTF-8 by definition, and Windows-1252 for any other.
+TCodePage CodePageFor(const std::string& path, std::optional<TCodePage> chosen);
 
 // Whole files as bytes; std::runtime_error naming the file when it cannot be read or written.
 std::string ReadWholeFile(const std::string& path);

@@ -335,7 +335,7 @@ int SessionRunner::RunLine(std::string_view text, const std::string& file, int n
 
 int SessionRunner::OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns) {
   try {
-    TComponent* root = OpenFormData(*FSession, bytes, file, runtime, standIns, FOptions.CodePage);
+    TComponent* root = OpenFormData(*FSession, bytes, file, runtime, standIns, CodePageFor(file, FOptions.CodePage));
     MakeCurrent(root);
     FSession->Idle();
   } catch (const std::exception& e) {
@@ -471,7 +471,7 @@ void SessionRunner::Render(const std::string& path) {
 
 void SessionRunner::Save(const std::string& path, bool text) {
   if (!FCurrent) throw std::runtime_error("no form is open");
-  SaveFormToFile(*FCurrent, PathOf(path), text, FOptions.CodePage);
+  SaveFormToFile(*FCurrent, PathOf(path), text, CodePageFor(path, FOptions.CodePage));
 }
 
 void SessionRunner::Wait(std::uint32_t ms) {
@@ -514,7 +514,8 @@ void SessionRunner::Open(const ScriptLine& line) {
   try {
     std::string bytes = ReadWholeFile(PathOf(w[1].Text));
     std::vector<UnknownClass> stoodIn;
-    MakeCurrent(OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, FOptions.CodePage, &stoodIn));
+    MakeCurrent(OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, CodePageFor(w[1].Text, FOptions.CodePage),
+                             &stoodIn));
     if (!stoodIn.empty()) Transcribe("stand-ins", StandInsJson(stoodIn));
   } catch (const std::exception& e) {
     Fail(w[1].Column, e.what());

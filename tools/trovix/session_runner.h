@@ -58,8 +58,9 @@ struct RunnerOptions {
   std::string WorkDirectory;
   // When set, every repaint during a slide is written there as a numbered PNG.
   std::string FramesDirectory;
-  // The code page of the 8-bit strings of the form files the session opens and saves.
-  TCodePage CodePage = TCodePage::Windows1252;
+  // The code page of the 8-bit strings of the form files the session opens and saves; when none
+  // is chosen, each file's own by its name (CodePageFor).
+  std::optional<TCodePage> CodePage;
 };
 
 class SessionRunner {
