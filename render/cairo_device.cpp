@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -16,6 +17,8 @@
 
 using rects::Intersect;
 using rects::IsEmpty;
+
+#include "platform/system/output_file.h"
 
 namespace {
 
@@ -423,9 +426,21 @@ std::uint32_t CairoDeviceContext::PixelAt(int x, int y) {
 
 bool CairoDeviceContext::WritePng(const std::string& path, std::string& error) {
   cairo_surface_flush(FSurface);
-  cairo_status_t status = cairo_surface_write_to_png(FSurface, path.c_str());
-  if (status == CAIRO_STATUS_SUCCESS) return true;
-  error = cairo_status_to_string(status);
+  try {
+    OutputFile file(path);
+    auto write = [](void* closure, const unsigned char* data, unsigned int length) {
+      std::string_view bytes(reinterpret_cast<const char*>(data), length);
+      return static_cast<OutputFile*>(closure)->Write(bytes) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    };
+    cairo_status_t status = cairo_surface_write_to_png_stream(FSurface, write, &file);
+    // A failed write is reported by the commit with the system's reason; another failure leaves
+    // the file where it was.
+    if (status == CAIRO_STATUS_SUCCESS || status == CAIRO_STATUS_WRITE_ERROR) file.Commit();
+    if (status == CAIRO_STATUS_SUCCESS) return true;
+    error = "cannot write " + path + ": " + cairo_status_to_string(status);
+  } catch (const EOutputFile& e) {
+    error = e.what();
+  }
   return false;
 }
 

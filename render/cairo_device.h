@@ -43,7 +43,8 @@ class CairoDeviceContext final : public DeviceContext {
   void CopyPixels(const TRect& source, TPoint target);
   // The pixel at (x, y) as 0x00RRGGBB; 0 outside the surface.
   std::uint32_t PixelAt(int x, int y);
-  // Writes the surface as a PNG file; false, with the reason, when it cannot.
+  // Writes the surface as a PNG file, whole or not at all; false when it cannot, with a message that
+  // names the file and the reason.
   bool WritePng(const std::string& path, std::string& error);
   cairo_surface_t* Surface() const { return FSurface; }
 

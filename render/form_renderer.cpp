@@ -472,7 +472,7 @@ FrameRecorder::FrameRecorder(FormRenderer* renderer, std::string directory)
     if (FRenderer->WritePng((std::filesystem::path(FDirectory) / name).string(), error)) {
       ++FCount;
     } else if (FError.empty()) {
-      FError = std::string(name) + ": " + error;
+      FError = error;
     }
   });
 }

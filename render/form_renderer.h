@@ -114,7 +114,7 @@ class FrameRecorder {
   // The form whose repaints are painted (and written) from now on; nullptr for none.
   void SetRenderer(FormRenderer* renderer) { FRenderer = renderer; }
   int FramesWritten() const { return FCount; }
-  // The first write error, if any (later frames are still attempted).
+  // The first write error, naming the file and the reason, if any (later frames are still attempted).
   const std::string& Error() const { return FError; }
 
  private:

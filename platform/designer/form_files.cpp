@@ -1,14 +1,13 @@
 #include "platform/designer/form_files.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/classes/binary_form_reader.h"
 #include "platform/classes/binary_form_writer.h"
 #include "platform/classes/component_filer.h"
 #include "platform/classes/exceptions.h"
 #include "platform/classes/text_form_writer.h"
 #include "platform/designer/catalogue.h"
+#include "platform/system/input_file.h"
+#include "platform/system/output_file.h"
 
 namespace {
 TComponentFactory MakeFactory(const FormFileOptions& options, const std::string& sourceName) {
@@ -91,11 +90,7 @@ TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, cons
 }
 
 TComponent& OpenFormFile(DesignerSession& session, const std::string& path, const FormFileOptions& options) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EReadError("Cannot open " + path);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return OpenFormBytes(session, bytes.str(), options, path);
+  return OpenFormBytes(session, ReadInputFile(path), options, path);
 }
 
 std::string SaveFormBytes(TComponent& root, TFormFormat format, TCodePage codePage) {
@@ -116,9 +111,5 @@ std::string SaveFormBytes(TComponent& root, TFormFormat format, TCodePage codePa
 }
 
 void SaveFormFile(TComponent& root, const std::string& path, TFormFormat format, TCodePage codePage) {
-  std::string bytes = SaveFormBytes(root, format, codePage);
-  std::ofstream out(path, std::ios::binary);
-  if (!out) throw EWriteError("Cannot write " + path);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw EWriteError("Cannot write " + path);
+  WriteOutputFile(path, SaveFormBytes(root, format, codePage));
 }

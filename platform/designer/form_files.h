@@ -26,9 +26,11 @@ struct FormFileOptions {
 // Opens the bytes of a form file; sourceName names the file in error messages.
 TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, const FormFileOptions& options,
                           const std::string& sourceName = "form");
+// Reads the file through ReadInputFile (EInputFile when it cannot be read).
 TComponent& OpenFormFile(DesignerSession& session, const std::string& path, const FormFileOptions& options = {});
 
 // The root and what it owns, as a form file of the given format.
 std::string SaveFormBytes(TComponent& root, TFormFormat format, TCodePage codePage = TCodePage::Windows1252);
+// Writes the file through WriteOutputFile: whole or not at all (EOutputFile when it cannot).
 void SaveFormFile(TComponent& root, const std::string& path, TFormFormat format,
                   TCodePage codePage = TCodePage::Windows1252);

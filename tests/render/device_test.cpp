@@ -125,7 +125,9 @@ TEST(CairoDevice, WritesPngAndSaysWhyItCannot) {
   CairoDeviceContext dc(2, 2);
   std::string error;
   EXPECT_FALSE(dc.WritePng("/nonexistent-dir/x.png", error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error, "cannot write /nonexistent-dir/x.png: No such file or directory");
+  EXPECT_FALSE(dc.WritePng("/dev/full", error));
+  EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -254,7 +256,7 @@ TEST_F(FormPictureTest, SlideRepaintsOnlyTheBarAndGiveTheFullPicture) {
 TEST_F(FormPictureTest, FrameRecorderWritesOneNumberedPngPerRepaintOfItsForm) {
   Drop("TTable");
   TTrovebar* bar = BarAtRest(true);
-  std::string dir = ::testing::TempDir() + "trovix-frames";
+  std::string dir = ::testing::TempDir() + "trovix-frames-" + std::to_string(::getpid());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   int repaints = 0;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "platform/system/output_file.h"
+#include "tests/system/file_size_limit.h"
 
 namespace {
 
@@ -23,8 +22,8 @@ namespace fs = std::filesystem;
 class OutputFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("trovix-output-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    Dir = fs::temp_directory_path() / ("trovix-output-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(Dir);
     fs::create_directories(Dir);
   }
@@ -95,15 +94,11 @@ TEST_F(OutputFileTest, LinkIsFollowedAndStaysALink) {
 TEST_F(OutputFileTest, WriteFailingPartWayLeavesTheOldFileAsItWas) {
   const std::string old(6651, 'o');
   WriteOutputFile(Path("form.dfm"), old);
-  struct rlimit saved {};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit small = saved;
-  small.rlim_cur = 4096;
-  auto* previous = ::signal(SIGXFSZ, SIG_IGN);
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  std::string message = Failure(Path("form.dfm"), std::string(100000, 'n'));
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, previous);
+  std::string message;
+  {
+    FileSizeLimit limit(4096);
+    message = Failure(Path("form.dfm"), std::string(100000, 'n'));
+  }
   EXPECT_EQ(message, "cannot write " + Path("form.dfm") + ": File too large");
   EXPECT_EQ(Read(Path("form.dfm")), old);
   EXPECT_EQ(Names(), std::vector<std::string>{"form.dfm"});

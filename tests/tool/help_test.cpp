@@ -4,13 +4,14 @@
 
 #include <string>
 
+#include "platform/system/input_file.h"
 #include "tools/trovix/form_files.h"
 #include "tools/trovix/help.h"
 #include "tools/trovix/session_runner.h"
 
 namespace {
 
-std::string Readme() { return ReadWholeFile(std::string(TROVIX_SOURCE_DIR) + "/README.md"); }
+std::string Readme() { return ReadInputFile(std::string(TROVIX_SOURCE_DIR) + "/README.md"); }
 
 TEST(Help, ReadmeShowsTheScriptCommandsAsTheToolKnowsThem) {
   EXPECT_NE(Readme().find(ScriptCommandsMarkdown()), std::string::npos) << "README.md should hold this table:\n"

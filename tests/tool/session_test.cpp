@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/system/input_file.h"
+#include "platform/system/output_file.h"
+#include "tests/system/file_size_limit.h"
 #include "tools/trovix/commands.h"
 #include "tools/trovix/form_files.h"
 #include "tools/trovix/session_runner.h"
@@ -20,8 +26,8 @@ namespace fs = std::filesystem;
 class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("trovix-tool-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    Dir = fs::temp_directory_path() / ("trovix-tool-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(Dir);
     fs::create_directories(Dir);
   }
@@ -65,7 +71,7 @@ class ToolTest : public ::testing::Test {
 };
 
 std::string Example(const std::string& name) {
-  return ReadWholeFile(std::string(TROVIX_SOURCE_DIR) + "/examples/" + name);
+  return ReadInputFile(std::string(TROVIX_SOURCE_DIR) + "/examples/" + name);
 }
 
 // Each shipped example checks itself with expect lines; here the run must pass them all, and the
@@ -152,10 +158,10 @@ TEST_F(ToolTest, DataModuleRendersItsIcons) {
 
 // The state shows what the picture lays out beyond the controls' own bounds.
 TEST_F(ToolTest, StateShowsThePicturesLayout) {
-  WriteWholeFile((Dir / "pages.dfm").string(),
-                 "object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 200\n  Menu = Menu1\n"
-                 "  object Pages: TPageControl\n    Width = 200\n    Height = 100\n"
-                 "    object Sheet1: TTabSheet\n    end\n  end\n  object Menu1: TMainMenu\n  end\nend\n");
+  WriteOutputFile((Dir / "pages.dfm").string(),
+                  "object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 200\n  Menu = Menu1\n"
+                  "  object Pages: TPageControl\n    Width = 200\n    Height = 100\n"
+                  "    object Sheet1: TTabSheet\n    end\n  end\n  object Menu1: TMainMenu\n  end\nend\n");
   ASSERT_EQ(Run("open pages.dfm\n"
                 "expect picture.clientOrigin = [4, 43]\n"
                 "expect picture.menuBarHeight = 20\n"
@@ -242,7 +248,7 @@ TEST_F(ToolTest, BadScriptsEndWithAClearMessage) {
       {"form TForm1 F\nstate A B", ExitUsage, "s.trs:2:1: expected: state [NAME]"},
       {"idle\n\"form\" TForm1 F", ExitUsage, "s.trs:2:1: expected a command"},
       {"menu \"unclosed", ExitUsage, "s.trs:1:6: a quoted word has no closing quote"},
-      {"open missing.dfm", ExitFailed, "s.trs:1:6: cannot open"},
+      {"open missing.dfm", ExitFailed, "s.trs:1:6: cannot read"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.Script, "s.trs"), c.Code) << c.Script << "\n" << Errors.str();
@@ -313,7 +319,7 @@ TEST_F(ToolTest, BadFormFilesFailWithTheFileNamed) {
       {"empty.dfm", ""},
   };
   for (const auto& [name, bytes] : files) {
-    WriteWholeFile((Dir / name).string(), bytes);
+    WriteOutputFile((Dir / name).string(), bytes);
     EXPECT_EQ(Run("open " + name + "\nstate\n", "s.trs"), ExitFailed) << name;
     EXPECT_NE(Errors.str().find("s.trs:1:6: " + name + ": "), std::string::npos) << name << ": " << Errors.str();
     EXPECT_EQ(EventNames(), std::vector<std::string>{"script"}) << name;  // the run stopped at the open
@@ -322,9 +328,9 @@ TEST_F(ToolTest, BadFormFilesFailWithTheFileNamed) {
 
 // A class that is neither registered nor standard fails the open, naming it; stand-ins load it.
 TEST_F(ToolTest, UnknownClassFailsTheOpenUnlessStandInsAreAsked) {
-  WriteWholeFile((Dir / "gizmo.dfm").string(),
-                 "object Form1: TForm1\r\n  Caption = 'x'\r\n  object Gizmo1: TGizmo\r\n    Width = 10\r\n"
-                 "    Height = 10\r\n  end\r\nend\r\n");
+  WriteOutputFile((Dir / "gizmo.dfm").string(),
+                  "object Form1: TForm1\r\n  Caption = 'x'\r\n  object Gizmo1: TGizmo\r\n    Width = 10\r\n"
+                  "    Height = 10\r\n  end\r\nend\r\n");
   EXPECT_EQ(Run("open gizmo.dfm\n"), ExitFailed);
   EXPECT_NE(Errors.str().find("TGizmo"), std::string::npos) << Errors.str();
   EXPECT_EQ(Run("open gizmo.dfm stand-ins\nexpect components.Gizmo1.class = \"TGizmo\"\n"), 0) << Errors.str();
@@ -358,19 +364,19 @@ TEST_F(ToolTest, ConvertReadsEightBitStringsInTheCodePageAsked) {
       "Form1\x07"
       "Caption\x06\x02\xC0\xE1");
   binary += std::string(2, '\0');  // the ends of the properties and of the children
-  WriteWholeFile((Dir / "in.bin").string(), binary);
+  WriteOutputFile((Dir / "in.bin").string(), binary);
   std::ostringstream out, err;
   ConvertOptions western{(Dir / "in.bin").string(), (Dir / "west.dfm").string(), std::nullopt};
   ASSERT_EQ(ConvertCommand(western, out, err), ExitDone) << err.str();
-  EXPECT_NE(ReadWholeFile((Dir / "west.dfm").string()).find("'\xC0\xE1'"), std::string::npos);
+  EXPECT_NE(ReadInputFile((Dir / "west.dfm").string()).find("'\xC0\xE1'"), std::string::npos);
   ConvertOptions cyrillic{(Dir / "in.bin").string(), (Dir / "cyr.dfm").string(), std::nullopt, 1251};
   ASSERT_EQ(ConvertCommand(cyrillic, out, err), ExitDone) << err.str();
-  EXPECT_NE(ReadWholeFile((Dir / "cyr.dfm").string()).find("'\xC0\xE1'"), std::string::npos);
-  WriteWholeFile((Dir / "typed.dfm").string(),
-                 "\xEF\xBB\xBFobject Form1: TForm1\r\n  Caption = '\u0410\u0431'\r\nend\r\n");
+  EXPECT_NE(ReadInputFile((Dir / "cyr.dfm").string()).find("'\xC0\xE1'"), std::string::npos);
+  WriteOutputFile((Dir / "typed.dfm").string(),
+                  "\xEF\xBB\xBFobject Form1: TForm1\r\n  Caption = '\u0410\u0431'\r\nend\r\n");
   ConvertOptions typed{(Dir / "typed.dfm").string(), (Dir / "typed.bin").string(), std::nullopt, 1251};
   ASSERT_EQ(ConvertCommand(typed, out, err), ExitDone) << err.str();
-  EXPECT_EQ(ReadWholeFile((Dir / "typed.bin").string()), binary);
+  EXPECT_EQ(ReadInputFile((Dir / "typed.bin").string()), binary);
   ConvertOptions unknown{(Dir / "in.bin").string(), (Dir / "x.dfm").string(), std::nullopt, 4242};
   EXPECT_EQ(ConvertCommand(unknown, out, err), ExitFailed);
 }
@@ -378,14 +384,14 @@ TEST_F(ToolTest, ConvertReadsEightBitStringsInTheCodePageAsked) {
 // A Lazarus form file is UTF-8 by definition: opened and saved as such unless a code page is
 // chosen. A form so read and saved as a .dfm gets wide strings where Windows-1252 has no letter.
 TEST_F(ToolTest, LazarusFormFilesAreReadAndWrittenAsUtf8) {
-  WriteWholeFile((Dir / "f.lfm").string(),
-                 "object Form1: TForm1\n  Caption = 'A\u2260a \u00C1gua'\n  ClientHeight = 100\nend\n");
+  WriteOutputFile((Dir / "f.lfm").string(),
+                  "object Form1: TForm1\n  Caption = 'A\u2260a \u00C1gua'\n  ClientHeight = 100\nend\n");
   ASSERT_EQ(Run("open f.lfm\nsave g.lfm text\nsave g.dfm text\n"), ExitDone) << Errors.str();
-  EXPECT_NE(ReadWholeFile((Dir / "g.lfm").string()).find("Caption = 'A\u2260a \u00C1gua'\r\n"), std::string::npos);
-  EXPECT_NE(ReadWholeFile((Dir / "g.dfm").string()).find("Caption = 'A'#8800'a '#193'gua'\r\n"), std::string::npos);
+  EXPECT_NE(ReadInputFile((Dir / "g.lfm").string()).find("Caption = 'A\u2260a \u00C1gua'\r\n"), std::string::npos);
+  EXPECT_NE(ReadInputFile((Dir / "g.dfm").string()).find("Caption = 'A'#8800'a '#193'gua'\r\n"), std::string::npos);
   std::ostringstream out, err;
   ASSERT_EQ(ConvertCommand({(Dir / "f.lfm").string(), (Dir / "f.bin").string(), std::nullopt}, out, err), ExitDone);
-  EXPECT_NE(ReadWholeFile((Dir / "f.bin").string())
+  EXPECT_NE(ReadInputFile((Dir / "f.bin").string())
                 .find("Caption\x06\x0B"
                       "A\u2260a \u00C1gua"),
             std::string::npos);
@@ -393,22 +399,102 @@ TEST_F(ToolTest, LazarusFormFilesAreReadAndWrittenAsUtf8) {
 
 TEST_F(ToolTest, ConvertGoesBothWaysAndRefusesBadFiles) {
   const std::string text = Example("orders.dfm");
-  WriteWholeFile((Dir / "in.dfm").string(), text);
+  WriteOutputFile((Dir / "in.dfm").string(), text);
   std::ostringstream out, err;
   ConvertOptions toBinary{(Dir / "in.dfm").string(), (Dir / "out.bin").string(), std::nullopt};
   ASSERT_EQ(ConvertCommand(toBinary, out, err), ExitDone) << err.str();
-  std::string binary = ReadWholeFile((Dir / "out.bin").string());
+  std::string binary = ReadInputFile((Dir / "out.bin").string());
   EXPECT_EQ(binary.substr(0, 4), "TPF0");
   ConvertOptions back{(Dir / "out.bin").string(), (Dir / "back.dfm").string(), std::nullopt};
   ASSERT_EQ(ConvertCommand(back, out, err), ExitDone) << err.str();
   ConvertOptions again{(Dir / "back.dfm").string(), (Dir / "again.bin").string(), false};
   ASSERT_EQ(ConvertCommand(again, out, err), ExitDone) << err.str();
-  EXPECT_EQ(ReadWholeFile((Dir / "again.bin").string()), binary);
+  EXPECT_EQ(ReadInputFile((Dir / "again.bin").string()), binary);
 
-  WriteWholeFile((Dir / "bad.dfm").string(), "object : \n");
+  WriteOutputFile((Dir / "bad.dfm").string(), "object : \n");
   ConvertOptions bad{(Dir / "bad.dfm").string(), (Dir / "bad.bin").string(), std::nullopt};
   EXPECT_EQ(ConvertCommand(bad, out, err), ExitFailed);
   EXPECT_NE(err.str().find("bad.dfm: "), std::string::npos) << err.str();
+}
+
+// No write fails silently: each of these ends with exit code 1 and the system's reason, and an
+// input that cannot be read names why.
+TEST_F(ToolTest, FailedWritesAndUnreadableInputsEndWithTheReason) {
+  const std::string script = (Dir / "s.trs").string();
+  WriteOutputFile(script, "form TForm1 F\nstate\n");
+  WriteOutputFile((Dir / "form.dfm").string(), Example("orders.dfm"));
+  struct Case {
+    const char* What;
+    std::function<int(std::ostream& out, std::ostream& err)> Command;
+    int Code;
+    std::string Message;
+  };
+  auto run = [&](std::vector<std::string> scripts, std::string transcript, std::string frames) {
+    return [=](std::ostream& out, std::ostream& err) {
+      std::istringstream in;
+      return RunCommand(RunOptions{scripts, transcript, frames}, in, out, err);
+    };
+  };
+  auto script_ = [&](const std::string& text) {
+    return [=, this](std::ostream&, std::ostream& err) {
+      int code = Run(text, "x.trs");
+      err << Errors.str();
+      return code;
+    };
+  };
+  const Case cases[] = {
+      {"transcript on a full disk", run({script}, "/dev/full", ""), ExitFailed,
+       "cannot write /dev/full: No space left on device"},
+      {"frames in no folder", run({script}, "", "/dev/full/x"), ExitFailed,
+       "cannot make the folder /dev/full/x for the frames: Not a directory"},
+      {"demo frames in no folder",
+       [&](std::ostream& out, std::ostream& err) {
+         return DemoCommand(DemoOptions{(Dir / "out").string(), "/dev/full/x"}, out, err);
+       },
+       ExitFailed, "/dev/full/x for the frames: Not a directory"},
+      {"save on a full disk", script_("form TForm1 F\nsave /dev/full\n"), ExitFailed,
+       "x.trs:2:6: cannot write /dev/full: No space left on device"},
+      {"render on a full disk", script_("form TForm1 F\nrender /dev/full\n"), ExitFailed,
+       "x.trs:2:8: cannot write /dev/full: No space left on device"},
+      {"open, save on a full disk",
+       [&](std::ostream& out, std::ostream& err) {
+         OpenOptions open;
+         open.FormFile = (Dir / "form.dfm").string();
+         open.SaveFile = "/dev/full";
+         return OpenCommand(open, out, err);
+       },
+       ExitFailed, "cannot write /dev/full: No space left on device"},
+      {"convert to a full disk",
+       [&](std::ostream& out, std::ostream& err) {
+         return ConvertCommand(ConvertOptions{(Dir / "form.dfm").string(), "/dev/full", std::nullopt}, out, err);
+       },
+       ExitFailed, "cannot write /dev/full: No space left on device"},
+      {"a folder as the script", run({Dir.string()}, "", ""), ExitUsage, ": Is a directory"},
+      {"a device as the form", script_("open /dev/zero\n"), ExitFailed,
+       "cannot read /dev/zero: neither a regular file, standard input nor a pipe"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(c.Command(out, err), c.Code) << c.What << "\n" << err.str();
+    EXPECT_NE(err.str().find(c.Message), std::string::npos) << c.What << "\ngot: " << err.str();
+    EXPECT_EQ(out.str().find("Frames:"), std::string::npos) << c.What;
+  }
+}
+
+// A file-size limit stands in for a full disk: the save fails part-way and the old form survives.
+TEST_F(ToolTest, SaveFailingPartWayKeepsTheFormItReplaces) {
+  const std::string form = (Dir / "form.dfm").string();
+  WriteOutputFile(form, Example("orders.dfm"));
+  const std::string before = ReadInputFile(form);
+  int code = 0;
+  {
+    FileSizeLimit limit(4096);
+    code = Run("open form.dfm\nadd TTrovebar\nwait 300\nsave form.dfm\n", "s.trs");
+  }
+  EXPECT_EQ(code, ExitFailed);
+  EXPECT_NE(Errors.str().find("s.trs:4:6: cannot write " + form + ": File too large"), std::string::npos)
+      << Errors.str();
+  EXPECT_EQ(ReadInputFile(form), before);
 }
 
 TEST_F(ToolTest, DemoLeavesTheSavedFormThePictureAndTheTranscript) {
@@ -420,12 +506,12 @@ TEST_F(ToolTest, DemoLeavesTheSavedFormThePictureAndTheTranscript) {
     EXPECT_TRUE(fs::exists(Dir / "out" / file)) << file;
   EXPECT_NE(out.str().find("designer.png"), std::string::npos);
   // The saved form holds the collector's stored list with the example's components.
-  std::string saved = ReadWholeFile((Dir / "out" / "orders.dfm").string());
+  std::string saved = ReadInputFile((Dir / "out" / "orders.dfm").string());
   EXPECT_NE(saved.find("object Trovebar1: TTrovebar"), std::string::npos);
   EXPECT_NE(saved.find("'OrdersTable'"), std::string::npos);
   EXPECT_NE(saved.find("'OpenDialog'"), std::string::npos);
   // The last state: the bar has slid in and shows every non-visual component of the example.
-  std::istringstream transcript(ReadWholeFile((Dir / "out" / "transcript.jsonl").string()));
+  std::istringstream transcript(ReadInputFile((Dir / "out" / "transcript.jsonl").string()));
   std::string line, last;
   while (std::getline(transcript, line)) last = line;
   Json bar = Json::parse(last)["state"]["collectors"][0];

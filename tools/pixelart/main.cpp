@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/system/bmp.h"
+#include "platform/system/output_file.h"
 #include "tools/pixelart/pixel_art.h"
 
 namespace {
@@ -40,11 +41,10 @@ int Convert(const char* sourcePath, const char* outputPath) {
   const std::optional<std::string> existing = ReadFile(outputPath);
   if (existing && std::string(bmp.begin(), bmp.end()) == *existing) return 0;
 
-  std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "%s: cannot be written\n", outputPath);
+  try {
+    WriteOutputFile(outputPath, std::string(bmp.begin(), bmp.end()));
+  } catch (const EOutputFile& e) {
+    std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
   std::printf("wrote %s\n", outputPath);

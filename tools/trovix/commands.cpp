@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
 
 #include "package/package_info.h"
 #include "platform/classes/form_convert.h"
 #include "platform/designer/designer_session.h"
+#include "platform/system/input_file.h"
 #include "platform/system/modules.h"
+#include "platform/system/output_file.h"
 #include "registration/package_glue.h"
 #include "render/form_renderer.h"
 #include "tools/trovix/form_files.h"
@@ -26,11 +27,24 @@ namespace {
 std::string Q(const std::string& text) { return QuoteScriptWord(text); }
 
 // Opens a transcript file, or says why it cannot.
-bool OpenOutput(const std::string& path, std::ofstream& file, std::ostream& err) {
-  file.open(path, std::ios::binary | std::ios::trunc);
-  if (file) return true;
-  err << path << ": cannot write the transcript\n";
-  return false;
+std::unique_ptr<OutputFile> OpenTranscript(const std::string& path, std::ostream& err) {
+  try {
+    return std::make_unique<OutputFile>(path);
+  } catch (const EOutputFile& e) {
+    err << e.what() << '\n';
+    return nullptr;
+  }
+}
+
+// Puts a transcript in place; false, with the reason, when any of its writes failed.
+bool CommitTranscript(OutputFile& transcript, std::ostream& err) {
+  try {
+    transcript.Commit();
+    return true;
+  } catch (const EOutputFile& e) {
+    err << e.what() << '\n';
+    return false;
+  }
 }
 
 }  // namespace
@@ -51,14 +65,14 @@ int DemoCommand(const DemoOptions& options, std::ostream& out, std::ostream& err
   const std::string formFile = (dir / "orders.dfm").string();
   const std::string pictureFile = (dir / "designer.png").string();
   const std::string transcriptFile = (dir / "transcript.jsonl").string();
-  std::ofstream transcript;
-  if (!OpenOutput(transcriptFile, transcript, err)) return ExitFailed;
+  std::unique_ptr<OutputFile> transcript = OpenTranscript(transcriptFile, err);
+  if (!transcript) return ExitFailed;
 
   int code = ExitDone;
   {
     RunnerOptions runnerOptions;
     runnerOptions.FramesDirectory = options.FramesDirectory;
-    SessionRunner runner(transcript, err, runnerOptions);
+    SessionRunner runner(transcript->Stream(), err, runnerOptions);
     runner.BeginScript("demo");
     code = runner.OpenData(ExampleFormText(), "orders.dfm (built in)", false);
     if (code == ExitDone) {
@@ -88,7 +102,7 @@ int DemoCommand(const DemoOptions& options, std::ostream& out, std::ostream& err
       step("state");
     }
   }
-  transcript.close();
+  if (!CommitTranscript(*transcript, err)) code = std::max(code, ExitFailed);
   if (code != ExitDone) {
     err << "demo: stopped (exit code " << code << ")\n";
     return code;
@@ -101,41 +115,36 @@ int DemoCommand(const DemoOptions& options, std::ostream& out, std::ostream& err
 }
 
 int RunCommand(const RunOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
-  std::ofstream file;
+  std::unique_ptr<OutputFile> file;
   std::ostream* transcript = &out;
   if (!options.TranscriptFile.empty()) {
-    if (!OpenOutput(options.TranscriptFile, file, err)) return ExitFailed;
-    transcript = &file;
+    file = OpenTranscript(options.TranscriptFile, err);
+    if (!file) return ExitFailed;
+    transcript = &file->Stream();
   }
   int worst = ExitDone;
   for (const std::string& script : options.Scripts) {
     std::string text;
-    if (script == "-") {
-      std::ostringstream all;
-      all << in.rdbuf();
-      text = all.str();
-    } else {
-      try {
-        text = ReadWholeFile(script);
-      } catch (const std::exception& e) {
-        err << e.what() << '\n';
-        worst = std::max(worst, ExitUsage);
-        continue;
-      }
+    try {
+      text = script == "-" ? ReadInputStream(in, "standard input") : ReadInputFile(script);
+    } catch (const EInputFile& e) {
+      err << e.what() << '\n';
+      worst = std::max(worst, ExitUsage);
+      continue;
     }
     RunnerOptions runnerOptions;
     runnerOptions.FramesDirectory = options.FramesDirectory;
     SessionRunner runner(*transcript, err, runnerOptions);
     worst = std::max(worst, runner.Run(text, script == "-" ? "<stdin>" : script));
   }
-  transcript->flush();
+  if (file && !CommitTranscript(*file, err)) worst = std::max(worst, ExitFailed);
   return worst;
 }
 
 int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err) {
   std::string bytes;
   try {
-    bytes = ReadWholeFile(options.FormFile);
+    bytes = ReadInputFile(options.FormFile);
   } catch (const std::exception& e) {
     err << e.what() << '\n';
     return ExitFailed;
@@ -170,7 +179,7 @@ int ConvertCommand(const ConvertOptions& options, std::ostream& out, std::ostrea
     const std::optional<TCodePage> chosen = CodePageOption(options.CodePage);
     convert.CodePage = CodePageFor(options.In, chosen);
     if (!chosen && CodePageFor(options.Out, chosen) == TCodePage::UTF8) convert.CodePage = TCodePage::UTF8;
-    std::string bytes = ReadWholeFile(options.In);
+    std::string bytes = ReadInputFile(options.In);
     TFormFormat from = DetectFormFormat(bytes);
     bool toText = options.ToText.value_or(from == TFormFormat::Binary);
     std::string result;
@@ -180,9 +189,15 @@ int ConvertCommand(const ConvertOptions& options, std::ostream& out, std::ostrea
       result = FormBinaryToText(from == TFormFormat::Text ? FormTextToBinary(bytes, convert) : bytes, convert);
     else if (from == TFormFormat::Binary) result = FormBinaryToBinary(bytes, convert);
     else result = FormTextToBinary(bytes, convert);
-    WriteWholeFile(options.Out, result);
+    WriteOutputFile(options.Out, result);
     out << options.In << " -> " << options.Out << " (" << (toText ? "text" : "binary") << ")\n";
     return ExitDone;
+  } catch (const EInputFile& e) {
+    err << e.what() << '\n';
+    return ExitFailed;
+  } catch (const EOutputFile& e) {
+    err << e.what() << '\n';
+    return ExitFailed;
   } catch (const std::exception& e) {
     err << options.In << ": " << e.what() << '\n';
     return ExitFailed;

@@ -1,11 +1,7 @@
 #include "tools/trovix/form_files.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/classes/class_info.h"
@@ -71,7 +67,7 @@ TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const
 }
 
 void SaveFormToFile(TComponent& root, const std::string& path, bool text, TCodePage codePage) {
-  WriteWholeFile(path, SaveFormBytes(root, text ? TFormFormat::Text : TFormFormat::Binary, codePage));
+  SaveFormFile(root, path, text ? TFormFormat::Text : TFormFormat::Binary, codePage);
 }
 
 std::optional<TCodePage> CodePageOption(int number) {
@@ -86,21 +82,4 @@ TCodePage CodePageFor(const std::string& path, std::optional<TCodePage> chosen) 
   if (chosen) return *chosen;
   std::string extension = std::filesystem::path(path).extension().string();
   return SameText(extension, ".lfm") ? TCodePage::UTF8 : TCodePage::Windows1252;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("cannot read " + path);
-  return bytes.str();
-}
-
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  if (!out) throw std::runtime_error("cannot write " + path);
 }

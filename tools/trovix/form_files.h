@@ -32,8 +32,8 @@ std::string DescribeUnknownClasses(const std::vector<UnknownClass>& classes);
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
                          bool standIns = false, TCodePage codePage = TCodePage::Windows1252,
                          std::vector<UnknownClass>* standInsUsed = nullptr);
-// Writes the root and what it owns as a form file: text when text is set, else binary. Throws when
-// the file cannot be written.
+// Writes the root and what it owns as a form file, whole or not at all: text when text is set, else
+// binary. Throws EOutputFile, naming the file and the reason, when it cannot be written.
 void SaveFormToFile(TComponent& root, const std::string& path, bool text, TCodePage codePage = TCodePage::Windows1252);
 // The code page of a number such as 1252, 1251, 936 or 65001, nothing for 0 (none chosen);
 // std::invalid_argument for another.
@@ -41,7 +41,3 @@ std::optional<TCodePage> CodePageOption(int number);
 // The code page a form file is read and written in: the one chosen, else UTF-8 for a Lazarus form
 // file (.lfm), which is UTF-8 by definition, and Windows-1252 for any other.
 TCodePage CodePageFor(const std::string& path, std::optional<TCodePage> chosen);
-
-// Whole files as bytes; std::runtime_error naming the file when it cannot be read or written.
-std::string ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, std::string_view bytes);

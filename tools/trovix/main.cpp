@@ -1,13 +1,33 @@
 // trovix: the command-line form designer.
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <iostream>
 
+#include "platform/system/output_file.h"
 #include "render/cairo_device.h"
 #include "tools/trovix/cli.h"
+#include "tools/trovix/session_runner.h"
 
 int main(int argc, char** argv) {
-  int code = RunCommandLine(argc, argv, std::cin, std::cout, std::cerr);
-  std::cout.flush();
+  // Past a file-size limit a write fails with its reason, as on a full disk, instead of ending the
+  // process unannounced.
+  std::signal(SIGXFSZ, SIG_IGN);
+  int code = ExitDone;
+  {
+    // What the commands print is checked as every other output is: standard output going to a full
+    // disk or a closed descriptor is a failure with its reason, not a success.
+    OutputFile standardOutput(STDOUT_FILENO, "standard output");
+    code = RunCommandLine(argc, argv, std::cin, standardOutput.Stream(), std::cerr);
+    try {
+      standardOutput.Commit();
+    } catch (const EOutputFile& e) {
+      std::cerr << e.what() << '\n';
+      code = std::max(code, ExitFailed);
+    }
+  }
   ReleaseRenderingState();
   return code;
 }

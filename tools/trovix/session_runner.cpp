@@ -13,6 +13,7 @@
 #include "platform/controls/menus.h"
 #include "platform/designer/catalogue.h"
 #include "platform/designer/designer_session.h"
+#include "platform/system/input_file.h"
 #include "platform/system/win_api.h"
 #include "registration/package_glue.h"
 #include "render/form_renderer.h"
@@ -208,6 +209,7 @@ SessionRunner::SessionRunner(std::ostream& transcript, std::ostream& errors, Run
   if (!FOptions.FramesDirectory.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(FOptions.FramesDirectory, ec);
+    if (ec) FStartError = "cannot make the folder " + FOptions.FramesDirectory + " for the frames: " + ec.message();
     FFrames = std::make_unique<FrameRecorder>(nullptr, FOptions.FramesDirectory);
   }
 }
@@ -300,8 +302,18 @@ void SessionRunner::BeginScript(const std::string& file) {
   Transcribe("script");
 }
 
+bool SessionRunner::Started(const std::string& file) {
+  if (FStartError.empty()) return true;
+  ReportError(file, 0, 0, FStartError);
+  FStartError.clear();
+  FExitCode = std::max(FExitCode, ExitFailed);
+  FStopped = true;
+  return false;
+}
+
 int SessionRunner::Run(std::string_view script, const std::string& file) {
   BeginScript(file);
+  if (!Started(file)) return FExitCode;
   std::vector<ScriptLine> lines;
   try {
     lines = ParseScript(script);
@@ -321,7 +333,7 @@ int SessionRunner::Run(std::string_view script, const std::string& file) {
 
 int SessionRunner::RunLine(std::string_view text, const std::string& file, int number) {
   FFile = file;
-  if (FStopped) return FExitCode;
+  if (!Started(file) || FStopped) return FExitCode;
   try {
     ScriptLine line = ParseScriptLine(text, number);
     if (!line.Words.empty()) Execute(line);
@@ -334,6 +346,7 @@ int SessionRunner::RunLine(std::string_view text, const std::string& file, int n
 }
 
 int SessionRunner::OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns) {
+  if (!Started(file)) return FExitCode;
   try {
     TComponent* root = OpenFormData(*FSession, bytes, file, runtime, standIns, CodePageFor(file, FOptions.CodePage));
     MakeCurrent(root);
@@ -365,6 +378,11 @@ void SessionRunner::Execute(const ScriptLine& line) {
       throw ScriptError(line.Number, verb.Column, "expected: " + std::string(command->Usage));
     (this->*command->Handler)(line);
     FSession->Idle();
+    // A frame that could not be written fails the command that painted it, once.
+    if (FFrames && !FFrames->Error().empty() && !FFramesFailed) {
+      FFramesFailed = true;
+      Fail(0, FFrames->Error());
+    }
   } catch (const ScriptError& e) {
     ReportError(FFile, e.Line(), e.Column(), e.what());
     FExitCode = std::max(FExitCode, ExitUsage);
@@ -462,11 +480,11 @@ void SessionRunner::Render(const std::string& path) {
     DesignerSession* session = FSession.get();
     ModulePicture picture(*FCurrent, designer->Window(), [session](HWND w) { return session->IconOwner(w); });
     picture.PaintAll();
-    if (!picture.WritePng(PathOf(path), error)) throw std::runtime_error("cannot write " + path + ": " + error);
+    if (!picture.WritePng(PathOf(path), error)) throw std::runtime_error(error);
     return;
   }
   renderer->PaintAll();
-  if (!renderer->WritePng(PathOf(path), error)) throw std::runtime_error("cannot write " + path + ": " + error);
+  if (!renderer->WritePng(PathOf(path), error)) throw std::runtime_error(error);
 }
 
 void SessionRunner::Save(const std::string& path, bool text) {
@@ -512,7 +530,7 @@ void SessionRunner::Open(const ScriptLine& line) {
                         "expected runtime or stand-ins after the file name, got " + Quote(w[i].Text));
   }
   try {
-    std::string bytes = ReadWholeFile(PathOf(w[1].Text));
+    std::string bytes = ReadInputFile(PathOf(w[1].Text));
     std::vector<UnknownClass> stoodIn;
     MakeCurrent(OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, CodePageFor(w[1].Text, FOptions.CodePage),
                              &stoodIn));

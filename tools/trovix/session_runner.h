@@ -130,6 +130,8 @@ class SessionRunner {
   void Expect(const ScriptLine& line);
 
   [[noreturn]] void Fail(int column, const std::string& message);
+  // False, once reported, when the run cannot start (its frames have no folder).
+  bool Started(const std::string& file);
   void ReportError(const std::string& file, int line, int column, const std::string& message);
   void CloseRoot(TComponent* root);
   void MakeCurrent(TComponent* root);
@@ -150,6 +152,8 @@ class SessionRunner {
   std::unique_ptr<DesignerSession> FSession;
   std::map<TComponent*, std::unique_ptr<FormRenderer>> FRenderers;
   std::unique_ptr<FrameRecorder> FFrames;
+  std::string FStartError;
+  bool FFramesFailed = false;
   TComponent* FCurrent = nullptr;
   std::string FFile;
   int FLine = 0;  // the line of the command running, 0 between commands

@@ -1,0 +1,66 @@
+#include "platform/system/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& name, const std::string& reason) {
+  throw EInputFile("cannot read " + name + ": " + reason);
+}
+
+[[noreturn]] void TooLarge(const std::string& name) { Refuse(name, "larger than 1 GiB, the most an input may hold"); }
+
+// Standard input is read wherever it comes from, a terminal included, also when named by a path
+// such as /dev/stdin.
+bool IsStandardInput(const struct stat& st) {
+  struct stat in;
+  return ::fstat(0, &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino;
+}
+
+}  // namespace
+
+std::string ReadInputFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) Refuse(path, std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) Refuse(path, std::strerror(EISDIR));
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) && !IsStandardInput(st))
+    Refuse(path, "neither a regular file, standard input nor a pipe");
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > MaxInputBytes) TooLarge(path);
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) Refuse(path, std::strerror(errno));
+  std::string bytes;
+  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char chunk[64 * 1024];
+  int error = 0;
+  for (;;) {
+    ssize_t n = ::read(descriptor, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > MaxInputBytes) {
+      ::close(descriptor);
+      TooLarge(path);
+    }
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(descriptor);
+  if (error) Refuse(path, std::strerror(error));
+  return bytes;
+}
+
+std::string ReadInputStream(std::istream& in, const std::string& name) {
+  std::string bytes;
+  char chunk[64 * 1024];
+  while (in) {
+    in.read(chunk, sizeof chunk);
+    if (bytes.size() + static_cast<std::size_t>(in.gcount()) > MaxInputBytes) TooLarge(name);
+    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) Refuse(name, "the read failed");
+  return bytes;
+}
