@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -198,8 +200,17 @@ void SelectRunFont(cairo_t* cr, const DeviceContext::FontSpec& font, const TextR
 
 CairoDeviceContext::CairoDeviceContext(int width, int height)
     : FWidth(std::max(width, 1)), FHeight(std::max(height, 1)) {
+  if (FWidth > MaxSide || FHeight > MaxSide || std::int64_t{FWidth} * FHeight > MaxPixels)
+    throw std::length_error("a picture of " + std::to_string(FWidth) + "x" + std::to_string(FHeight) +
+                            " pixels is too large: at most " + std::to_string(MaxSide) + " pixels a side and " +
+                            std::to_string(MaxPixels) + " in all");
   FSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, FWidth, FHeight);
   FCairo = cairo_create(FSurface);
+  if (cairo_status(FCairo) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(FCairo);
+    cairo_surface_destroy(FSurface);
+    throw std::bad_alloc();
+  }
   cairo_set_antialias(FCairo, CAIRO_ANTIALIAS_NONE);
   // Whole-pixel advances and hinted outlines keep text measurements integers, as the platform's are.
   cairo_font_options_t* options = cairo_font_options_create();

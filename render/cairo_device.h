@@ -16,6 +16,11 @@ using cairo_t = struct _cairo;
 
 class CairoDeviceContext final : public DeviceContext {
  public:
+  // The largest picture: cairo's limit on a side, and 2^28 pixels in all (1 GiB at four bytes each).
+  static constexpr int MaxSide = 32767;
+  static constexpr std::int64_t MaxPixels = std::int64_t{1} << 28;
+  // Throws std::length_error, giving the size and the limits, for a picture larger than they allow,
+  // and std::bad_alloc when its pixels cannot be had.
   CairoDeviceContext(int width, int height);
   ~CairoDeviceContext() override;
   CairoDeviceContext(const CairoDeviceContext&) = delete;

@@ -465,15 +465,17 @@ void FormRenderer::PaintIconWindow(HWND window, const TRect& parentClip) {
 FrameRecorder::FrameRecorder(FormRenderer* renderer, std::string directory)
     : FRenderer(renderer), FDirectory(std::move(directory)) {
   WindowSystem::Current().SetPaintHook([this](HWND window) {
-    if (!FRenderer || !FRenderer->PaintWindow(window) || FDirectory.empty()) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%04d.png", FCount + 1);
     std::string error;
-    if (FRenderer->WritePng((std::filesystem::path(FDirectory) / name).string(), error)) {
-      ++FCount;
-    } else if (FError.empty()) {
-      FError = error;
+    try {
+      if (!FRenderer || !FRenderer->PaintWindow(window) || FDirectory.empty()) return;
+      char name[32];
+      std::snprintf(name, sizeof name, "frame-%04d.png", FCount + 1);
+      if (FRenderer->WritePng((std::filesystem::path(FDirectory) / name).string(), error)) ++FCount;
+    } catch (const std::exception& e) {
+      // A form too large for a picture has no frames; the repaint itself goes on.
+      error = e.what();
     }
+    if (FError.empty()) FError = error;
   });
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,13 @@ TEST(CairoDevice, CopiesOverlappingPixelsWithoutSmearing) {
     dc.CopyPixels(c.Source, c.Target);
     EXPECT_EQ(Mask(dc, Red), c.Expected) << c.Target.X << "," << c.Target.Y;
   }
+}
+
+TEST(CairoDevice, RefusesAPictureLargerThanItsLimits) {
+  for (auto [width, height] : {std::pair{32768, 1}, std::pair{1, 32768}, std::pair{16385, 16384}})
+    EXPECT_THROW(CairoDeviceContext(width, height), std::length_error) << width << "x" << height;
+  CairoDeviceContext wide(32767, 1);
+  EXPECT_EQ(wide.Width(), 32767);
 }
 
 TEST(CairoDevice, WritesPngAndSaysWhyItCannot) {

@@ -249,6 +249,11 @@ TEST_F(ToolTest, BadScriptsEndWithAClearMessage) {
       {"idle\n\"form\" TForm1 F", ExitUsage, "s.trs:2:1: expected a command"},
       {"menu \"unclosed", ExitUsage, "s.trs:1:6: a quoted word has no closing quote"},
       {"open missing.dfm", ExitFailed, "s.trs:1:6: cannot read"},
+      {"form TForm1 F 32760x10\nrender big.png", ExitFailed,
+       "s.trs:2:8: a picture of 32768x37 pixels is too large: at most 32767 pixels a side"},
+      {"form TForm1 F\nresize 32767 32767\nrender big.png", ExitFailed, "s.trs:3:8: a picture of"},
+      {"form TForm1 F\nexpect name = " + std::string(100000, '[') + std::string(100000, ']'), ExitUsage,
+       "s.trs:2:15: the JSON value nests deeper than 100 levels"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.Script, "s.trs"), c.Code) << c.Script << "\n" << Errors.str();

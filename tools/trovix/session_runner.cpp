@@ -772,9 +772,18 @@ void SessionRunner::Expect(const ScriptLine& line) {
   const int n = line.Number;
   if (!line.Words[2].Is("="))
     throw ScriptError(n, line.Words[2].Column, "expected: " + std::string(FindScriptCommand("expect")->Usage));
+  // Comparing and printing a value recurse into it, so its depth is bounded before it is built.
+  constexpr int MaxDepth = 100;
+  struct TooDeep {};
   Json expected;
   try {
-    expected = Json::parse(line.Json);
+    expected = Json::parse(line.Json, [&](int depth, Json::parse_event_t, Json&) {
+      if (depth > MaxDepth) throw TooDeep{};
+      return true;
+    });
+  } catch (const TooDeep&) {
+    throw ScriptError(n, line.Words[2].Column + 2,
+                      "the JSON value nests deeper than " + std::to_string(MaxDepth) + " levels");
   } catch (const std::exception&) {
     throw ScriptError(n, line.Words[2].Column + 2, "expected a JSON value after =, got " + Quote(line.Json));
   }
