@@ -1,6 +1,7 @@
 #include "platform/classes/component_filer.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <optional>
 #include <span>
@@ -751,8 +752,14 @@ void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const W
   auto fail = [&] { throw EReadError("Invalid property value of " + where()); };
   switch (p.Kind) {
     case TPropKind::Integer:
-      if (IsIntegerType(v.Type)) p.SetOrd(object, v.Integer);
-      else if (v.Type == vaIdent) {
+      // An Integer is 32 bits: a wider value is refused, never cut to its low bits.
+      if (IsIntegerType(v.Type)) {
+        if (v.Integer < std::numeric_limits<std::int32_t>::min() ||
+            v.Integer > std::numeric_limits<std::int32_t>::max())
+          throw EReadError("Invalid property value of " + where() + ": " + std::to_string(v.Integer) +
+                           " is outside the range of Integer");
+        p.SetOrd(object, v.Integer);
+      } else if (v.Type == vaIdent) {
         auto c = ColorFromIdent(v.Text);
         if (!c) fail();
         p.SetOrd(object, *c);

@@ -281,8 +281,14 @@ TEST_F(ToolTest, SetReadsValuesThroughTheProperty) {
        "s.trs:3:26: expected an identifier of Trovebar1.AttachSide (asLeft, asTop, asNone), got \"asBottom\""},
       {"set Trovebar1.AttachSide \"asLeft\"", "s.trs:3:26: expected an identifier of Trovebar1.AttachSide"},
       {"set Trovebar1.Font.Style [fsBold,fsNope]", "s.trs:3:26: expected a set of Trovebar1.Font.Style ([fsBold,"},
-      {"set Trovebar1.Font.Color notacolour", "s.trs:3:26: expected an integer or a colour for Trovebar1.Font.Color"},
-      {"set Trovebar1.ButtonWidth \"90\"", "s.trs:3:27: expected an integer or a colour"},
+      {"set Trovebar1.Font.Color notacolour",
+       "s.trs:3:26: expected an integer from -2147483648 to 2147483647 or a colour for Trovebar1.Font.Color"},
+      {"set Trovebar1.ButtonWidth \"90\"", "s.trs:3:27: expected an integer from"},
+      // An Integer is 32 bits: a wider value is refused, never cut to its low bits.
+      {"set Trovebar1.Tag -2147483648", "expect collectors.Trovebar1.Tag = -2147483648"},
+      {"set Trovebar1.ButtonWidth 9999999999", "s.trs:3:27: expected an integer from -2147483648 to 2147483647"},
+      {"set Trovebar1.Width 9223372036854775807", "s.trs:3:21: expected an integer from"},
+      {"set Trovebar1.Height 99999999999999999999", "s.trs:3:22: expected an integer from"},
   };
   for (const Case& c : cases) {
     bool refused = c.Expect.rfind("expect ", 0) != 0;
@@ -315,19 +321,34 @@ TEST_F(ToolTest, ScriptErrorEndsTheRunButAnExceptionOfThePlatformDoesNot) {
 }
 
 TEST_F(ToolTest, BadFormFilesFailWithTheFileNamed) {
-  const std::pair<std::string, std::string> files[] = {
-      {"garbage.dfm", "this is not a form file at all"},
-      {"truncated.dfm", "object Form1: TForm1\n  Left = \n"},
-      {"binary.dfm", std::string("TPF0\x06TForm1\x05"
-                                 "Form1\x04Left\x02",
-                                 22)},
-      {"empty.dfm", ""},
+  struct Case {
+    std::string Name;
+    std::string Bytes;
+    std::string Message;  // a part of the message beyond the file's name
   };
-  for (const auto& [name, bytes] : files) {
-    WriteOutputFile((Dir / name).string(), bytes);
-    EXPECT_EQ(Run("open " + name + "\nstate\n", "s.trs"), ExitFailed) << name;
-    EXPECT_NE(Errors.str().find("s.trs:1:6: " + name + ": "), std::string::npos) << name << ": " << Errors.str();
-    EXPECT_EQ(EventNames(), std::vector<std::string>{"script"}) << name;  // the run stopped at the open
+  const Case files[] = {
+      {"garbage.dfm", "this is not a form file at all", ""},
+      {"truncated.dfm", "object Form1: TForm1\n  Left = \n", ""},
+      {"binary.dfm",
+       std::string("TPF0\x06TForm1\x05"
+                   "Form1\x04Left\x02",
+                   22),
+       ""},
+      {"empty.dfm", "", ""},
+      // An Integer is 32 bits: a wider value is refused with its place, never cut to its low bits.
+      {"wide.dfm",
+       "object Form1: TForm1\n  ClientWidth = 300\n  object Trovebar1: TTrovebar\n    ButtonWidth = 4294967426\n  "
+       "end\nend\n",
+       "Form1.Trovebar1.ButtonWidth: 4294967426 is outside the range of Integer"},
+      {"widest.dfm", "object Form1: TForm1\n  ClientWidth = 300\n  Width = 9223372036854775807\nend\n",
+       "Form1.Width: 9223372036854775807 is outside the range of Integer"},
+  };
+  for (const Case& c : files) {
+    WriteOutputFile((Dir / c.Name).string(), c.Bytes);
+    EXPECT_EQ(Run("open " + c.Name + "\nstate\n", "s.trs"), ExitFailed) << c.Name;
+    EXPECT_NE(Errors.str().find("s.trs:1:6: " + c.Name + ": "), std::string::npos) << c.Name << ": " << Errors.str();
+    EXPECT_NE(Errors.str().find(c.Message), std::string::npos) << c.Name << ": " << Errors.str();
+    EXPECT_EQ(EventNames(), std::vector<std::string>{"script"}) << c.Name;  // the run stopped at the open
   }
 }
 
