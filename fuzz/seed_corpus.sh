@@ -2,6 +2,7 @@
 # Fills the seed directories of the fuzz targets under a build directory (default build/fuzz):
 #   SEEDS/binary_form, SEEDS/text_form   the objects of every form file, in both formats
 #   SEEDS/bmp                            the project's .bmp files and the pictures in form files
+#   SEEDS/ico                            a small icon of each depth the reader takes
 #   SEEDS/script                         a few session scripts, and the project's own
 # Form files are taken from examples/, tests/ and the shared corpus, which is read in place and
 # never copied: scripts/fuzz.sh gives the fuzzers its folder as it is. Needs fuzz_seeds built.
@@ -12,7 +13,7 @@ build=${1:-build/fuzz}
 seeds=$build/seeds
 corpus=${TROVIX_CORPUS_DIR:-../shared/corpus}
 rm -rf "$seeds"
-mkdir -p "$seeds"/{binary_form,text_form,bmp,script}
+mkdir -p "$seeds"/{binary_form,text_form,bmp,ico,script}
 
 forms=()
 while IFS= read -r -d '' f; do forms+=("$f"); done < <(
@@ -31,6 +32,14 @@ printf 'rename Trovebar1 "Bar \\"one\\"\\r\\n\\\\"\r\n\n   # only a comment\nsav
 printf 'expect records = [{"name": "Table1", "#": "x"}] # done\nexpect "x" = 1\nexpect a b = c\n' > "$seeds/script/expect"
 printf 'wait 100\nselect Form1\t Button1\nright 3 4\nmenu "Move To" 2\n' > "$seeds/script/commands"
 
-for kind in binary_form text_form bmp script; do
+# Icons: a directory of one 1 by 1 image and its bitmap, at 1, 8, 24 and 32 bits a pixel.
+for bits in 1 8 24 32; do
+  printf '\0\0\1\0\1\0\1\1\0\0\1\0%b\0\100\0\0\0\26\0\0\0' "\\$(printf '%03o' "$bits")" > "$seeds/ico/$bits"
+  printf '\50\0\0\0\1\0\0\0\2\0\0\0\1\0%b\0' "\\$(printf '%03o' "$bits")" >> "$seeds/ico/$bits"
+  head -c 36 /dev/zero >> "$seeds/ico/$bits"
+  head -c 20 /dev/urandom >> "$seeds/ico/$bits"
+done
+
+for kind in binary_form text_form bmp ico script; do
   echo "seeds/$kind: $(find "$seeds/$kind" -type f | wc -l) files"
 done

@@ -378,6 +378,49 @@ void CairoDeviceContext::DrawImage(int x, int y, const BitmapImage& image, bool 
   cairo_surface_mark_dirty_rectangle(FSurface, r.Left, r.Top, r.Width(), r.Height());
 }
 
+void CairoDeviceContext::DrawPicture(const TRect& target, const DecodedPicture& picture) {
+  if (picture.Width <= 0 || picture.Height <= 0 || IsEmpty(target)) return;
+  if (picture.Argb.size() < static_cast<std::size_t>(picture.Width) * static_cast<std::size_t>(picture.Height)) return;
+  const TRect clip = Intersect(target, FClips.back());
+  if (IsEmpty(clip)) return;
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.Width, picture.Height);
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(image);
+    return;
+  }
+  // Cairo wants its alpha premultiplied.
+  unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  for (int y = 0; y < picture.Height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const std::uint32_t* from = &picture.Argb[static_cast<std::size_t>(y) * picture.Width];
+    for (int x = 0; x < picture.Width; ++x) {
+      const std::uint32_t p = from[x], a = p >> 24;
+      if (a == 255 || a == 0) {
+        row[x] = a ? p : 0;
+        continue;
+      }
+      const std::uint32_t r = ((p >> 16) & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
+      row[x] = a << 24 | r << 16 | g << 8 | b;
+    }
+  }
+  cairo_surface_mark_dirty(image);
+  cairo_save(FCairo);
+  cairo_rectangle(FCairo, clip.Left, clip.Top, clip.Width(), clip.Height());
+  cairo_clip(FCairo);
+  cairo_translate(FCairo, target.Left, target.Top);
+  cairo_scale(FCairo, static_cast<double>(target.Width()) / picture.Width,
+              static_cast<double>(target.Height()) / picture.Height);
+  cairo_set_source_surface(FCairo, image, 0, 0);
+  const bool natural = target.Width() == picture.Width && target.Height() == picture.Height;
+  cairo_pattern_set_filter(cairo_get_source(FCairo), natural ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  // The edge pixels stay whole when scaled: nothing from outside the picture blends into them.
+  cairo_pattern_set_extend(cairo_get_source(FCairo), CAIRO_EXTEND_PAD);
+  cairo_paint(FCairo);
+  cairo_restore(FCairo);
+  cairo_surface_destroy(image);
+}
+
 void CairoDeviceContext::FillDots(const TRect& rect, TPoint origin, int step, std::uint32_t rgb) {
   if (step < 1) return;
   TRect r = Intersect(rect, FClips.back());

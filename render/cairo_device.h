@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/system/gdi.h"
+#include "render/picture_data.h"
 
 using cairo_surface_t = struct _cairo_surface;
 using cairo_t = struct _cairo;
@@ -34,6 +35,8 @@ class CairoDeviceContext final : public DeviceContext {
   void Text(int x, int y, const std::string& utf8, const FontSpec& font, std::uint32_t rgb, const TRect& clip) override;
   TPoint TextExtent(const std::string& utf8, const FontSpec& font) override;
   void DrawImage(int x, int y, const BitmapImage& image, bool transparent, std::uint32_t transparentRgb) override;
+  // Draws a picture with alpha scaled into target (device coordinates), under the clip in force.
+  void DrawPicture(const TRect& target, const DecodedPicture& picture);
   // A pushed clip is intersected with the one in force, so that a control can never draw
   // outside what its parents allow.
   void PushClip(const TRect& rect) override;

@@ -103,6 +103,7 @@ void FormRenderer::EnsureSurface() {
 
 void FormRenderer::PaintAll() {
   FFrame = IsFrame(FForm);
+  FWarnings.clear();
   FLayout = DrawingLayout(FForm);
   FLaidOut = true;
   EnsureSurface();
@@ -442,7 +443,7 @@ void FormRenderer::PaintControl(TControl& control, const TRect& parentClip, TPoi
   dc.PushClip(clip);
   TCanvas canvas;
   canvas.SetDevice(&dc, {rect.Left, rect.Top}, clip);
-  PaintStandIn(control, canvas, FLayout);
+  PaintStandIn(control, canvas, FLayout, &FWarnings);
   canvas.SetDevice(&dc, origin, clip);
   control.PaintTo(canvas);
   dc.PopClip();

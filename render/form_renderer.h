@@ -44,6 +44,8 @@ class FormRenderer {
   bool WritePng(const std::string& path, std::string& error) { return FDevice->WritePng(path, error); }
   // Where a point of the form's client area lands on the surface.
   TPoint ClientToSurface(TPoint client) const;
+  // What the last full paint could not draw as the form says (a damaged picture), one line each.
+  const std::vector<std::string>& Warnings() const { return FWarnings; }
   // The layout of the last full paint.
   const DrawingLayout& Layout() const { return FLayout; }
 
@@ -84,6 +86,7 @@ class FormRenderer {
   bool FLaidOut = false;
   bool FFrame = false;
   TColor FFace = clBtnFace;
+  std::vector<std::string> FWarnings;
   std::unique_ptr<CairoDeviceContext> FDevice;
   struct Place {
     HWND Window;

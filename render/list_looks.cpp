@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "render/cairo_device.h"
 #include "render/look_kit.h"
+#include "render/picture_data.h"
 
 using namespace look;
 
@@ -248,13 +250,57 @@ void PaintNavigator(TCanvas& canvas, const TRect& r) {
   }
 }
 
-void PaintPicture(TControl& control, TCanvas& canvas, const TRect& r) {
+void CrossedBox(TCanvas& canvas, const TRect& r) {
   Field(canvas, r, clWindow);
   canvas.Pen.Color = clSilver;
-  canvas.MoveTo(2, 2);
+  canvas.MoveTo(r.Left + 2, r.Top + 2);
   canvas.LineTo(r.Right - 2, r.Bottom - 2);
-  canvas.MoveTo(r.Right - 3, 2);
-  canvas.LineTo(1, r.Bottom - 2);
+  canvas.MoveTo(r.Right - 3, r.Top + 2);
+  canvas.LineTo(r.Left + 1, r.Bottom - 2);
+}
+
+namespace {
+
+// Where a picture goes in a box: at its own size in the corner (or the middle, when centred),
+// stretched over the box, or scaled to fit it keeping its proportions.
+TRect PictureTarget(const PropertyValues& values, const TRect& r, const DecodedPicture& picture) {
+  int w = picture.Width, h = picture.Height;
+  const bool stretch = values.Boolean("Stretch", false), proportional = values.Boolean("Proportional", false);
+  if (stretch && !proportional) return r;
+  if (proportional && (stretch || w > r.Width() || h > r.Height())) {
+    const double scale = std::min(static_cast<double>(r.Width()) / w, static_cast<double>(r.Height()) / h);
+    w = std::max(1, static_cast<int>(w * scale));
+    h = std::max(1, static_cast<int>(h * scale));
+  }
+  if (values.Boolean("Center", false)) return Bounds(r.Left + (r.Width() - w) / 2, r.Top + (r.Height() - h) / 2, w, h);
+  return Bounds(r.Left, r.Top, w, h);
+}
+
+}  // namespace
+
+bool DrawPictureData(TCanvas& canvas, const TRect& target, const DecodedPicture& picture) {
+  auto* device = dynamic_cast<CairoDeviceContext*>(canvas.Handle());
+  if (!device) return false;
+  device->DrawPicture(canvas.ToDevice(target), picture);
+  return true;
+}
+
+void PaintPicture(TControl& control, TCanvas& canvas, const TRect& r, std::vector<std::string>* warnings) {
+  const PropertyValues values(control);
+  const TFormValue* data = values.Find("Picture.Data");
+  if (!data || data->Type != vaBinary || data->Text.empty()) {
+    // An image with no picture shows where it is.
+    DashedOutline(canvas, r);
+    return;
+  }
+  DecodedPicture picture;
+  std::string error;
+  if (!DecodePictureData(data->Text, picture, error)) {
+    CrossedBox(canvas, r);
+    if (warnings) warnings->push_back(control.Name() + ".Picture: " + error);
+    return;
+  }
+  DrawPictureData(canvas, PictureTarget(values, r, picture), picture);
 }
 
 std::string DatePickerText(const PropertyValues& values) {

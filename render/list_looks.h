@@ -4,6 +4,7 @@
 // date pickers' text, and pictures.
 
 #include <string>
+#include <vector>
 
 #include "platform/controls/controls.h"
 #include "render/property_values.h"
@@ -14,6 +15,12 @@ void PaintItemView(TControl& control, TCanvas& canvas, const TRect& r, TColor co
 void PaintGrid(TControl& control, TCanvas& canvas, const TRect& r, TColor color);
 void PaintStatusBar(TControl& control, TCanvas& canvas, const TRect& r);
 void PaintNavigator(TCanvas& canvas, const TRect& r);
-void PaintPicture(TControl& control, TCanvas& canvas, const TRect& r);
+// An image's picture, as its Stretch, Proportional and Center say; a picture that cannot be
+// decoded is a crossed box, with a warning naming the control and the reason.
+void PaintPicture(TControl& control, TCanvas& canvas, const TRect& r, std::vector<std::string>* warnings);
+void CrossedBox(TCanvas& canvas, const TRect& r);
+struct DecodedPicture;
+// Draws a decoded picture into target (canvas coordinates); false on a canvas without pixels.
+bool DrawPictureData(TCanvas& canvas, const TRect& target, const DecodedPicture& picture);
 // A date picker's Date (or its Time, for a time picker) as the picker shows it.
 std::string DatePickerText(const PropertyValues& values);

@@ -100,6 +100,19 @@ TRect PaintScrollBars(TCanvas& canvas, const TRect& r, Bars bars) {
   return content;
 }
 
+// What shows of a control that paints itself at run time: a dashed outline.
+void DashedOutline(TCanvas& canvas, const TRect& r) {
+  canvas.Brush.Color = clBtnShadow;
+  for (int x = r.Left; x < r.Right; x += 4) {
+    canvas.FillRect(Rect(x, r.Top, std::min(x + 2, r.Right), r.Top + 1));
+    canvas.FillRect(Rect(x, r.Bottom - 1, std::min(x + 2, r.Right), r.Bottom));
+  }
+  for (int y = r.Top; y < r.Bottom; y += 4) {
+    canvas.FillRect(Rect(r.Left, y, r.Left + 1, std::min(y + 2, r.Bottom)));
+    canvas.FillRect(Rect(r.Right - 1, y, r.Right, std::min(y + 2, r.Bottom)));
+  }
+}
+
 void Text(TCanvas& canvas, const TRect& box, int x, int y, const std::string& text, TColor color) {
   if (text.empty()) return;
   canvas.Font().SetColor(color);

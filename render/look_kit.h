@@ -32,6 +32,9 @@ Bars ScrollBarsOf(const std::string& value);
 TRect PaintScrollBars(TCanvas& canvas, const TRect& r, Bars bars);
 constexpr int ScrollBarSize = 16;
 
+// What shows of a control that paints itself at run time, or of an empty image: a dashed outline.
+void DashedOutline(TCanvas& canvas, const TRect& r);
+
 void Text(TCanvas& canvas, const TRect& box, int x, int y, const std::string& text, TColor color);
 void CenteredText(TCanvas& canvas, const TRect& box, const std::string& text, TColor color);
 enum class Align { Left, Center, Right };

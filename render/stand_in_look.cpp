@@ -13,6 +13,7 @@
 #include "platform/designer/stand_in.h"
 #include "render/list_looks.h"
 #include "render/look_kit.h"
+#include "render/picture_data.h"
 #include "render/property_values.h"
 
 using namespace look;
@@ -120,8 +121,32 @@ void PaintButton(TControl& control, TCanvas& canvas, const TRect& r, const std::
     for (const KindCaption& k : kinds)
       if (kind == k.Kind) text = k.Caption;
   }
-  PlacedText(canvas, Rect(r.Left + 3, r.Top + 2, r.Right - 3, r.Bottom - 2), text, Align::Center, VAlign::Center,
-             values.Boolean("WordWrap", false), TextColor(control, canvas.Font().Color()));
+  TRect box = Rect(r.Left + 3, r.Top + 2, r.Right - 3, r.Bottom - 2);
+  // A glyph left of the caption: the first of its NumGlyphs images, its bottom-left colour clear.
+  if (const TFormValue* glyph = values.Find("Glyph.Data"); glyph && glyph->Type == vaBinary) {
+    DecodedPicture picture;
+    std::string error;
+    if (DecodePictureData(glyph->Text, picture, error)) {
+      const int count = static_cast<int>(std::clamp<std::int64_t>(values.Integer("NumGlyphs", 1), 1, 4));
+      DecodedPicture first;
+      first.Width = std::max(picture.Width / count, 1);
+      first.Height = picture.Height;
+      const std::uint32_t clear = picture.Argb[static_cast<std::size_t>(picture.Height - 1) * picture.Width];
+      for (int y = 0; y < first.Height; ++y)
+        for (int x = 0; x < first.Width; ++x) {
+          const std::uint32_t p = picture.Argb[static_cast<std::size_t>(y) * picture.Width + x];
+          first.Argb.push_back(p == clear ? 0 : p);
+        }
+      const int textWidth = text.empty() ? 0 : canvas.TextWidth(text) + 4;
+      const int left = box.Left + std::max(0, (box.Width() - first.Width - textWidth) / 2);
+      DrawPictureData(canvas, Bounds(left, box.Top + (box.Height() - first.Height) / 2, first.Width, first.Height),
+                      first);
+      box.Left = left + first.Width + 4;
+      box.Right = box.Left + textWidth;
+    }
+  }
+  PlacedText(canvas, box, text, Align::Center, VAlign::Center, values.Boolean("WordWrap", false),
+             TextColor(control, canvas.Font().Color()));
 }
 
 void PaintCheckBox(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption, bool radio) {
@@ -456,19 +481,6 @@ void PaintShape(TControl& control, TCanvas& canvas, const TRect& r) {
   }
 }
 
-// What shows of a control that paints itself at run time: a dashed outline.
-void DashedOutline(TCanvas& canvas, const TRect& r) {
-  canvas.Brush.Color = clBtnShadow;
-  for (int x = r.Left; x < r.Right; x += 4) {
-    canvas.FillRect(Rect(x, r.Top, std::min(x + 2, r.Right), r.Top + 1));
-    canvas.FillRect(Rect(x, r.Bottom - 1, std::min(x + 2, r.Right), r.Bottom));
-  }
-  for (int y = r.Top; y < r.Bottom; y += 4) {
-    canvas.FillRect(Rect(r.Left, y, r.Left + 1, std::min(y + 2, r.Bottom)));
-    canvas.FillRect(Rect(r.Right - 1, y, r.Right, std::min(y + 2, r.Bottom)));
-  }
-}
-
 // The family named by the nearest class of the chain above the platform's own classes; None when
 // none is named. Asked at every paint of every control, so each class is looked at once (class
 // information lives for the process).
@@ -514,7 +526,7 @@ int StandInAutoWidth(const TControl& control, DeviceContext& dc) {
   return dc.TextExtent(caption, font.Spec()).X;
 }
 
-void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layout) {
+void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layout, std::vector<std::string>* warnings) {
   const StandInFamily family = StandInFamilyOf(control);
   if (family == StandInFamily::None) return;
   TFont font;
@@ -567,7 +579,7 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
     case StandInFamily::Bevel: PaintBevel(control, canvas, r); return;
     case StandInFamily::Shape: PaintShape(control, canvas, r); return;
     case StandInFamily::PaintBox: DashedOutline(canvas, r); return;
-    case StandInFamily::Image: PaintPicture(control, canvas, r); return;
+    case StandInFamily::Image: PaintPicture(control, canvas, r, warnings); return;
     case StandInFamily::Other:
       if (dynamic_cast<TWinControl*>(&control)) {
         Face(canvas, r, ColorOf(control, clBtnFace));

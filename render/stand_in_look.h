@@ -5,6 +5,7 @@
 // texts, items, fonts and colours their file gave them.
 
 #include <string>
+#include <vector>
 
 #include "platform/controls/controls.h"
 #include "render/drawing_layout.h"
@@ -58,7 +59,9 @@ int StandInAutoWidth(const TControl& control, DeviceContext& dc);
 // Draws the control in canvas (whose origin is the control's top-left), as large as the layout
 // makes it, when its family has a look. Drawn before the control's own PaintTo, so that a control
 // that paints itself shows on top.
-void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layout);
+// What cannot be drawn as the file says (a damaged picture) is told in warnings, when given.
+void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layout,
+                  std::vector<std::string>* warnings = nullptr);
 
 // A caption as shown: a single '&' marks the accelerator and is not drawn, "&&" is an '&'.
 std::string ShownCaption(const std::string& caption);

@@ -4,7 +4,7 @@
 # from the seed corpora. Targets run side by side, one process each.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
-#   TARGET: binary_form, text_form, bmp, script or form_open
+#   TARGET: binary_form, text_form, bmp, ico, script or form_open
 #
 # Under build/fuzz: seeds/ (derived from the form files; the shared corpus is read in place),
 # corpus/TARGET (what libFuzzer found worth keeping, kept between runs), logs/TARGET.log, and
@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=(binary_form text_form bmp script form_open)
+targets=(binary_form text_form bmp ico script form_open)
 for t in "$@"; do
   [[ " ${targets[*]} " == *" $t "* ]] || { echo "unknown target $t (one of: ${targets[*]})" >&2; exit 2; }
 done
@@ -33,9 +33,10 @@ declare -A seed_dirs=(
   [text_form]="$build/seeds/text_form ${form_dirs[*]}"
   [form_open]="$build/seeds/binary_form $build/seeds/text_form ${form_dirs[*]}"
   [bmp]="$build/seeds/bmp"
+  [ico]="$build/seeds/ico"
   [script]="$build/seeds/script"
 )
-declare -A max_len=([binary_form]=65536 [text_form]=65536 [form_open]=65536 [bmp]=65536 [script]=4096)
+declare -A max_len=([binary_form]=65536 [text_form]=65536 [form_open]=65536 [bmp]=65536 [ico]=65536 [script]=4096)
 declare -A dict=([binary_form]=fuzz/binary_form.dict [text_form]=fuzz/text_form.dict)
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}

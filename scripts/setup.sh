@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libcairo2-dev libfontconfig1-dev fonts-dejavu-core fonts-wqy-microhei libcli11-dev nlohmann-json3-dev
+          libcairo2-dev libfontconfig1-dev fonts-dejavu-core fonts-wqy-microhei libpng-dev
+          libjpeg62-turbo-dev libgif-dev libcli11-dev nlohmann-json3-dev
           clang-14 libclang-rt-14-dev clang-format-14)
 missing=()
 for p in "${packages[@]}"; do

@@ -13,6 +13,7 @@
 #include "platform/designer/form_files.h"
 #include "render/form_renderer.h"
 #include "render/module_picture.h"
+#include "tests/render/picture_fixtures.h"
 
 namespace {
 
@@ -237,6 +238,35 @@ TEST_F(DesignerViewTest, ControlsShowWhatTheirFilesSay) {
   // The second item's radio button has its dot, the first's not: a column through the boxes has
   // more black in the lower half.
   EXPECT_GT(count("Choice", 0x000000, Rect(11, 40, 18, 80)), count("Choice", 0x000000, Rect(11, 0, 18, 40)));
+}
+
+// An image shows its picture (here a PNG stretched over it); a damaged one a crossed box, with a
+// warning that names it.
+TEST_F(DesignerViewTest, ImagesShowTheirPicturesAndDamagedOnesAWarning) {
+  const std::string png = "\x09TPngImage" + PngFixture(2, 2, 0xFF0000FF);
+  Open(
+      "object Form1: TForm1\n"
+      "  ClientWidth = 300\n"
+      "  ClientHeight = 200\n"
+      "  object Good: TImage\n"
+      "    Left = 10\n    Top = 10\n    Width = 40\n    Height = 40\n    Stretch = True\n"
+      "    Picture.Data = {" +
+      Hex(png) +
+      "}\n"
+      "  end\n"
+      "  object Bad: TImage\n"
+      "    Left = 100\n    Top = 10\n    Width = 40\n    Height = 40\n"
+      "    Picture.Data = {" +
+      Hex(png.substr(0, png.size() / 2)) +
+      "}\n"
+      "  end\n"
+      "end\n");
+  EXPECT_EQ(At(10 + 20, 10 + 20), Blue);
+  EXPECT_EQ(At(10 + 39, 10 + 39), Blue);
+  EXPECT_EQ(At(100 + 20, 10 + 20), 0xC0C0C0u);  // the cross, on white
+  EXPECT_EQ(At(100 + 10, 10 + 20), 0xFFFFFFu);
+  ASSERT_EQ(Renderer->Warnings().size(), 1u);
+  EXPECT_EQ(Renderer->Warnings()[0].rfind("Bad.Picture: PNG", 0), 0u) << Renderer->Warnings()[0];
 }
 
 // Characters the form's face lacks come from a face that has them, as fontconfig offers it:

@@ -163,7 +163,9 @@ int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err
   runner.Wait(200);
   // What fails now is the output file, not the form: the message names the file written.
   try {
-    if (!options.RenderFile.empty()) runner.Render(options.RenderFile);
+    if (!options.RenderFile.empty())
+      for (const std::string& warning : runner.Render(options.RenderFile))
+        err << options.RenderFile << ": warning: " << warning << '\n';
     if (!options.SaveFile.empty()) runner.Save(options.SaveFile, options.SaveText.value_or(true));
   } catch (const std::exception& e) {
     err << e.what() << '\n';

@@ -467,7 +467,7 @@ FormRenderer* SessionRunner::RendererFor(TComponent* root) {
   return slot.get();
 }
 
-void SessionRunner::Render(const std::string& path) {
+std::vector<std::string> SessionRunner::Render(const std::string& path) {
   if (!FCurrent) throw std::runtime_error("no form is open");
   std::string error;
   FormRenderer* renderer = RendererFor(FCurrent);
@@ -481,10 +481,11 @@ void SessionRunner::Render(const std::string& path) {
     ModulePicture picture(*FCurrent, designer->Window(), [session](HWND w) { return session->IconOwner(w); });
     picture.PaintAll();
     if (!picture.WritePng(PathOf(path), error)) throw std::runtime_error(error);
-    return;
+    return {};
   }
   renderer->PaintAll();
   if (!renderer->WritePng(PathOf(path), error)) throw std::runtime_error(error);
+  return renderer->Warnings();
 }
 
 void SessionRunner::Save(const std::string& path, bool text) {
@@ -761,11 +762,15 @@ void SessionRunner::State(const ScriptLine& line) {
 
 void SessionRunner::RenderCommand(const ScriptLine& line) {
   Root(line);
+  std::vector<std::string> warnings;
   try {
-    Render(line.Words[1].Text);
+    warnings = Render(line.Words[1].Text);
   } catch (const std::exception& e) {
     Fail(line.Words[1].Column, e.what());
   }
+  // The picture is written all the same: what could not be drawn shows as a crossed box.
+  for (const std::string& warning : warnings)
+    ReportError(FFile, line.Number, line.Words[1].Column, "warning: " + warning);
 }
 
 void SessionRunner::Expect(const ScriptLine& line) {

@@ -94,7 +94,8 @@ class SessionRunner {
 
   // The operations behind the commands, for the tool's own sequences: each throws what the
   // command reports (std::exception with the reason).
-  void Render(const std::string& path);
+  // Writes the picture of the current root; what it could not draw is returned as warnings.
+  std::vector<std::string> Render(const std::string& path);
   void Save(const std::string& path, bool text);
   void Wait(std::uint32_t ms);
 

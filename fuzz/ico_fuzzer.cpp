@@ -1,0 +1,40 @@
+// The icon reader on arbitrary bytes, alone and as a picture property's value. A picture it
+// accepts is whole (one pixel per cell, a size within the limit); refusals come as false with a
+// reason; nothing throws.
+
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "render/picture_data.h"
+
+namespace {
+
+void CheckDecoded(bool decoded, const DecodedPicture& picture, const std::string& error, const char* what) {
+  FuzzCheck(decoded == error.empty(), what);
+  if (!decoded) return;
+  FuzzCheck(picture.Width > 0 && picture.Height > 0, "a decoded picture has a size");
+  FuzzCheck(static_cast<std::int64_t>(picture.Width) * picture.Height <= MaxPicturePixels,
+            "a decoded picture is within the limit");
+  FuzzCheck(picture.Argb.size() == static_cast<std::size_t>(picture.Width) * static_cast<std::size_t>(picture.Height),
+            "a decoded picture has one pixel per cell");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    DecodedPicture picture;
+    std::string error;
+    CheckDecoded(DecodeIco({data, size}, picture, error), picture, error,
+                 "DecodeIco gives a reason exactly when it refuses");
+    DecodedPicture property;
+    std::string propertyError;
+    const std::string value = "\x05TIcon" + std::string(reinterpret_cast<const char*>(data), size);
+    CheckDecoded(DecodePictureData(value, property, propertyError), property, propertyError,
+                 "DecodePictureData gives a reason exactly when it refuses");
+  } catch (const std::exception& e) {
+    FuzzUnexpected("the icon reader", e.what());
+  }
+  return 0;
+}
