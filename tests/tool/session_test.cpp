@@ -507,6 +507,66 @@ TEST_F(ToolTest, FailedWritesAndUnreadableInputsEndWithTheReason) {
   }
 }
 
+// An output is never one of the inputs, whatever path names it: the input stays as it was.
+TEST_F(ToolTest, AnOutputIsNeverOneOfTheInputs) {
+  const std::string form = (Dir / "form.dfm").string(), script = (Dir / "s.trs").string();
+  const std::string link = (Dir / "link.trs").string();
+  struct Case {
+    const char* What;
+    std::string Script;  // the script's text
+    std::function<int(std::ostream& out, std::ostream& err)> Command;
+    int Code;
+    std::string Message;
+  };
+  auto run = [&](std::string transcript) {
+    return [=](std::ostream& out, std::ostream& err) {
+      std::istringstream in;
+      return RunCommand(RunOptions{{script}, transcript, ""}, in, out, err);
+    };
+  };
+  const Case cases[] = {
+      {"the transcript over the script", "form TForm1 F\n", run(script), ExitUsage,
+       "the transcript " + script + " is the script"},
+      {"the transcript over the script through a link", "form TForm1 F\n", run(link), ExitUsage, "is the script"},
+      {"the transcript over the form the script opens", "open " + form + "\nstate\n", run(form), ExitUsage,
+       "is an output of this run (its transcript), so it cannot be opened"},
+      {"a save over the script", "form TForm1 F\nsave " + script + "\n", run(""), ExitFailed,
+       "cannot write " + script + ": it is one of this run's own files"},
+      {"a picture over the form opened", "open " + form + "\nrender " + form + "\n", run(""), ExitFailed,
+       "cannot write " + form + ": it is one of this run's own files"},
+      {"convert over its input", "",
+       [&](std::ostream& out, std::ostream& err) {
+         return ConvertCommand(ConvertOptions{form, form, std::nullopt}, out, err);
+       },
+       ExitUsage, "is the file converted"},
+      {"a picture over the form opened", "",
+       [&](std::ostream& out, std::ostream& err) {
+         OpenOptions open;
+         open.FormFile = form;
+         open.RenderFile = form;
+         return OpenCommand(open, out, err);
+       },
+       ExitUsage, "the picture " + form + " is the form file"},
+  };
+  const std::string formBytes = Example("orders.dfm");
+  for (const Case& c : cases) {
+    WriteOutputFile(form, formBytes);
+    WriteOutputFile(script, c.Script);
+    fs::remove(link);
+    fs::create_symlink(script, link);
+    std::ostringstream out, err;
+    EXPECT_EQ(c.Command(out, err), c.Code) << c.What << "\n" << err.str();
+    EXPECT_NE(err.str().find(c.Message), std::string::npos) << c.What << "\ngot: " << err.str();
+    EXPECT_EQ(ReadInputFile(form), formBytes) << c.What;
+    EXPECT_EQ(ReadInputFile(script), c.Script) << c.What;
+  }
+  // Saving over the form file opened is what saving is for.
+  std::ostringstream out, err;
+  OpenOptions resave;
+  resave.FormFile = resave.SaveFile = form;
+  EXPECT_EQ(OpenCommand(resave, out, err), ExitDone) << err.str();
+}
+
 // A file-size limit stands in for a full disk: the save fails part-way and the old form survives.
 TEST_F(ToolTest, SaveFailingPartWayKeepsTheFormItReplaces) {
   const std::string form = (Dir / "form.dfm").string();

@@ -122,7 +122,21 @@ int RunCommand(const RunOptions& options, std::istream& in, std::ostream& out, s
     if (!file) return ExitFailed;
     transcript = &file->Stream();
   }
+  // An output is never one of the inputs, whatever path names it.
+  std::vector<FileIdentity> scripts, transcripts;
+  if (file && file->Target()) transcripts.push_back(*file->Target());
+  for (const std::string& script : options.Scripts) {
+    std::optional<FileIdentity> identity = script == "-" ? std::nullopt : IdentityOf(script);
+    if (!identity) continue;
+    if (!transcripts.empty() && *identity == transcripts.front()) {
+      err << "trovix run: the transcript " << options.TranscriptFile << " is the script " << script
+          << "; an output never replaces an input\n";
+      return ExitUsage;
+    }
+    scripts.push_back(*identity);
+  }
   int worst = ExitDone;
+  bool refused = false;
   for (const std::string& script : options.Scripts) {
     std::string text;
     try {
@@ -134,14 +148,26 @@ int RunCommand(const RunOptions& options, std::istream& in, std::ostream& out, s
     }
     RunnerOptions runnerOptions;
     runnerOptions.FramesDirectory = options.FramesDirectory;
+    runnerOptions.Inputs = scripts;
+    runnerOptions.Outputs = transcripts;
     SessionRunner runner(*transcript, err, runnerOptions);
     worst = std::max(worst, runner.Run(text, script == "-" ? "<stdin>" : script));
+    refused = refused || runner.OutputRefused();
   }
-  if (file && !CommitTranscript(*file, err)) worst = std::max(worst, ExitFailed);
+  // A transcript that a script tried to open stays what it was: the file is left unwritten.
+  if (file && refused) err << options.TranscriptFile << ": the transcript was not written\n";
+  else if (file && !CommitTranscript(*file, err)) worst = std::max(worst, ExitFailed);
   return worst;
 }
 
 int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err) {
+  // Saving over the form file opened is what saving is for; a picture over it is a mistake.
+  if (!options.RenderFile.empty() && IdentityOf(options.RenderFile) &&
+      IdentityOf(options.RenderFile) == IdentityOf(options.FormFile)) {
+    err << "trovix open: the picture " << options.RenderFile
+        << " is the form file; an output never replaces an input\n";
+    return ExitUsage;
+  }
   std::string bytes;
   try {
     bytes = ReadInputFile(options.FormFile);
@@ -175,6 +201,10 @@ int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err
 }
 
 int ConvertCommand(const ConvertOptions& options, std::ostream& out, std::ostream& err) {
+  if (IdentityOf(options.Out) && IdentityOf(options.Out) == IdentityOf(options.In)) {
+    err << "trovix convert: " << options.Out << " is the file converted; an output never replaces an input\n";
+    return ExitUsage;
+  }
   try {
     TFormConvertOptions convert;
     // A Lazarus form file on either side makes the 8-bit strings UTF-8 unless a code page is chosen.

@@ -164,6 +164,10 @@ std::string ExpectedValue(const TPropertyInfo& property, const std::string& path
   return "expected a value for " + path;
 }
 
+bool IsOneOf(const FileIdentity& file, const std::vector<FileIdentity>& files) {
+  return std::find(files.begin(), files.end(), file) != files.end();
+}
+
 // The classes stood in for, each with its objects.
 Json StandInsJson(const std::vector<UnknownClass>& classes) {
   Json list = Json::array();
@@ -469,6 +473,7 @@ FormRenderer* SessionRunner::RendererFor(TComponent* root) {
 
 std::vector<std::string> SessionRunner::Render(const std::string& path) {
   if (!FCurrent) throw std::runtime_error("no form is open");
+  RefuseInput(path, true);
   std::string error;
   FormRenderer* renderer = RendererFor(FCurrent);
   if (!renderer) {
@@ -488,8 +493,19 @@ std::vector<std::string> SessionRunner::Render(const std::string& path) {
   return renderer->Warnings();
 }
 
+void SessionRunner::RefuseInput(const std::string& path, bool opened) const {
+  std::optional<FileIdentity> file = IdentityOf(PathOf(path));
+  if (!file) return;
+  if (IsOneOf(*file, FOptions.Inputs) || IsOneOf(*file, FOptions.Outputs) || (opened && IsOneOf(*file, FOpened)))
+    throw std::runtime_error("cannot write " + path + ": it is one of this run's own files (" +
+                             (IsOneOf(*file, FOptions.Outputs) ? "its transcript" : "a script or a form it read") +
+                             "), and an output never replaces an input");
+}
+
 void SessionRunner::Save(const std::string& path, bool text) {
   if (!FCurrent) throw std::runtime_error("no form is open");
+  // Saving over the form file opened is what saving is for; any other input stays as it is.
+  RefuseInput(path, false);
   SaveFormToFile(*FCurrent, PathOf(path), text, CodePageFor(path, FOptions.CodePage));
 }
 
@@ -530,6 +546,13 @@ void SessionRunner::Open(const ScriptLine& line) {
       throw ScriptError(line.Number, w[i].Column,
                         "expected runtime or stand-ins after the file name, got " + Quote(w[i].Text));
   }
+  std::optional<FileIdentity> file = IdentityOf(PathOf(w[1].Text));
+  if (file && IsOneOf(*file, FOptions.Outputs)) {
+    FOutputRefused = true;
+    throw ScriptError(line.Number, w[1].Column,
+                      w[1].Text + " is an output of this run (its transcript), so it cannot be opened");
+  }
+  if (file) FOpened.push_back(*file);
   try {
     std::string bytes = ReadInputFile(PathOf(w[1].Text));
     std::vector<UnknownClass> stoodIn;

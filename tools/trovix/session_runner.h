@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/classes/code_pages.h"
+#include "platform/system/output_file.h"
 #include "platform/system/win_types.h"
 #include "tools/trovix/form_state.h"
 #include "tools/trovix/script.h"
@@ -61,6 +62,11 @@ struct RunnerOptions {
   // The code page of the 8-bit strings of the form files the session opens and saves; when none
   // is chosen, each file's own by its name (CodePageFor).
   std::optional<TCodePage> CodePage;
+  // An output is never one of the inputs, whatever path names it. The files the run reads besides
+  // what its commands open (its scripts) are never saved or rendered over; the files it writes
+  // besides what its commands write (its transcript) are never opened, saved or rendered over.
+  std::vector<FileIdentity> Inputs;
+  std::vector<FileIdentity> Outputs;
 };
 
 class SessionRunner {
@@ -81,6 +87,9 @@ class SessionRunner {
   // Opens form-file bytes as the `open` command opens a file; file names it in messages.
   int OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns = false);
   int ExitCode() const { return FExitCode; }
+  // True when a command was refused for opening one of the run's own outputs: the caller then
+  // leaves that output unwritten, so that the file stays as it was.
+  bool OutputRefused() const { return FOutputRefused; }
   // Whether the script was stopped: by a script error or a form file that failed (a failed
   // expectation leaves it running). BeginScript and Run start the next one running.
   bool Stopped() const { return FStopped; }
@@ -133,6 +142,8 @@ class SessionRunner {
   [[noreturn]] void Fail(int column, const std::string& message);
   // False, once reported, when the run cannot start (its frames have no folder).
   bool Started(const std::string& file);
+  // Throws when path is one of the run's own files (opened: also a form file it opened).
+  void RefuseInput(const std::string& path, bool opened) const;
   void ReportError(const std::string& file, int line, int column, const std::string& message);
   void CloseRoot(TComponent* root);
   void MakeCurrent(TComponent* root);
@@ -155,6 +166,8 @@ class SessionRunner {
   std::unique_ptr<FrameRecorder> FFrames;
   std::string FStartError;
   bool FFramesFailed = false;
+  bool FOutputRefused = false;
+  std::vector<FileIdentity> FOpened;  // the form files opened, never rendered over
   TComponent* FCurrent = nullptr;
   std::string FFile;
   int FLine = 0;  // the line of the command running, 0 between commands
