@@ -369,8 +369,14 @@ void TextFormReader::ReadObjectEnd() {
   if (!IsKeyword(Keyword::End)) Fail("a property, a child object or 'end'");
   FScopes.pop_back();
   Leave();
-  // The root's "end" is the last token read.
-  if (!FScopes.empty()) NextToken();
+  if (!FScopes.empty()) {
+    NextToken();
+    return;
+  }
+  // Nothing may follow the root's "end": a stray "end" would otherwise close the root early and
+  // drop every object after it without a word.
+  NextToken();
+  if (FToken != Token::End) Fail("the end of the text after the root object's 'end'");
 }
 
 std::string_view TextFormReader::ShortName(std::string_view name, std::string_view what) const {

@@ -342,6 +342,11 @@ TEST_F(ToolTest, BadFormFilesFailWithTheFileNamed) {
        "Form1.Trovebar1.ButtonWidth: 4294967426 is outside the range of Integer"},
       {"widest.dfm", "object Form1: TForm1\n  ClientWidth = 300\n  Width = 9223372036854775807\nend\n",
        "Form1.Width: 9223372036854775807 is outside the range of Integer"},
+      // A stray "end" closes the root early: what follows is reported, never dropped.
+      {"stray-end.dfm",
+       "object Form1: TForm1\n  ClientWidth = 300\n  object B1: TButton\n  end\n  end\n  object B2: TButton\n"
+       "  end\nend\n",
+       "expected the end of the text after the root object's 'end' at line 6, column 3"},
   };
   for (const Case& c : files) {
     WriteOutputFile((Dir / c.Name).string(), c.Bytes);
