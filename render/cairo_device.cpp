@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <png.h>
 
 #include <strings.h>
 #include <algorithm>
@@ -478,20 +479,63 @@ std::uint32_t CairoDeviceContext::PixelAt(int x, int y) {
   return line[x] & 0xFFFFFF;
 }
 
-bool CairoDeviceContext::WritePng(const std::string& path, std::string& error) {
+namespace {
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushPng(png_structp) {}
+
+// The encoding proper, with nothing in its frame that libpng's long jump on an error could leave
+// half-made: the bytes live in the caller's frame.
+bool WritePngRows(const unsigned char* data, int width, int height, int stride, int level, std::string* out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return false;
+  }
+  png_set_write_fn(png, out, AppendPngBytes, FlushPng);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, level);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_write_info(png, info);
+  // The surface's words are 0x00RRGGBB: blue, green, red and a filler byte in memory.
+  png_set_bgr(png);
+  png_set_filler(png, 0, PNG_FILLER_AFTER);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, const_cast<png_bytep>(data + static_cast<std::ptrdiff_t>(y) * stride));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+std::string CairoDeviceContext::EncodePng(int level) const {
   cairo_surface_flush(FSurface);
+  std::string bytes;
+  if (!WritePngRows(cairo_image_surface_get_data(FSurface), FWidth, FHeight, cairo_image_surface_get_stride(FSurface),
+                    std::clamp(level, 0, 9), &bytes))
+    bytes.clear();
+  return bytes;
+}
+
+bool CairoDeviceContext::WritePng(const std::string& path, std::string& error) {
+  const std::string bytes = EncodePng();
+  if (bytes.empty()) {
+    error = "cannot write " + path + ": the picture could not be encoded";
+    return false;
+  }
   try {
     OutputFile file(path);
-    auto write = [](void* closure, const unsigned char* data, unsigned int length) {
-      std::string_view bytes(reinterpret_cast<const char*>(data), length);
-      return static_cast<OutputFile*>(closure)->Write(bytes) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-    };
-    cairo_status_t status = cairo_surface_write_to_png_stream(FSurface, write, &file);
-    // A failed write is reported by the commit with the system's reason; another failure leaves
-    // the file where it was.
-    if (status == CAIRO_STATUS_SUCCESS || status == CAIRO_STATUS_WRITE_ERROR) file.Commit();
-    if (status == CAIRO_STATUS_SUCCESS) return true;
-    error = "cannot write " + path + ": " + cairo_status_to_string(status);
+    file.Write(bytes);
+    // A failed write is reported by the commit with the system's reason.
+    file.Commit();
+    return true;
   } catch (const EOutputFile& e) {
     error = e.what();
   }

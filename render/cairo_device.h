@@ -51,6 +51,12 @@ class CairoDeviceContext final : public DeviceContext {
   void CopyPixels(const TRect& source, TPoint target);
   // The pixel at (x, y) as 0x00RRGGBB; 0 outside the surface.
   std::uint32_t PixelAt(int x, int y);
+  // The surface as the bytes of a PNG file, deflated at the given zlib level (see PngLevel); empty
+  // when it cannot be encoded.
+  std::string EncodePng(int level = PngLevel) const;
+  // Designer pictures are mostly flat areas: each row filtered by its left neighbour and a fast
+  // deflate give files close to the smallest in a fraction of the time.
+  static constexpr int PngLevel = 2;
   // Writes the surface as a PNG file, whole or not at all; false when it cannot, with a message that
   // names the file and the reason.
   bool WritePng(const std::string& path, std::string& error);

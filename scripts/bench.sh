@@ -109,6 +109,10 @@ full, slide = get("bench_slide_repaint", "BM_FullRepaint"), get("bench_slide_rep
 row("slide step repaint / full repaint", seconds(slide) / seconds(full) if full and slide else None,
     "<= 0.25", lambda v: v <= 0.25)
 
+render = get("bench_form_render", "BM_RenderLargestForm")
+row("rendering the largest corpus form (with its PNG) / opening it", render.get("render_x") if render else None,
+    "<= 3", lambda v: v <= 3, "x")
+
 growth = get("bench_popup_growth", "BM_RightPressGrowth")
 row("heap kept per right press (popup items)", growth.get("bytes_per_press") if growth else None,
     "kept on purpose", lambda v: True, " B")

@@ -138,4 +138,22 @@ TEST(CairoDevice, WritesPngAndSaysWhyItCannot) {
   EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
 }
 
+// The PNG bytes hold the surface's pixels exactly, at every deflate level.
+TEST(CairoDevice, EncodedPngHoldsThePixels) {
+  CairoDeviceContext dc(5, 3);
+  dc.FillRect(Rect(1, 0, 4, 2), 0x123456);
+  dc.FillRect(Rect(0, 2, 5, 3), 0xFF0000);
+  for (int level : {0, CairoDeviceContext::PngLevel, 9}) {
+    const std::string png = dc.EncodePng(level);
+    DecodedPicture picture;
+    std::string error;
+    ASSERT_TRUE(DecodePng({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}, picture, error)) << error;
+    ASSERT_EQ(picture.Width, 5);
+    ASSERT_EQ(picture.Height, 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(picture.Argb[static_cast<std::size_t>(y) * 5 + x], 0xFF000000u | dc.PixelAt(x, y)) << x << "," << y;
+  }
+}
+
 }  // namespace
