@@ -11,6 +11,7 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/tabs.h"
 #include "platform/designer/stand_in.h"
+#include "render/image_list.h"
 #include "render/list_looks.h"
 #include "render/look_kit.h"
 #include "render/picture_data.h"
@@ -336,6 +337,32 @@ void PaintPageControl(TControl& control, TCanvas& canvas, const TRect& r, const 
   }
 }
 
+// The image of a tool button's ImageIndex (its action's, when it is linked to one) from its bar's
+// image list, centred in its face (above the caption, when the bar shows captions).
+void PaintToolButtonImage(const TControl& control, TCanvas& canvas, const TRect& face, bool captions) {
+  const PropertyValues values(control);
+  std::int64_t index = values.Integer("ImageIndex", -1);
+  const TComponent* owner = control.Owner();
+  if (!values.InFile("ImageIndex") && owner) {
+    const std::string action = values.Text("Action");
+    if (const TComponent* linked = action.empty() ? nullptr : owner->FindComponent(action))
+      index = PropertyValues(*linked).Integer("ImageIndex", -1);
+  }
+  if (index < 0 || !owner || !control.Parent()) return;
+  // A list on another form (a data module's) is not open here.
+  const std::string listName = PropertyValues(*control.Parent()).Text("Images");
+  if (listName.empty() || listName.find('.') != std::string::npos) return;
+  const TComponent* list = owner->FindComponent(listName);
+  const TFormValue* bitmap = list ? PropertyValues(*list).Find("Bitmap") : nullptr;
+  if (!bitmap || bitmap->Type != vaBinary) return;
+  std::vector<DecodedPicture> images;
+  std::string error;
+  if (!DecodeImageList(bitmap->Text, images, error) || index >= std::ssize(images)) return;
+  const DecodedPicture& image = images[static_cast<std::size_t>(index)];
+  const int top = captions ? face.Top + 3 : face.Top + (face.Height() - image.Height) / 2;
+  DrawPictureData(canvas, Bounds(face.Left + (face.Width() - image.Width) / 2, top, image.Width, image.Height), image);
+}
+
 // A tool button: flat, its caption centred when the bar shows captions; a separator is a gap with
 // a groove in its middle.
 void PaintToolButton(TControl& control, TCanvas& canvas, const TRect& r) {
@@ -355,6 +382,7 @@ void PaintToolButton(TControl& control, TCanvas& canvas, const TRect& r) {
     face.Right -= 13;
     ArrowMark(canvas, Rect(face.Right, r.Top, r.Right, r.Bottom), Arrow::Down);
   }
+  PaintToolButtonImage(control, canvas, face, bar.Boolean("ShowCaptions", false));
   if (bar.Boolean("ShowCaptions", false))
     PlacedText(canvas, Rect(face.Left + 2, face.Bottom - canvas.TextHeight("Wg") - 2, face.Right - 2, face.Bottom),
                ShownCaptionOf(control), Align::Center, VAlign::Bottom, false, TextColor(control, clBtnText));

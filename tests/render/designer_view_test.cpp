@@ -269,6 +269,30 @@ TEST_F(DesignerViewTest, ImagesShowTheirPicturesAndDamagedOnesAWarning) {
   EXPECT_EQ(Renderer->Warnings()[0].rfind("Bad.Picture: PNG", 0), 0u) << Renderer->Warnings()[0];
 }
 
+// A tool button shows the image of its ImageIndex from its bar's image list.
+TEST_F(DesignerViewTest, ToolButtonsShowTheirImages) {
+  std::string list = "Li";
+  for (std::uint32_t v : {1u, 2u, 2u}) Put32(list, v);
+  for (int i = 0; i < 4; ++i) Put32(list, 0xFFFF0000u);  // red, opaque
+  Open(
+      "object Form1: TForm1\n"
+      "  ClientWidth = 300\n"
+      "  ClientHeight = 200\n"
+      "  object Bar: TToolBar\n"
+      "    Width = 300\n    Height = 26\n    Images = Icons\n"
+      "    object Shown: TToolButton\n      Left = 0\n      Top = 0\n      ImageIndex = 0\n    end\n"
+      "  end\n"
+      "  object Icons: TImageList\n"
+      "    Width = 2\n    Height = 2\n    Left = 100\n    Top = 100\n    Bitmap = {" +
+      Hex(list) +
+      "}\n"
+      "  end\n"
+      "end\n");
+  EXPECT_EQ(At(11, 10), Red);  // the 2 by 2 image in the middle of the 23 by 22 button
+  EXPECT_EQ(At(11, 11), Red);
+  EXPECT_NE(At(14, 11), Red);
+}
+
 // Characters the form's face lacks come from a face that has them, as fontconfig offers it:
 // two different Chinese characters draw differently, not as the same empty box.
 TEST_F(DesignerViewTest, ChineseCaptionsDrawInAFaceThatHasThem) {
