@@ -44,16 +44,39 @@ void ArrowMark(TCanvas& canvas, const TRect& r, Arrow direction, TColor color) {
   }
 }
 
+namespace {
+
+// A radio button's round well: its rows, each as wide as a circle of 12 pixels is there, the
+// upper left of the rim in shadow and the lower right in highlight.
+void RadioWell(TCanvas& canvas, int left, int top, bool enabled) {
+  static constexpr int halves[12] = {2, 4, 5, 5, 6, 6, 6, 6, 5, 5, 4, 2};
+  for (int y = 0; y < 12; ++y) {
+    const int half = halves[y];
+    canvas.Brush.Color = y < 6 ? clBtnShadow : clBtnHighlight;
+    canvas.FillRect(Rect(left + 6 - half, top + y, left + 6 + half, top + y + 1));
+    if (y > 0 && y < 11) {
+      canvas.Brush.Color = enabled ? clWindow : clBtnFace;
+      const int inner = half - 1;
+      canvas.FillRect(Rect(left + 6 - inner, top + y, left + 6 + inner, top + y + 1));
+    }
+  }
+}
+
+}  // namespace
+
 void CheckMark(TCanvas& canvas, int left, int top, bool checked, bool radio, bool enabled) {
   constexpr int box = 13;
+  if (radio) {
+    RadioWell(canvas, left, top, enabled);
+    if (!checked) return;
+    canvas.Brush.Color = enabled ? clWindowText : clGrayText;
+    canvas.FillRect(Bounds(left + 5, top + 4, 2, 4));
+    canvas.FillRect(Bounds(left + 4, top + 5, 4, 2));
+    return;
+  }
   Field(canvas, Bounds(left, top, box, box), enabled ? clWindow : clBtnFace);
   if (!checked) return;
   canvas.Brush.Color = enabled ? clWindowText : clGrayText;
-  if (radio) {
-    canvas.FillRect(Bounds(left + 5, top + 4, 3, 5));
-    canvas.FillRect(Bounds(left + 4, top + 5, 5, 3));
-    return;
-  }
   // A tick: down to the right from the left, then up.
   canvas.Pen.Color = canvas.Brush.Color;
   for (int i = 0; i < 3; ++i) {
