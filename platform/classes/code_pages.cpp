@@ -1,6 +1,8 @@
 #include "platform/classes/code_pages.h"
 
 #include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
 
 #include <array>
 #include <cerrno>
@@ -302,6 +304,46 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
   }
   pos += len;
   return cp;
+}
+
+namespace {
+
+// Letters and digits beyond ASCII by the C library's Unicode tables; without them (no UTF-8
+// locale), any character beyond ASCII but a surrogate counts as a letter.
+locale_t UnicodeCharacters() {
+  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  return locale;
+}
+
+bool IsUnicodeLetterOrDigit(char32_t c) {
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  const locale_t locale = UnicodeCharacters();
+  return locale ? iswalnum_l(static_cast<wint_t>(c), locale) != 0 : c <= 0x10FFFF;
+}
+
+}  // namespace
+
+bool IsIdentifierStart(char32_t c) {
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  // The Unicode digits count among the letters, as the C library classes them.
+  return IsUnicodeLetterOrDigit(c);
+}
+
+bool IsIdentifierPart(char32_t c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9'); }
+
+std::size_t IdentifierCharLength(std::string_view text, std::size_t pos, bool first) {
+  if (pos >= text.size()) return 0;
+  std::size_t next = pos;
+  const char32_t c = NextCodePoint(text, next);
+  return (first ? IsIdentifierStart(c) : IsIdentifierPart(c)) ? next - pos : 0;
+}
+
+bool IsIdentifier(std::string_view text) {
+  std::size_t pos = 0, length = IdentifierCharLength(text, 0, true);
+  if (length == 0) return false;
+  for (pos = length; pos < text.size(); pos += length)
+    if ((length = IdentifierCharLength(text, pos, false)) == 0) return false;
+  return true;
 }
 
 void AppendCodePoint(std::string& out, char32_t c) {

@@ -62,6 +62,15 @@ void DecodeUtf16LE(const unsigned char* units, std::size_t count, std::string& o
 // Appends the little-endian UTF-16 form of internal text; returns the number of units.
 std::size_t EncodeUtf16LE(std::string_view text, std::string& out);
 
+// Identifiers as the compilers of form files take them: a letter or an underscore, then letters,
+// digits and underscores, Unicode letters and digits included; in form files they are UTF-8.
+bool IsIdentifierStart(char32_t c);
+bool IsIdentifierPart(char32_t c);
+// The length in bytes of the identifier character (a start one when `first`) that begins at `pos`
+// of UTF-8 text, or 0 when none does.
+std::size_t IdentifierCharLength(std::string_view text, std::size_t pos, bool first);
+bool IsIdentifier(std::string_view text);
+
 // The UTF-16 length of internal text, and whether it holds a lone surrogate (a placeholder is one).
 struct TUtf16Measure {
   std::size_t Units = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/classes/code_pages.h"
 #include "platform/classes/exceptions.h"
 #include "platform/classes/format.h"
 #include "platform/classes/lists.h"
@@ -17,13 +18,7 @@ const TClassInfo& TComponent::StaticClass() {
   return info;
 }
 
-bool IsValidIdent(std::string_view name) {
-  if (name.empty()) return false;
-  auto alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
-  if (!alpha(name[0])) return false;
-  return std::all_of(name.begin(), name.end(),
-                     [&](char c) { return alpha(c) || std::isdigit(static_cast<unsigned char>(c)); });
-}
+bool IsValidIdent(std::string_view name) { return IsIdentifier(name); }
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -122,6 +122,7 @@ class TComponent : public TPersistent {
   std::int32_t FTag = 0;
 };
 
+// A component name: one identifier (IsIdentifier), Unicode letters and digits included.
 bool IsValidIdent(std::string_view name);
 // Case-insensitive comparison of names and identifiers (ASCII letters fold).
 bool SameText(std::string_view a, std::string_view b);

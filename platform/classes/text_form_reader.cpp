@@ -17,7 +17,8 @@ enum : std::uint8_t { kIdentStart = 1, kIdentPart = 2, kDigit = 4 };
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
   std::array<std::uint8_t, 256> t{};
   for (int c = 0; c < 256; ++c) {
-    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+    // Bytes beyond ASCII are looked at as UTF-8 characters (IdentifierLength).
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
     bool digit = c >= '0' && c <= '9';
     t[c] = static_cast<std::uint8_t>((letter ? kIdentStart | kIdentPart : 0) | (digit ? kDigit | kIdentPart : 0));
   }
@@ -169,14 +170,16 @@ void TextFormReader::NextToken() {
     return;
   }
   char c = FText[FPos];
-  if (Is(c, kIdentStart)) {
-    ++FPos;
+  if (std::size_t first = IdentifierLength(FPos, true)) {
+    FPos += first;
     for (;;) {
-      while (FPos < n && Is(FText[FPos], kIdentPart)) ++FPos;
+      while (std::size_t part = IdentifierLength(FPos, false)) FPos += part;
       // A dot joins a dotted name only when a name follows it at once.
-      if (FPos + 1 < n && FText[FPos] == '.' && Is(FText[FPos + 1], kIdentStart)) {
-        FPos += 2;
-        continue;
+      if (FPos + 1 < n && FText[FPos] == '.') {
+        if (std::size_t next = IdentifierLength(FPos + 1, true)) {
+          FPos += 1 + next;
+          continue;
+        }
       }
       break;
     }
@@ -200,6 +203,13 @@ void TextFormReader::NextToken() {
     ++FPos;
   }
   FTokenEnd = FPos;
+}
+
+std::size_t TextFormReader::IdentifierLength(std::size_t pos, bool first) const {
+  if (pos >= FText.size()) return 0;
+  const char c = FText[pos];
+  if (static_cast<unsigned char>(c) < 0x80) return Is(c, first ? kIdentStart : kIdentPart) ? 1 : 0;
+  return IdentifierCharLength(FText, pos, first);
 }
 
 void TextFormReader::ScanNumber() {

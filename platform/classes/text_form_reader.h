@@ -87,6 +87,8 @@ class TextFormReader final : public TAbstractObjectReader {
   enum class Scope { Properties, Children, List, Collection, Item };
 
   void NextToken();
+  // The bytes of the identifier character at pos (a start one when `first`), 0 for none.
+  std::size_t IdentifierLength(std::size_t pos, bool first) const;
   void ScanNumber();
   void ScanString();
   void SkipBlanks();

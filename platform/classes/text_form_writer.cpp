@@ -183,27 +183,13 @@ bool DyadicFixed(double value, std::string& out) {
 // Names and identifiers are written as they are, so one that TextFormReader would not read back
 // as a single name (an identifier, or identifiers joined by dots) is refused rather than written
 // as text that means something else.
-enum : std::uint8_t { kNameStart = 1, kNamePart = 2 };
-
-constexpr std::array<std::uint8_t, 256> MakeNameClasses() {
-  std::array<std::uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) {
-    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
-    bool digit = c >= '0' && c <= '9';
-    t[c] = static_cast<std::uint8_t>((letter ? kNameStart | kNamePart : 0) | (digit ? kNamePart : 0));
-  }
-  return t;
-}
-constexpr std::array<std::uint8_t, 256> kNameClass = MakeNameClasses();
-
 bool IsDottedName(std::string_view name) {
-  auto cls = [&](std::size_t i) { return kNameClass[static_cast<unsigned char>(name[i])]; };
-  if (name.empty() || !(cls(0) & kNameStart)) return false;
-  for (std::size_t i = 1; i < name.size(); ++i) {
-    if (cls(i) & kNamePart) continue;
-    if (name[i] != '.' || i + 1 == name.size() || !(cls(i + 1) & kNameStart)) return false;
+  for (;;) {
+    const std::size_t dot = name.find('.');
+    if (!IsIdentifier(name.substr(0, dot))) return false;
+    if (dot == std::string_view::npos) return true;
+    name.remove_prefix(dot + 1);
   }
-  return true;
 }
 
 // Elements of a set of numbers are integers and of a set of characters #n; the text reader

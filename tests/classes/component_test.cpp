@@ -158,7 +158,10 @@ TEST(Names, ValidUniqueIgnoringCaseAndAFailedRenameChangesNothing) {
       {"TABLE1", false, "A component named TABLE1 already exists"},
       {"1Query", false, "'1Query' is not a valid component name"},
       {"Query 2", false, "'Query 2' is not a valid component name"},
-      {"Qu\xC3\xA9ry", false, "'Qu\xC3\xA9ry' is not a valid component name"},
+      {"Qu\xE9ry", false, "'Qu\xE9ry' is not a valid component name"},  // not UTF-8
+      {"A\u2260b", false, "'A\u2260b' is not a valid component name"},  // a symbol, not a letter
+      {"Transfer\u00EAncia", true, ""},
+      {"\u4E2D\u6587_2", true, ""},
       {"QUERY1", true, ""},
       {"_query_2", true, ""},
       {"", true, ""},

@@ -128,6 +128,31 @@ TEST_F(FormFilesTest, StringsSavedInAnotherCodePageTakeItsKinds) {
   EXPECT_NE(saved.find(form_test::Bytes("07 'Caption' 06 01 C6")), std::string::npos);
 }
 
+// A current IDE writes a form as UTF-8 with a byte order mark and takes Unicode letters in
+// identifiers; anything else that is no identifier is still refused, with its line and column.
+TEST_F(FormFilesTest, NamesMayHoldUnicodeLetters) {
+  const std::string text =
+      "\xEF\xBB\xBFobject Form1: TForm1\r\n  Caption = 'x'\r\n  object Transfer\u00EAncia: TButton\r\n"
+      "    Caption = '\u00C1'\r\n  end\r\nend\r\n";
+  TComponent& root = OpenFormBytes(*Session, text, {});
+  ASSERT_NE(root.FindComponent("Transfer\u00EAncia"), nullptr);
+  const std::string binary = SaveFormBytes(root, TFormFormat::Binary);
+  EXPECT_NE(binary.find("\x0ETransfer\u00EAncia"), std::string::npos) << "a UTF-8 short string";
+  EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text),
+            "object Form1: TForm1\r\n  Caption = 'x'\r\n  object Transfer\u00EAncia: TButton\r\n"
+            "    Caption = '\xC1'\r\n  end\r\nend\r\n");
+  Session->Close(&root);
+  for (const char* bad : {"object Form1: TForm1\r\n  object A\u2260b: TButton\r\n  end\r\nend\r\n",
+                          "object Form1: TForm1\r\n  Caption = 'x'\r\n  object A: TButton\r\n    A\u2260b = 1\r\n"}) {
+    try {
+      OpenFormBytes(*Session, bad, {}, "bad.dfm");
+      ADD_FAILURE() << "opened " << bad;
+    } catch (const EReadError& e) {
+      EXPECT_NE(e.Message().find(" at line "), std::string::npos) << e.Message();
+    }
+  }
+}
+
 // Every real form file of the corpus survives opening and saving unchanged: a binary one byte for
 // byte, a text one as the same binary after conversion.
 TEST_F(FormFilesTest, CorpusFilesSurviveOpeningAndSaving) {
