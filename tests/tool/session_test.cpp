@@ -413,13 +413,20 @@ TEST_F(ToolTest, ConvertReadsEightBitStringsInTheCodePageAsked) {
 }
 
 // A Lazarus form file is UTF-8 by definition: opened and saved as such unless a code page is
-// chosen. A form so read and saved as a .dfm gets wide strings where Windows-1252 has no letter.
+// chosen. A form so read stays UTF-8 wherever it is saved; a new one goes to a .dfm in
+// Windows-1252, with wide strings where that has no letter.
 TEST_F(ToolTest, LazarusFormFilesAreReadAndWrittenAsUtf8) {
   WriteOutputFile((Dir / "f.lfm").string(),
                   "object Form1: TForm1\n  Caption = 'A\u2260a \u00C1gua'\n  ClientHeight = 100\nend\n");
-  ASSERT_EQ(Run("open f.lfm\nsave g.lfm text\nsave g.dfm text\n"), ExitDone) << Errors.str();
-  EXPECT_NE(ReadInputFile((Dir / "g.lfm").string()).find("Caption = 'A\u2260a \u00C1gua'\r\n"), std::string::npos);
-  EXPECT_NE(ReadInputFile((Dir / "g.dfm").string()).find("Caption = 'A'#8800'a '#193'gua'\r\n"), std::string::npos);
+  ASSERT_EQ(Run("open f.lfm\nsave g.lfm text\nsave g.dfm text\nform TForm2 F\nset F.Caption \"\u2260\"\n"
+                "save h.dfm text\nsave h.lfm text\n"),
+            ExitDone)
+      << Errors.str();
+  for (const char* file : {"g.lfm", "g.dfm"})
+    EXPECT_NE(ReadInputFile((Dir / file).string()).find("Caption = 'A\u2260a \u00C1gua'\r\n"), std::string::npos)
+        << file;
+  EXPECT_NE(ReadInputFile((Dir / "h.dfm").string()).find("Caption = #8800\r\n"), std::string::npos);
+  EXPECT_NE(ReadInputFile((Dir / "h.lfm").string()).find("Caption = '\u2260'\r\n"), std::string::npos);
   std::ostringstream out, err;
   ASSERT_EQ(ConvertCommand({(Dir / "f.lfm").string(), (Dir / "f.bin").string(), std::nullopt}, out, err), ExitDone);
   EXPECT_NE(ReadInputFile((Dir / "f.bin").string())

@@ -352,7 +352,9 @@ int SessionRunner::RunLine(std::string_view text, const std::string& file, int n
 int SessionRunner::OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns) {
   if (!Started(file)) return FExitCode;
   try {
-    TComponent* root = OpenFormData(*FSession, bytes, file, runtime, standIns, CodePageFor(file, FOptions.CodePage));
+    const TCodePage codePage = CodePageFor(file, FOptions.CodePage);
+    TComponent* root = OpenFormData(*FSession, bytes, file, runtime, standIns, codePage);
+    FReadCodePages[root] = codePage;
     MakeCurrent(root);
     FSession->Idle();
   } catch (const std::exception& e) {
@@ -455,6 +457,7 @@ void SessionRunner::MakeCurrent(TComponent* root) {
 void SessionRunner::CloseRoot(TComponent* root) {
   if (FFrames) FFrames->SetRenderer(nullptr);
   FRenderers.erase(root);
+  FReadCodePages.erase(root);
   FSession->Close(root);
   std::vector<TComponent*> roots = FSession->Roots();
   MakeCurrent(roots.empty() ? nullptr : roots.back());
@@ -506,7 +509,10 @@ void SessionRunner::Save(const std::string& path, bool text) {
   if (!FCurrent) throw std::runtime_error("no form is open");
   // Saving over the form file opened is what saving is for; any other input stays as it is.
   RefuseInput(path, false);
-  SaveFormToFile(*FCurrent, PathOf(path), text, CodePageFor(path, FOptions.CodePage));
+  TCodePage codePage = CodePageFor(path, FOptions.CodePage);
+  if (auto read = FReadCodePages.find(FCurrent); read != FReadCodePages.end() && !FOptions.CodePage)
+    codePage = codePage == TCodePage::UTF8 ? codePage : read->second;
+  SaveFormToFile(*FCurrent, PathOf(path), text, codePage);
 }
 
 void SessionRunner::Wait(std::uint32_t ms) {
@@ -556,8 +562,10 @@ void SessionRunner::Open(const ScriptLine& line) {
   try {
     std::string bytes = ReadInputFile(PathOf(w[1].Text));
     std::vector<UnknownClass> stoodIn;
-    MakeCurrent(OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, CodePageFor(w[1].Text, FOptions.CodePage),
-                             &stoodIn));
+    const TCodePage codePage = CodePageFor(w[1].Text, FOptions.CodePage);
+    TComponent* root = OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, codePage, &stoodIn);
+    FReadCodePages[root] = codePage;
+    MakeCurrent(root);
     if (!stoodIn.empty()) Transcribe("stand-ins", StandInsJson(stoodIn));
   } catch (const std::exception& e) {
     Fail(w[1].Column, e.what());

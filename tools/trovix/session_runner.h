@@ -163,6 +163,8 @@ class SessionRunner {
   RunnerOptions FOptions;
   std::unique_ptr<DesignerSession> FSession;
   std::map<TComponent*, std::unique_ptr<FormRenderer>> FRenderers;
+  // The code page each form read from a file was read in; saving keeps it, but for a .lfm.
+  std::map<TComponent*, TCodePage> FReadCodePages;
   std::unique_ptr<FrameRecorder> FFrames;
   std::string FStartError;
   bool FFramesFailed = false;
