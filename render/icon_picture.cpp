@@ -33,7 +33,7 @@ bool NestsInAnother(const TComponent& component) {
 }  // namespace
 
 void PaintIconWindow(CairoDeviceContext& dc, HWND window, TPoint origin, const TRect& clipTo,
-                     const IconOwnerLookup& iconOwner) {
+                     const IconOwnerLookup& iconOwner, TColor surface) {
   WindowSystem& ws = WindowSystem::Current();
   const TRect screen = ws.ScreenRect(window);
   const TRect rect{screen.Left + origin.X, screen.Top + origin.Y, screen.Right + origin.X, screen.Bottom + origin.Y};
@@ -78,7 +78,7 @@ void PaintIconWindow(CairoDeviceContext& dc, HWND window, TPoint origin, const T
     }
   } else {
     const std::string& name = component->Name();
-    canvas.Brush.Color = clBtnFace;
+    canvas.Brush.Color = surface;
     canvas.FillRect(Rect(0, 0, box.Width(), box.Height()));
     canvas.Font().SetColor(clWindowText);
     canvas.TextRect(Rect(0, 0, box.Width(), box.Height()), (box.Width() - canvas.TextWidth(name)) / 2, 0, name);

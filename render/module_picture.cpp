@@ -30,5 +30,5 @@ void ModulePicture::PaintAll() {
   const TRect all = Rect(0, 0, width, height);
   for (HWND child : children)
     if (ws.Target(child) == nullptr && ws.ClassNameOf(child) == "TContainer")
-      PaintIconWindow(*FDevice, child, {-client.X, -client.Y}, all, FIconOwner);
+      PaintIconWindow(*FDevice, child, {-client.X, -client.Y}, all, FIconOwner, clWindow);
 }
