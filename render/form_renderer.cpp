@@ -38,7 +38,10 @@ bool FormRenderer::IsFrame(const TWinControl& root) {
   // A frame's file stores what a control has and a form has not: its place in the tab order,
   // or (in the other dialect) where its designer window stood.
   const PropertyValues values(root);
-  return values.InFile("TabOrder") || values.InFile("DesignLeft");
+  if (values.InFile("TabOrder") || values.InFile("DesignLeft")) return true;
+  // An inherited frame's file may hold neither (its ancestor's does); its class's name tells.
+  const std::string& name = root.ClassName();
+  return name.size() > 6 && SameText(std::string_view(name).substr(name.size() - 5), "Frame");
 }
 
 TPoint FormRenderer::FrameSize(const TWinControl& root) {
@@ -233,7 +236,8 @@ void FormRenderer::PaintRegion(const TRect& region) {
   if (FFace == clDefault || FFace == clNone) FFace = clBtnFace;
   if (!FFrame) PaintFormFrame();
   TPoint clientOrigin = ClientToSurface({0, 0});
-  TRect client = Offset(FForm.ClientRect(), clientOrigin);
+  // A frame's picture is all client area, as large as its file says.
+  TRect client = FFrame ? Rect(0, 0, FDevice->Width(), FDevice->Height()) : Offset(FForm.ClientRect(), clientOrigin);
   dc.PushClip(client);
   const TRect area = Intersect(client, FRegion);
   // What an opaque window of the form covers it paints itself, later: the form's background and

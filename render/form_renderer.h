@@ -49,7 +49,9 @@ class FormRenderer {
   // The layout of the last full paint.
   const DrawingLayout& Layout() const { return FLayout; }
 
-  // A frame is drawn as its client area alone, with no window frame around it.
+  // A frame is drawn as its client area alone, with no window frame around it. Told apart by its
+  // class, else by what its file stores that only a control has (TabOrder, DesignLeft), else by
+  // its class's name ending in "Frame".
   static bool IsFrame(const TWinControl& root);
   // What a frame's picture shows: the client size its file gives, else its size.
   static TPoint FrameSize(const TWinControl& root);

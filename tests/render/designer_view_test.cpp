@@ -188,6 +188,54 @@ TEST_F(DesignerViewTest, DataModuleShowsItsIconsOnAPlainSurface) {
   EXPECT_EQ(picture.Device().PixelAt(44, 52), Face);
 }
 
+// A frame is drawn as its client area alone: no caption bar, its children from the top-left.
+TEST_F(DesignerViewTest, FrameHasNoWindowFrame) {
+  Open(
+      "object Frame1: TFrame1\n"
+      "  Left = 0\n  Top = 0\n  Width = 200\n  Height = 100\n  TabOrder = 0\n"
+      "  object Bottom: TPanel\n"
+      "    Left = 0\n    Top = 80\n    Width = 200\n    Height = 20\n    Color = clRed\n    BevelOuter = bvNone\n"
+      "  end\n"
+      "end\n");
+  auto& frame = static_cast<const TWinControl&>(*Session->Roots().back());
+  EXPECT_TRUE(FormRenderer::IsFrame(frame));
+  EXPECT_EQ(Renderer->Device().Width(), 200);
+  EXPECT_EQ(Renderer->Device().Height(), 100);
+  EXPECT_EQ(FormRenderer::ClientOriginOnPicture(frame, Renderer->Layout()), TPoint{});
+  EXPECT_NE(Renderer->Device().PixelAt(100, 10), 0x000080u);  // no caption bar
+  EXPECT_EQ(Renderer->Device().PixelAt(100, 99), Red);        // the bottom-anchored panel shows whole
+}
+
+// The caption bar's buttons follow the border style and icons: a dialog has only close.
+TEST_F(DesignerViewTest, BorderStyleAndIconsChooseTheCaptionButtons) {
+  // Close stands apart; maximise and minimise lie side by side: two groups of buttons.
+  const struct {
+    const char* Border;
+    int Groups;
+  } cases[] = {
+      {"", 2},
+      {"  BorderStyle = bsDialog\n", 1},
+      {"  BorderIcons = [biSystemMenu]\n", 1},
+      {"  BorderIcons = []\n", 0},
+      {"  BorderStyle = bsToolWindow\n", 1},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    Open(std::string("object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 100\n  Caption = ''\n") + c.Border +
+         "end\n");
+    // Along the middle row of the caption bar, from the right: what is not the bar's colour.
+    int groups = 0;
+    bool inGroup = false;
+    for (int x = Renderer->Device().Width() - 6; x > 100; --x) {
+      const bool button = Renderer->Device().PixelAt(x, 13) != 0x000080u;
+      if (button && !inGroup) ++groups;
+      inGroup = button;
+    }
+    EXPECT_EQ(groups, c.Groups) << c.Border;
+  }
+}
+
 // What a control's file says of its look shows: colours, items, checks, disabled grey; and no
 // name where the file gives no caption.
 TEST_F(DesignerViewTest, ControlsShowWhatTheirFilesSay) {
