@@ -1,11 +1,12 @@
-// The icon reader on arbitrary bytes, alone and as a picture property's value. A picture it
-// accepts is whole (one pixel per cell, a size within the limit); refusals come as false with a
-// reason; nothing throws.
+// The icon reader on arbitrary bytes, alone and as a picture property's value, and the image
+// list reader on the same bytes as a list's Bitmap. A picture either accepts is whole (one pixel
+// per cell, a size within the limit); refusals come as false with a reason; nothing throws.
 
 #include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "render/image_list.h"
 #include "render/picture_data.h"
 
 namespace {
@@ -33,6 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string value = "\x05TIcon" + std::string(reinterpret_cast<const char*>(data), size);
     CheckDecoded(DecodePictureData(value, property, propertyError), property, propertyError,
                  "DecodePictureData gives a reason exactly when it refuses");
+    for (const char* kind : {"Li", "Lz"}) {
+      std::vector<DecodedPicture> images;
+      std::string listError;
+      const bool listed =
+          DecodeImageList(kind + std::string(reinterpret_cast<const char*>(data), size), images, listError);
+      FuzzCheck(listed == listError.empty(), "DecodeImageList gives a reason exactly when it refuses");
+      for (const DecodedPicture& image : images) CheckDecoded(true, image, {}, "an image of a list is whole");
+    }
   } catch (const std::exception& e) {
     FuzzUnexpected("the icon reader", e.what());
   }
