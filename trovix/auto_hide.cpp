@@ -148,17 +148,18 @@ void TTrovebar::WMDestroy(TMessage&) {
 
 void TTrovebar::SetAutoHide(bool value) {
   if (value == FAutoHide) return;
-  // While its form is read the stored value only takes its place: no bar slides or switches
-  // before the form stands.
+  // Sent, not posted: when the loop ends every other collector has switched already. While the
+  // form is read this reaches the collectors read before this one, whose windows are made for it.
+  for (int i = 0; FForm && i < FForm->ComponentCount(); ++i) {
+    if (auto* bar = dynamic_cast<TTrovebar*>(FForm->Components(i)))
+      SendMessageA(bar->Handle(), CM_AUTOHIDE, value ? 1 : 0, reinterpret_cast<LPARAM>(this));
+  }
+  // This bar itself does not slide while its form is read: it takes its place once the form
+  // stands (the poll docks it).
   if (InState(csLoading)) {
     FAutoHide = value;
     if (!value) FHidden = false;
     return;
-  }
-  // Sent, not posted: when the loop ends every other collector has switched already.
-  for (int i = 0; FForm && i < FForm->ComponentCount(); ++i) {
-    if (auto* bar = dynamic_cast<TTrovebar*>(FForm->Components(i)))
-      SendMessageA(bar->Handle(), CM_AUTOHIDE, value ? 1 : 0, reinterpret_cast<LPARAM>(this));
   }
   // Turning auto-hide on moves nothing now: the poll retracts this bar once it is not in use.
   if (!value) ShowBar();
