@@ -39,6 +39,7 @@ const TClassInfo& TTrovebar::StaticClass() {
   static const TClassInfo info = [] {
     TClassInfo c{"TTrovebar", &TCustomControl::StaticClass(), {}, {}};
     c.Create = [](TComponent* owner) -> TComponent* { return new TTrovebar(owner); };
+    c.ModelledWhole = true;
 
     TPropertyInfo version =
         StringProperty<TTrovebar>("VersionInfo", &TTrovebar::VersionInfo, &TTrovebar::SetVersionInfo);

@@ -22,6 +22,10 @@ struct TClassInfo {
   // Constructs a component of this class with the given owner; empty for classes that cannot be
   // made by name (abstract ones, non-components).
   std::function<TComponent*(TComponent* owner)> Create;
+  // Whether the class models everything its objects store (the package's own classes do): such a
+  // component is written by its stored defaults alone, as the IDE writes it, whatever its stream
+  // held. Any other keeps what its stream held and leaves out what has not changed since.
+  bool ModelledWhole = false;
 
   bool InheritsFrom(const TClassInfo& other) const;
   // Whether this class or one of its ancestors is named name, compared exactly.

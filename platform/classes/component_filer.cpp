@@ -600,6 +600,8 @@ class TComponentWriter final : public TWriter {
     FDeclared.Items.clear();
     c.DefineProperties(*this);
     DeclaredList defined = std::move(FDeclared);
+    bool whole = false;
+    for (const TClassInfo* cls = &c.ClassType(); cls && !whole; cls = cls->Parent) whole = cls->ModelledWhole;
     std::vector<std::string> written;
     if (state) {
       for (const TStreamedEntry& e : state->Entries) {
@@ -622,6 +624,12 @@ class TComponentWriter final : public TWriter {
         written.push_back(e.Name);
         if (info->Kind == TPropKind::Class) continue;
         TFormValue now = PropertyValue(*info, *target);
+        if (whole) {
+          if (!info->Stored(*target)) continue;
+          if (SameValue(e.Value, now)) WriteProperty(e.Name, e.Value);
+          else WriteCurrent(e.Name, std::move(now));
+          continue;
+        }
         const TFormValue* before = BaselineOf(state, e.Name);
         if ((before && SameValue(*before, now)) || SameValue(e.Value, now)) {
           WriteProperty(e.Name, e.Value);
@@ -631,7 +639,7 @@ class TComponentWriter final : public TWriter {
         WriteCurrent(e.Name, std::move(now));
       }
     }
-    WriteStored(c, "", written, state, 0);
+    WriteStored(c, "", written, whole ? nullptr : state, 0);
     for (Declared& d : defined.Items)
       if (!d.Done && d.HasData && d.Write) WriteCurrent(d.Name, ValueOf(d));
     FDriver.WritePropertiesEnd();

@@ -177,3 +177,48 @@ TEST_F(CollectorFormFileTest, StoredSideAndAutoHideMoveNothingWhileTheFormIsRead
   EXPECT_FALSE(bar->Hidden());
   EXPECT_EQ(WindowSystem::Current().UpdateWindowCount(), updatesBefore);
 }
+
+// AutoHide read from the file reaches every collector read before, as setting it does: the first
+// collector shows with auto-hide off. Each collector still gets exactly one first pass.
+TEST_F(CollectorFormFileTest, StoredAutoHideSwitchesTheCollectorsReadBefore) {
+  std::string text = FormWith(
+      "  object Trovebar1: TTrovebar\r\n  end\r\n"
+      "  object Trovebar2: TTrovebar\r\n    AttachSide = asLeft\r\n    AutoHide = False\r\n  end\r\n"
+      "  object Table1: TTable\r\n    Left = 40\r\n    Top = 80\r\n  end\r\n");
+  TComponent& root = Open(text);
+  TTrovebar* first = Bar(root, "Trovebar1");
+  TTrovebar* second = Bar(root, "Trovebar2");
+  EXPECT_FALSE(first->AutoHide());
+  EXPECT_FALSE(first->Hidden());
+  EXPECT_FALSE(second->AutoHide());
+  const HWND windows[] = {first->Handle(), second->Handle()};
+  Session->Wait(250);  // the first passes and a poll tick
+  EXPECT_EQ(first->Handle(), windows[0]) << "the window made while reading stays";
+  EXPECT_EQ(second->Handle(), windows[1]);
+  for (TTrovebar* bar : {first, second}) EXPECT_FALSE(WindowSystem::Current().HasTimer(bar->Handle(), 2));
+  EXPECT_EQ(Records(*first), (std::vector<std::string>{"Table1/Table1/TTable"}));
+  EXPECT_TRUE(Records(*second).empty());
+  EXPECT_FALSE(first->Hidden()) << "auto-hide off: the poll leaves it shown";
+}
+
+// The package's collector is modelled whole: it is written by its stored defaults, whatever the
+// file held. ButtonHeight's stored default is 27 while construction gives 28: a form saved with
+// 27 has no ButtonHeight line, comes back with 28, and is then saved with ButtonHeight = 28. A
+// value the file held at its default is left out. So a form holding a collector is not written
+// back as the file had it: besides ButtonHeight, its Loaded moves the bar to its retracted place.
+TEST_F(CollectorFormFileTest, CollectorIsWrittenByItsStoredDefaultsWhateverTheFileHeld) {
+  const std::string file = FormWith(
+      "  object Trovebar1: TTrovebar\r\n    Left = 0\r\n    Top = 0\r\n    Width = 400\r\n    Height = 55\r\n"
+      "    ButtonWidth = 130\r\n    ButtonHeight = 27\r\n  end\r\n");
+  TComponent& root = Open(file);
+  EXPECT_EQ(Bar(root, "Trovebar1")->ButtonHeight(), 27);
+  const std::string saved = SaveFormBytes(root, TFormFormat::Text);
+  EXPECT_NE(saved.find("    Top = -52\r\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("ButtonHeight"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("ButtonWidth"), std::string::npos) << saved;
+  Session->Close(&root);
+  TComponent& again = Open(saved);
+  EXPECT_EQ(Bar(again, "Trovebar1")->ButtonHeight(), 28);
+  const std::string resaved = SaveFormBytes(again, TFormFormat::Text);
+  EXPECT_NE(resaved.find("    Height = 55\r\n    ButtonHeight = 28\r\n"), std::string::npos) << resaved;
+}
