@@ -12,6 +12,7 @@
 #include "platform/classes/binary_form_reader.h"
 #include "platform/classes/binary_form_writer.h"
 #include "platform/classes/form_convert.h"
+#include "tests/corpus_files.h"
 
 namespace {
 
@@ -22,18 +23,6 @@ std::string Slurp(const fs::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::vector<fs::path> FormFilesUnder(const fs::path& folder) {
-  std::vector<fs::path> files;
-  if (!fs::is_directory(folder)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    std::string ext = entry.path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (entry.is_regular_file() && (ext == ".dfm" || ext == ".lfm")) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 // .lfm files keep their strings in UTF-8; read them so, and .dfm files in the default code page.
@@ -65,19 +54,18 @@ void CheckRoundTrips(const fs::path& path, TFormConvertOptions options) {
 }
 
 TEST(FormCorpus, EveryRealFileRoundTrips) {
-  fs::path corpus = TROVIX_CORPUS_DIR;
-  std::vector<fs::path> files = FormFilesUnder(corpus);
-  if (files.empty()) GTEST_SKIP() << "no form files in " << corpus << "; the corpus folder is absent";
+  TROVIX_CORPUS_FILES(files);
   // Any file survives any code page: bytes a code page does not define are kept as they are.
   for (const fs::path& file : files) {
     CheckRoundTrips(file, OptionsFor(file));
     CheckRoundTrips(file, TFormConvertOptions{TCodePage::Windows1251});
     CheckRoundTrips(file, TFormConvertOptions{TCodePage::GBK});
   }
+  corpus::Report(files.size());
 }
 
 TEST(FormCorpus, ShippedExamplesRoundTrip) {
-  std::vector<fs::path> files = FormFilesUnder(fs::path(TROVIX_SOURCE_DIR) / "examples" / "forms");
+  std::vector<fs::path> files = corpus::FormFilesUnder(fs::path(TROVIX_SOURCE_DIR) / "examples" / "forms");
   ASSERT_FALSE(files.empty()) << "examples/forms holds no form files";
   for (const fs::path& file : files) CheckRoundTrips(file, {});
 }

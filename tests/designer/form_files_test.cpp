@@ -11,6 +11,7 @@
 #include "platform/designer/form_files.h"
 #include "session_fixture.h"
 #include "tests/classes/form_test_helpers.h"
+#include "tests/corpus_files.h"
 
 namespace {
 std::string ReadAll(const std::filesystem::path& path) {
@@ -156,19 +157,16 @@ TEST_F(FormFilesTest, NamesMayHoldUnicodeLetters) {
 // Every real form file of the corpus survives opening and saving unchanged: a binary one byte for
 // byte, a text one as the same binary after conversion.
 TEST_F(FormFilesTest, CorpusFilesSurviveOpeningAndSaving) {
-  std::filesystem::path corpus = TROVIX_CORPUS_DIR;
-  if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  TROVIX_CORPUS_FILES(paths);
   FormFileOptions options;
   options.UnknownClassesAsStandIns = true;
   int files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
-    auto ext = entry.path().extension().string();
-    if (ext != ".dfm" && ext != ".lfm") continue;
-    std::string bytes = ReadAll(entry.path());
-    SCOPED_TRACE(entry.path().string());
+  for (const std::filesystem::path& path : paths) {
+    std::string bytes = ReadAll(path);
+    SCOPED_TRACE(path.string());
     TComponent* root = nullptr;
     try {
-      root = &OpenFormBytes(*Session, bytes, options, entry.path().string());
+      root = &OpenFormBytes(*Session, bytes, options, path.string());
     } catch (const Exception& e) {
       ADD_FAILURE() << e.Message();
       continue;
@@ -186,7 +184,8 @@ TEST_F(FormFilesTest, CorpusFilesSurviveOpeningAndSaving) {
     }
     Session->Close(root);
   }
-  EXPECT_GT(files, 0);
+  EXPECT_EQ(files, static_cast<int>(paths.size()));
+  corpus::Report(paths.size());
 }
 
 // A frame's component inside an inherited form may bear a name the form itself has: it belongs to
