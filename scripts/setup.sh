@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libcairo2-dev libfontconfig1-dev fonts-dejavu-core fonts-wqy-microhei libpng-dev
           libjpeg62-turbo-dev libgif-dev libcli11-dev nlohmann-json3-dev
-          clang-14 libclang-rt-14-dev clang-format-14)
+          clang-14 libclang-rt-14-dev clang-format-14 fp-compiler fp-units-rtl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
