@@ -15,6 +15,7 @@
 #include "platform/system/input_file.h"
 #include "platform/system/output_file.h"
 #include "tests/system/file_size_limit.h"
+#include "tests/tool/temp_folder.h"
 #include "tools/trovix/commands.h"
 #include "tools/trovix/form_files.h"
 #include "tools/trovix/session_runner.h"
@@ -23,16 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ToolTest : public ::testing::Test {
+class ToolTest : public TempFolderTest {
  protected:
-  void SetUp() override {
-    Dir = fs::temp_directory_path() / ("trovix-tool-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-
   // Runs the script in a fresh runner; the transcript and errors are kept.
   int Run(const std::string& script, const std::string& name = "test.trs") {
     Transcript.str({});
@@ -65,7 +58,6 @@ class ToolTest : public ::testing::Test {
     return names;
   }
 
-  fs::path Dir;
   std::ostringstream Transcript;
   std::ostringstream Errors;
 };

@@ -27,6 +27,8 @@ struct CommandLine {
   bool OpenText = false, OpenBinary = false;
   ConvertOptions Convert;
   bool ConvertText = false, ConvertBinary = false;
+  TreeOptions Tree;
+  DiffOptions Diff;
   std::string HelpTopic;
 
   CLI::App* DemoCommand = nullptr;
@@ -34,6 +36,8 @@ struct CommandLine {
   CLI::App* OpenCommand = nullptr;
   CLI::App* ConvertCommand = nullptr;
   CLI::App* PackageCommand = nullptr;
+  CLI::App* TreeCommand = nullptr;
+  CLI::App* DiffCommand = nullptr;
   CLI::App* HelpCommand = nullptr;
 
   CommandLine() {
@@ -64,8 +68,9 @@ struct CommandLine {
         "milliseconds): script, state, expect (a failed one), stand-ins, message, error, input, exception,\n"
         "popup and verb events (docs/transcript.md).");
 
-    OpenCommand = App.add_subcommand(
-        "open", "Open a form file, let its collectors run their first pass and one poll tick, then render and/or save");
+    OpenCommand = App.add_subcommand("open",
+                                     "Open a form file, let its collectors run their first pass and one poll tick, "
+                                     "then render and/or save; with neither, print a summary of the form");
     OpenCommand->add_option("formfile", Open.FormFile, "The form file (text or binary)")->required();
     OpenCommand->add_option("--render", Open.RenderFile, "Write a PNG of the designer's view");
     OpenCommand->add_option("--save", Open.SaveFile, "Save the form");
@@ -76,11 +81,12 @@ struct CommandLine {
                             std::string("Code page of the file's 8-bit strings: ") + kCodePages);
     OpenCommand->add_flag("--stand-ins", Open.StandIns,
                           "Load classes that are neither registered nor standard as stand-ins instead of failing");
+    OpenCommand->add_flag("--json", Open.Json, "Print the summary as JSON");
 
     ConvertCommand = App.add_subcommand(
         "convert", "Convert a form file between the text and the binary format (by default to the other one)");
     ConvertCommand->add_option("in", Convert.In, "The form file to read")->required();
-    ConvertCommand->add_option("out", Convert.Out, "The form file to write")->required();
+    ConvertCommand->add_option("out", Convert.Out, "The form file to write; - or none: standard output");
     CLI::Option* convertText = ConvertCommand->add_flag("--text", ConvertText, "Write text");
     ConvertCommand->add_flag("--binary", ConvertBinary, "Write binary")->excludes(convertText);
     ConvertCommand->add_option("--code-page", Convert.CodePage,
@@ -88,6 +94,20 @@ struct CommandLine {
 
     PackageCommand = App.add_subcommand(
         "package", "Show the package's description, requirements, units and registered components, from its resources");
+
+    TreeCommand = App.add_subcommand(
+        "tree", "Print the component tree of a form file, indented by parent, with positions and collectors' records");
+    TreeCommand->add_option("formfile", Tree.FormFile, "The form file (text or binary)")->required();
+    TreeCommand->add_flag("--json", Tree.Json, "Print the tree as JSON");
+    TreeCommand->add_option("--code-page", Tree.CodePage, std::string("Code page of 8-bit strings: ") + kCodePages);
+
+    DiffCommand = App.add_subcommand(
+        "diff", "Compare two form files of either format by structure (exit 0 equal, 1 different, 2 error)");
+    DiffCommand->add_option("a", Diff.A, "The first form file")->required();
+    DiffCommand->add_option("b", Diff.B, "The second form file")->required();
+    DiffCommand->add_flag("--json", Diff.Json, "Print the differences as a JSON list");
+    DiffCommand->add_flag("--exact", Diff.Exact, "Values of other types differ even when they mean the same");
+    DiffCommand->add_option("--code-page", Diff.CodePage, std::string("Code page of 8-bit strings: ") + kCodePages);
 
     HelpCommand = App.add_subcommand("help", "Show the help of trovix, of one of its commands or of a script command");
     HelpCommand->add_option("command", HelpTopic, "A command of trovix, or of session scripts");
@@ -229,6 +249,8 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     return ConvertCommand(line.Convert, out, err);
   }
   if (*line.PackageCommand) return PackageCommand(out, err);
+  if (*line.TreeCommand) return TreeCommand(line.Tree, out, err);
+  if (*line.DiffCommand) return DiffCommand(line.Diff, out, err);
   if (*line.HelpCommand) return Help(line, out, err);
   return ExitUsage;
 }

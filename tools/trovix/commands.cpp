@@ -14,7 +14,10 @@
 #include "platform/system/output_file.h"
 #include "registration/package_glue.h"
 #include "render/form_renderer.h"
+#include "tools/trovix/form_diff.h"
 #include "tools/trovix/form_files.h"
+#include "tools/trovix/form_summary.h"
+#include "tools/trovix/form_tree.h"
 #include "tools/trovix/script.h"
 #include "tools/trovix/session_runner.h"
 #include "trovix/trovebar.h"
@@ -182,8 +185,10 @@ int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err
     err << e.what() << '\n';
     return ExitUsage;
   }
-  SessionRunner runner(out, err, runnerOptions);
-  int code = runner.OpenData(bytes, options.FormFile, options.Runtime, options.StandIns);
+  // Events go with the messages: standard output is the summary's.
+  SessionRunner runner(err, err, runnerOptions);
+  std::vector<UnknownClass> stoodIn;
+  int code = runner.OpenData(bytes, options.FormFile, options.Runtime, options.StandIns, &stoodIn);
   if (code != ExitDone) return code;
   // The first pass comes 1 ms after a collector's window exists, the first poll at 200 ms.
   runner.Wait(200);
@@ -196,6 +201,12 @@ int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err
   } catch (const std::exception& e) {
     err << e.what() << '\n';
     return ExitFailed;
+  }
+  if (options.RenderFile.empty() && options.SaveFile.empty()) {
+    Json summary = FormSummary(*runner.CurrentRoot(), stoodIn);
+    out << (options.Json ? JsonLine(summary) + "\n" : FormSummaryText(summary));
+  } else if (!stoodIn.empty()) {
+    err << options.FormFile << ": warning: " << StandInsWarning(stoodIn) << '\n';
   }
   return runner.ExitCode();
 }
@@ -221,6 +232,10 @@ int ConvertCommand(const ConvertOptions& options, std::ostream& out, std::ostrea
       result = FormBinaryToText(from == TFormFormat::Text ? FormTextToBinary(bytes, convert) : bytes, convert);
     else if (from == TFormFormat::Binary) result = FormBinaryToBinary(bytes, convert);
     else result = FormTextToBinary(bytes, convert);
+    if (options.Out == "-") {
+      out << result;
+      return ExitDone;
+    }
     WriteOutputFile(options.Out, result);
     out << options.In << " -> " << options.Out << " (" << (toText ? "text" : "binary") << ")\n";
     return ExitDone;
@@ -231,9 +246,53 @@ int ConvertCommand(const ConvertOptions& options, std::ostream& out, std::ostrea
     err << e.what() << '\n';
     return ExitFailed;
   } catch (const std::exception& e) {
-    err << options.In << ": " << e.what() << '\n';
+    err << MessageAbout(options.In, e.what()) << '\n';
     return ExitFailed;
   }
+}
+
+namespace {
+
+TFormObject ReadFormTree(const std::string& path, int codePage) {
+  TFormConvertOptions convert;
+  convert.CodePage = CodePageFor(path, CodePageOption(codePage));
+  return ReadFormFile(ReadInputFile(path), convert);
+}
+
+}  // namespace
+
+int TreeCommand(const TreeOptions& options, std::ostream& out, std::ostream& err) {
+  try {
+    TFormObject root = ReadFormTree(options.FormFile, options.CodePage);
+    out << (options.Json ? JsonLine(FormTreeJson(root)) + "\n" : FormTreeText(root));
+    return ExitDone;
+  } catch (const std::exception& e) {
+    err << MessageAbout(options.FormFile, e.what()) << '\n';
+    return ExitFailed;
+  }
+}
+
+int DiffCommand(const DiffOptions& options, std::ostream& out, std::ostream& err) {
+  TFormObject a, b;
+  for (auto [path, tree] : {std::pair{&options.A, &a}, std::pair{&options.B, &b}}) {
+    try {
+      *tree = ReadFormTree(*path, options.CodePage);
+    } catch (const std::exception& e) {
+      err << MessageAbout(*path, e.what()) << '\n';
+      return ExitUsage;
+    }
+  }
+  FormDiffOptions diffOptions;
+  diffOptions.Exact = options.Exact;
+  std::vector<FormDifference> differences = DiffForms(a, b, diffOptions);
+  if (options.Json) {
+    Json list = Json::array();
+    for (const FormDifference& d : differences) list.push_back(DifferenceJson(d));
+    out << JsonLine(list) << '\n';
+  } else {
+    for (const FormDifference& d : differences) out << DifferenceLine(d) << '\n';
+  }
+  return differences.empty() ? ExitDone : ExitFailed;
 }
 
 int PackageCommand(std::ostream& out, std::ostream& err) {

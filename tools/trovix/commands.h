@@ -28,19 +28,38 @@ struct OpenOptions {
   std::optional<bool> SaveText;  // --text / --binary; default text
   bool Runtime = false;
   bool StandIns = false;
-  int CodePage = 0;  // 0: by the file's name (CodePageFor)
+  int CodePage = 0;   // 0: by the file's name (CodePageFor)
+  bool Json = false;  // the summary as JSON
 };
+// With neither a picture nor a save asked for, prints a summary of the form.
 int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err);
 
 struct ConvertOptions {
   std::string In;
-  std::string Out;
+  std::string Out = "-";       // "-": standard output
   std::optional<bool> ToText;  // default: the other format
   int CodePage = 0;            // 0: by the files' names, UTF-8 when either is a .lfm
 };
 int ConvertCommand(const ConvertOptions& options, std::ostream& out, std::ostream& err);
 
 int PackageCommand(std::ostream& out, std::ostream& err);
+
+struct TreeOptions {
+  std::string FormFile;
+  bool Json = false;
+  int CodePage = 0;  // 0: by the file's name (CodePageFor)
+};
+// The component tree of a form file, read as it stands (no class needs to be known).
+int TreeCommand(const TreeOptions& options, std::ostream& out, std::ostream& err);
+
+struct DiffOptions {
+  std::string A, B;
+  bool Json = false;
+  bool Exact = false;  // value types count too
+  int CodePage = 0;    // 0: by each file's name (CodePageFor)
+};
+// The structural differences of two form files: 0 equal, 1 different, 2 a file cannot be read.
+int DiffCommand(const DiffOptions& options, std::ostream& out, std::ostream& err);
 
 // The shipped example form, built into the tool.
 std::string ExampleFormText();

@@ -1,22 +1,33 @@
 #include "tools/trovix/form_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 #include "platform/classes/class_info.h"
 #include "platform/classes/exceptions.h"
 #include "platform/classes/form_convert.h"
-#include "platform/designer/catalogue.h"
 #include "platform/designer/form_files.h"
 
 namespace {
 
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The classes stood in for so far: once made, a stand-in class is registered, and FindClass finds
+// it for the next file.
+std::set<std::string>& StoodIn() {
+  static std::set<std::string> names;
+  return names;
+}
+
 void CollectUnknown(const TFormObject& object, std::vector<UnknownClass>& classes) {
   for (const TFormObject& child : object.Children) {
-    const TClassInfo* cls = FindClass(child.ClassName);
-    // A stand-in made for an earlier file is registered by now, but still stands in.
-    if (!cls || (IsStandInClass(*cls) && !CatalogueClass(child.ClassName))) {
+    if (!FindClass(child.ClassName) || StoodIn().contains(LowerCase(child.ClassName))) {
       auto it = std::find_if(classes.begin(), classes.end(),
                              [&](const UnknownClass& u) { return SameText(u.ClassName, child.ClassName); });
       if (it == classes.end()) it = classes.insert(classes.end(), UnknownClass{child.ClassName, {}});
@@ -44,6 +55,13 @@ std::string DescribeUnknownClasses(const std::vector<UnknownClass>& classes) {
   return text;
 }
 
+namespace {
+std::string UnknownClassesMessage(const std::string& sourceName, const std::vector<UnknownClass>& unknown) {
+  return sourceName + ": classes neither registered nor standard: " + DescribeUnknownClasses(unknown) +
+         " (the stand-ins option loads them as stand-ins)";
+}
+}  // namespace
+
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
                          bool standIns, TCodePage codePage, std::vector<UnknownClass>* standInsUsed) {
   FormFileOptions options;
@@ -53,17 +71,25 @@ TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const
   TFormConvertOptions convert;
   convert.CodePage = codePage;
   try {
-    if (standIns && standInsUsed) *standInsUsed = UnknownClasses(ReadFormFile(bytes, convert));
-    return &OpenFormBytes(session, bytes, options, sourceName);
+    std::vector<UnknownClass> unknown;
+    if (standIns || !StoodIn().empty()) unknown = UnknownClasses(ReadFormFile(bytes, convert));
+    // A class stood in for before is registered now; without the option it still fails the open.
+    if (!standIns && !unknown.empty()) throw EClassNotFound(UnknownClassesMessage(sourceName, unknown));
+    TComponent* root = &OpenFormBytes(session, bytes, options, sourceName);
+    for (const UnknownClass& u : unknown) StoodIn().insert(LowerCase(u.ClassName));
+    if (standInsUsed) *standInsUsed = std::move(unknown);
+    return root;
   } catch (const EClassNotFound&) {
     // The filer stops at the first; the user wants them all at once.
-    throw EClassNotFound(sourceName + ": classes neither registered nor standard: " +
-                         DescribeUnknownClasses(UnknownClasses(ReadFormFile(bytes, convert))) +
-                         " (the stand-ins option loads them as stand-ins)");
+    throw EClassNotFound(UnknownClassesMessage(sourceName, UnknownClasses(ReadFormFile(bytes, convert))));
   } catch (const Exception& e) {
     if (e.Message().find(sourceName) != std::string::npos) throw;
-    throw EReadError(sourceName + ": " + e.Message());
+    throw EReadError(MessageAbout(sourceName, e.Message()));
   }
+}
+
+std::string MessageAbout(const std::string& file, const std::string& message) {
+  return message.find(file) != std::string::npos ? message : file + ": " + message;
 }
 
 void SaveFormToFile(TComponent& root, const std::string& path, bool text, TCodePage codePage) {

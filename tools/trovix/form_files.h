@@ -41,3 +41,7 @@ std::optional<TCodePage> CodePageOption(int number);
 // The code page a form file is read and written in: the one chosen, else UTF-8 for a Lazarus form
 // file (.lfm), which is UTF-8 by definition, and Windows-1252 for any other.
 TCodePage CodePageFor(const std::string& path, std::optional<TCodePage> chosen);
+
+// The message about a file with the file named once: as it is when it names the file already,
+// else after "FILE: ".
+std::string MessageAbout(const std::string& file, const std::string& message);

@@ -349,11 +349,12 @@ int SessionRunner::RunLine(std::string_view text, const std::string& file, int n
   return FExitCode;
 }
 
-int SessionRunner::OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns) {
+int SessionRunner::OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns,
+                            std::vector<UnknownClass>* stoodIn) {
   if (!Started(file)) return FExitCode;
   try {
     const TCodePage codePage = CodePageFor(file, FOptions.CodePage);
-    TComponent* root = OpenFormData(*FSession, bytes, file, runtime, standIns, codePage);
+    TComponent* root = OpenFormData(*FSession, bytes, file, runtime, standIns, codePage, stoodIn);
     FReadCodePages[root] = codePage;
     MakeCurrent(root);
     FSession->Idle();

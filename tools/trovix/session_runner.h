@@ -21,6 +21,7 @@
 #include "platform/classes/code_pages.h"
 #include "platform/system/output_file.h"
 #include "platform/system/win_types.h"
+#include "tools/trovix/form_files.h"
 #include "tools/trovix/form_state.h"
 #include "tools/trovix/script.h"
 
@@ -85,7 +86,9 @@ class SessionRunner {
   // Starts a new script: its event opens it in the transcript, and what follows belongs to it.
   void BeginScript(const std::string& file);
   // Opens form-file bytes as the `open` command opens a file; file names it in messages.
-  int OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns = false);
+  // stoodIn, when given, receives the classes stood in for.
+  int OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns = false,
+               std::vector<UnknownClass>* stoodIn = nullptr);
   int ExitCode() const { return FExitCode; }
   // True when a command was refused for opening one of the run's own outputs: the caller then
   // leaves that output unwritten, so that the file stays as it was.
