@@ -41,7 +41,7 @@ check() {
 check demo "$tool" demo --out "$out/demo"
 for script in "$root"/examples/*.trs; do
   name=$(basename "$script" .trs)
-  check "run-$name" "$tool" run "$script" --transcript "$out/$name.jsonl"
+  check "run-$name" "$tool" run "$script" --transcript "$out/$name.jsonl" --out "$out/$name"
 done
 check open-render "$tool" open "$root/examples/orders.dfm" --render "$out/orders.png" --save "$out/orders.dfm"
 check convert "$tool" convert "$root/examples/orders.dfm" "$out/orders.bin" --binary

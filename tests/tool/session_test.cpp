@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -66,8 +67,9 @@ std::string Example(const std::string& name) {
   return ReadInputFile(std::string(TROVIX_SOURCE_DIR) + "/examples/" + name);
 }
 
-// Each shipped example checks itself with expect lines; here the run must pass them all, and the
-// transcript must show the events that make the example's point.
+// Each shipped example checks itself with expect lines. Run as a user runs it, from another
+// folder and told where to write, it passes them all and writes nothing anywhere else; the
+// transcript shows the events that make the example's point.
 TEST_F(ToolTest, ShippedExamplesPassTheirExpectations) {
   struct Case {
     const char* Script;
@@ -83,12 +85,31 @@ TEST_F(ToolTest, ShippedExamplesPassTheirExpectations) {
         R"({"event":"message","text":"Title: Timer1\rName:  Timer1\rClass: TTimer\rInherited Class: TComponent"})"}},
       {"tabs.trs", {}},
       {"save_reopen.trs", {}},
+      {"catalog.trs",
+       {R"({"event":"stand-ins","line":7,"classes":[{"class":"TPriceChart","objects":["chtPrices"]}]})"}},
   };
+  const fs::path examples = fs::path(TROVIX_SOURCE_DIR) / "examples";
+  auto files = [](const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> shipped = files(examples);
   for (const Case& c : cases) {
-    EXPECT_EQ(Run(Example(c.Script), c.Script), ExitDone) << c.Script << "\n" << Errors.str();
+    RunOptions options;
+    options.Scripts = {(examples / c.Script).string()};
+    options.OutDirectory = (Dir / "out").string();
+    std::istringstream in;
+    Transcript.str({});
+    Errors.str({});
+    EXPECT_EQ(RunCommand(options, in, Transcript, Errors), ExitDone) << c.Script << "\n" << Errors.str();
     EXPECT_EQ(Errors.str(), "") << c.Script;
     for (const std::string& line : c.Lines) EXPECT_TRUE(HasEvent(line)) << c.Script << " lacks " << line;
   }
+  EXPECT_EQ(files(examples), shipped);
+  EXPECT_TRUE(fs::exists(Dir / "out" / "orders-saved.bin"));
+  EXPECT_TRUE(fs::exists(Dir / "out" / "catalog_main.png"));
 }
 
 TEST_F(ToolTest, PopupEventListsItemsWithTagsAndSubItems) {
@@ -462,7 +483,7 @@ TEST_F(ToolTest, FailedWritesAndUnreadableInputsEndWithTheReason) {
   auto run = [&](std::vector<std::string> scripts, std::string transcript, std::string frames) {
     return [=](std::ostream& out, std::ostream& err) {
       std::istringstream in;
-      return RunCommand(RunOptions{scripts, transcript, frames}, in, out, err);
+      return RunCommand(RunOptions{scripts, transcript, frames, ""}, in, out, err);
     };
   };
   auto script_ = [&](const std::string& text) {
@@ -525,7 +546,7 @@ TEST_F(ToolTest, AnOutputIsNeverOneOfTheInputs) {
   auto run = [&](std::string transcript) {
     return [=](std::ostream& out, std::ostream& err) {
       std::istringstream in;
-      return RunCommand(RunOptions{{script}, transcript, ""}, in, out, err);
+      return RunCommand(RunOptions{{script}, transcript, "", ""}, in, out, err);
     };
   };
   const Case cases[] = {

@@ -10,6 +10,7 @@
 #include "tools/trovix/commands.h"
 #include "tools/trovix/help.h"
 #include "tools/trovix/session_runner.h"
+#include "tools/trovix/shell_docs.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ struct CommandLine {
   TreeOptions Tree;
   DiffOptions Diff;
   std::string HelpTopic;
+  std::string Shell;
 
   CLI::App* DemoCommand = nullptr;
   CLI::App* RunCommand = nullptr;
@@ -39,6 +41,8 @@ struct CommandLine {
   CLI::App* TreeCommand = nullptr;
   CLI::App* DiffCommand = nullptr;
   CLI::App* HelpCommand = nullptr;
+  CLI::App* CompletionCommand = nullptr;
+  CLI::App* ManualCommand = nullptr;
 
   CommandLine() {
     App.set_version_flag("--version", "trovix 2.1");
@@ -48,15 +52,24 @@ struct CommandLine {
         App.add_subcommand("demo",
                            "Open the built-in example form, drop a collector, let it collect and retract, slide it in, "
                            "and write the saved form, a picture and the transcript");
-    DemoCommand->add_option("--out", Demo.OutDirectory, "Where the files go")->capture_default_str();
-    DemoCommand->add_option("--frames", Demo.FramesDirectory, "Also write every repaint of a slide as a numbered PNG");
+    DemoCommand->add_option("--out", Demo.OutDirectory, "Where the files go")->capture_default_str()->type_name("DIR");
+    DemoCommand->add_option("--frames", Demo.FramesDirectory, "Also write every repaint of a slide as a numbered PNG")
+        ->type_name("DIR");
 
     RunCommand =
         App.add_subcommand("run", "Run design-session scripts, each in a fresh designer (- reads standard input)");
-    RunCommand->add_option("scripts", Run.Scripts, "Session scripts")->required();
-    RunCommand->add_option("--transcript", Run.TranscriptFile,
-                           "Write the JSON-lines transcript here instead of standard output");
-    RunCommand->add_option("--frames", Run.FramesDirectory, "Write every repaint of a slide as a numbered PNG");
+    RunCommand->add_option("scripts", Run.Scripts, "Session scripts")->required()->type_name("FILE");
+    RunCommand
+        ->add_option("--transcript", Run.TranscriptFile,
+                     "Write the JSON-lines transcript here instead of standard output")
+        ->type_name("FILE");
+    RunCommand->add_option("--frames", Run.FramesDirectory, "Write every repaint of a slide as a numbered PNG")
+        ->type_name("DIR");
+    RunCommand
+        ->add_option("--out", Run.OutDirectory,
+                     "Where the files the scripts save and render go (default: the current directory); a file a "
+                     "script opens is looked for there, then beside the script")
+        ->type_name("DIR");
     RunCommand->footer(
         "Session scripts: one command a line; after each, the message loop runs until nothing waits.\n"
         "'#' at the start of a word starts a comment; \"double quotes\" make one word of text (escapes \\\" \\\\ \\r "
@@ -71,46 +84,58 @@ struct CommandLine {
     OpenCommand = App.add_subcommand("open",
                                      "Open a form file, let its collectors run their first pass and one poll tick, "
                                      "then render and/or save; with neither, print a summary of the form");
-    OpenCommand->add_option("formfile", Open.FormFile, "The form file (text or binary)")->required();
-    OpenCommand->add_option("--render", Open.RenderFile, "Write a PNG of the designer's view");
-    OpenCommand->add_option("--save", Open.SaveFile, "Save the form");
+    OpenCommand->add_option("formfile", Open.FormFile, "The form file (text or binary)")->required()->type_name("FILE");
+    OpenCommand->add_option("--render", Open.RenderFile, "Write a PNG of the designer's view")->type_name("PNG");
+    OpenCommand->add_option("--save", Open.SaveFile, "Save the form")->type_name("FILE");
     CLI::Option* openText = OpenCommand->add_flag("--text", OpenText, "Save as text (the default)");
     OpenCommand->add_flag("--binary", OpenBinary, "Save as binary")->excludes(openText);
     OpenCommand->add_flag("--runtime", Open.Runtime, "Open as a running application instead of for design");
-    OpenCommand->add_option("--code-page", Open.CodePage,
-                            std::string("Code page of the file's 8-bit strings: ") + kCodePages);
+    OpenCommand
+        ->add_option("--code-page", Open.CodePage, std::string("Code page of the file's 8-bit strings: ") + kCodePages)
+        ->type_name("CODEPAGE");
     OpenCommand->add_flag("--stand-ins", Open.StandIns,
                           "Load classes that are neither registered nor standard as stand-ins instead of failing");
     OpenCommand->add_flag("--json", Open.Json, "Print the summary as JSON");
 
     ConvertCommand = App.add_subcommand(
         "convert", "Convert a form file between the text and the binary format (by default to the other one)");
-    ConvertCommand->add_option("in", Convert.In, "The form file to read")->required();
-    ConvertCommand->add_option("out", Convert.Out, "The form file to write; - or none: standard output");
+    ConvertCommand->add_option("in", Convert.In, "The form file to read")->required()->type_name("FILE");
+    ConvertCommand->add_option("out", Convert.Out, "The form file to write; - or none: standard output")
+        ->type_name("FILE");
     CLI::Option* convertText = ConvertCommand->add_flag("--text", ConvertText, "Write text");
     ConvertCommand->add_flag("--binary", ConvertBinary, "Write binary")->excludes(convertText);
-    ConvertCommand->add_option("--code-page", Convert.CodePage,
-                               std::string("Code page of 8-bit strings: ") + kCodePages);
+    ConvertCommand
+        ->add_option("--code-page", Convert.CodePage, std::string("Code page of 8-bit strings: ") + kCodePages)
+        ->type_name("CODEPAGE");
 
     PackageCommand = App.add_subcommand(
         "package", "Show the package's description, requirements, units and registered components, from its resources");
 
     TreeCommand = App.add_subcommand(
         "tree", "Print the component tree of a form file, indented by parent, with positions and collectors' records");
-    TreeCommand->add_option("formfile", Tree.FormFile, "The form file (text or binary)")->required();
+    TreeCommand->add_option("formfile", Tree.FormFile, "The form file (text or binary)")->required()->type_name("FILE");
     TreeCommand->add_flag("--json", Tree.Json, "Print the tree as JSON");
-    TreeCommand->add_option("--code-page", Tree.CodePage, std::string("Code page of 8-bit strings: ") + kCodePages);
+    TreeCommand->add_option("--code-page", Tree.CodePage, std::string("Code page of 8-bit strings: ") + kCodePages)
+        ->type_name("CODEPAGE");
 
     DiffCommand = App.add_subcommand(
         "diff", "Compare two form files of either format by structure (exit 0 equal, 1 different, 2 error)");
-    DiffCommand->add_option("a", Diff.A, "The first form file")->required();
-    DiffCommand->add_option("b", Diff.B, "The second form file")->required();
+    DiffCommand->add_option("a", Diff.A, "The first form file")->required()->type_name("FILE");
+    DiffCommand->add_option("b", Diff.B, "The second form file")->required()->type_name("FILE");
     DiffCommand->add_flag("--json", Diff.Json, "Print the differences as a JSON list");
     DiffCommand->add_flag("--exact", Diff.Exact, "Values of other types differ even when they mean the same");
-    DiffCommand->add_option("--code-page", Diff.CodePage, std::string("Code page of 8-bit strings: ") + kCodePages);
+    DiffCommand->add_option("--code-page", Diff.CodePage, std::string("Code page of 8-bit strings: ") + kCodePages)
+        ->type_name("CODEPAGE");
 
     HelpCommand = App.add_subcommand("help", "Show the help of trovix, of one of its commands or of a script command");
-    HelpCommand->add_option("command", HelpTopic, "A command of trovix, or of session scripts");
+    HelpCommand->add_option("command", HelpTopic, "A command of trovix, or of session scripts")->type_name("COMMAND");
+
+    CompletionCommand = App.add_subcommand("completion", "Print the shell completion for bash or zsh");
+    CompletionCommand->add_option("shell", Shell, "bash or zsh")
+        ->required()
+        ->type_name("SHELL")
+        ->check(CLI::IsMember({"bash", "zsh"}));
+    ManualCommand = App.add_subcommand("manpage", "Print the manual page (troff), made from the command tables");
   }
 
   const CLI::App* Subcommand(const std::string& name) const {
@@ -252,5 +277,13 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
   if (*line.TreeCommand) return TreeCommand(line.Tree, out, err);
   if (*line.DiffCommand) return DiffCommand(line.Diff, out, err);
   if (*line.HelpCommand) return Help(line, out, err);
+  if (*line.CompletionCommand) {
+    out << (line.Shell == "bash" ? BashCompletion(line.App) : ZshCompletion(line.App));
+    return ExitDone;
+  }
+  if (*line.ManualCommand) {
+    out << ManualPage(line.App);
+    return ExitDone;
+  }
   return ExitUsage;
 }

@@ -118,6 +118,14 @@ int DemoCommand(const DemoOptions& options, std::ostream& out, std::ostream& err
 }
 
 int RunCommand(const RunOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+  if (!options.OutDirectory.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.OutDirectory, ec);
+    if (ec) {
+      err << options.OutDirectory << ": cannot make the directory: " << ec.message() << '\n';
+      return ExitFailed;
+    }
+  }
   std::unique_ptr<OutputFile> file;
   std::ostream* transcript = &out;
   if (!options.TranscriptFile.empty()) {
@@ -153,6 +161,8 @@ int RunCommand(const RunOptions& options, std::istream& in, std::ostream& out, s
     runnerOptions.FramesDirectory = options.FramesDirectory;
     runnerOptions.Inputs = scripts;
     runnerOptions.Outputs = transcripts;
+    runnerOptions.WorkDirectory = options.OutDirectory;
+    if (script != "-") runnerOptions.ScriptDirectory = std::filesystem::path(script).parent_path().string();
     SessionRunner runner(*transcript, err, runnerOptions);
     worst = std::max(worst, runner.Run(text, script == "-" ? "<stdin>" : script));
     refused = refused || runner.OutputRefused();

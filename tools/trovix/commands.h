@@ -18,6 +18,9 @@ struct RunOptions {
   std::vector<std::string> Scripts;  // "-" is standard input
   std::string TranscriptFile;        // empty: out
   std::string FramesDirectory;
+  // Where the files the scripts write go (empty: the current directory); a file a script reads is
+  // looked for there, then beside the script.
+  std::string OutDirectory;
 };
 int RunCommand(const RunOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 

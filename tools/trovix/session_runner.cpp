@@ -249,10 +249,20 @@ void SessionRunner::ReportError(const std::string& file, int line, int column, c
 
 int SessionRunner::FramesWritten() const { return FFrames ? FFrames->FramesWritten() : 0; }
 
-std::string SessionRunner::PathOf(const std::string& path) const {
+std::string SessionRunner::OutputPath(const std::string& path) const {
   std::filesystem::path p(path);
   if (p.is_absolute() || FOptions.WorkDirectory.empty()) return p.string();
   return (std::filesystem::path(FOptions.WorkDirectory) / p).string();
+}
+
+std::string SessionRunner::InputPath(const std::string& path) const {
+  std::string written = OutputPath(path);
+  std::error_code ec;
+  if (std::filesystem::path(path).is_absolute() || FOptions.ScriptDirectory.empty() ||
+      std::filesystem::exists(written, ec))
+    return written;
+  std::filesystem::path beside = std::filesystem::path(FOptions.ScriptDirectory) / path;
+  return std::filesystem::exists(beside, ec) ? beside.string() : written;
 }
 
 std::span<const ScriptCommand> ScriptCommands() {
@@ -489,16 +499,16 @@ std::vector<std::string> SessionRunner::Render(const std::string& path) {
     DesignerSession* session = FSession.get();
     ModulePicture picture(*FCurrent, designer->Window(), [session](HWND w) { return session->IconOwner(w); });
     picture.PaintAll();
-    if (!picture.WritePng(PathOf(path), error)) throw std::runtime_error(error);
+    if (!picture.WritePng(OutputPath(path), error)) throw std::runtime_error(error);
     return {};
   }
   renderer->PaintAll();
-  if (!renderer->WritePng(PathOf(path), error)) throw std::runtime_error(error);
+  if (!renderer->WritePng(OutputPath(path), error)) throw std::runtime_error(error);
   return renderer->Warnings();
 }
 
 void SessionRunner::RefuseInput(const std::string& path, bool opened) const {
-  std::optional<FileIdentity> file = IdentityOf(PathOf(path));
+  std::optional<FileIdentity> file = IdentityOf(OutputPath(path));
   if (!file) return;
   if (IsOneOf(*file, FOptions.Inputs) || IsOneOf(*file, FOptions.Outputs) || (opened && IsOneOf(*file, FOpened)))
     throw std::runtime_error("cannot write " + path + ": it is one of this run's own files (" +
@@ -513,7 +523,7 @@ void SessionRunner::Save(const std::string& path, bool text) {
   TCodePage codePage = CodePageFor(path, FOptions.CodePage);
   if (auto read = FReadCodePages.find(FCurrent); read != FReadCodePages.end() && !FOptions.CodePage)
     codePage = codePage == TCodePage::UTF8 ? codePage : read->second;
-  SaveFormToFile(*FCurrent, PathOf(path), text, codePage);
+  SaveFormToFile(*FCurrent, OutputPath(path), text, codePage);
 }
 
 void SessionRunner::Wait(std::uint32_t ms) {
@@ -553,7 +563,8 @@ void SessionRunner::Open(const ScriptLine& line) {
       throw ScriptError(line.Number, w[i].Column,
                         "expected runtime or stand-ins after the file name, got " + Quote(w[i].Text));
   }
-  std::optional<FileIdentity> file = IdentityOf(PathOf(w[1].Text));
+  const std::string path = InputPath(w[1].Text);
+  std::optional<FileIdentity> file = IdentityOf(path);
   if (file && IsOneOf(*file, FOptions.Outputs)) {
     FOutputRefused = true;
     throw ScriptError(line.Number, w[1].Column,
@@ -561,7 +572,7 @@ void SessionRunner::Open(const ScriptLine& line) {
   }
   if (file) FOpened.push_back(*file);
   try {
-    std::string bytes = ReadInputFile(PathOf(w[1].Text));
+    std::string bytes = ReadInputFile(path);
     std::vector<UnknownClass> stoodIn;
     const TCodePage codePage = CodePageFor(w[1].Text, FOptions.CodePage);
     TComponent* root = OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, codePage, &stoodIn);

@@ -56,8 +56,11 @@ std::span<const ScriptCommand> ScriptCommands();
 const ScriptCommand* FindScriptCommand(std::string_view name);
 
 struct RunnerOptions {
-  // Relative paths of the script's commands are taken from here; empty: the current directory.
+  // Relative paths of the files the script writes are taken from here, and so are those it reads
+  // when the file is there; empty: the current directory.
   std::string WorkDirectory;
+  // Where a file the script reads is looked for next: the script's own folder.
+  std::string ScriptDirectory;
   // When set, every repaint during a slide is written there as a numbered PNG.
   std::string FramesDirectory;
   // The code page of the 8-bit strings of the form files the session opens and saves; when none
@@ -156,7 +159,8 @@ class SessionRunner {
   TComponent& Component(int line, const ScriptWord& name) const;
   TControl& Target(int line, const ScriptWord& target) const;
   TTrovebar& Collector(int line, const ScriptWord& name) const;
-  std::string PathOf(const std::string& path) const;
+  std::string OutputPath(const std::string& path) const;
+  std::string InputPath(const std::string& path) const;
   // Writes an event to the transcript, with the script, the line and the virtual time it came at;
   // the fields follow those.
   void Transcribe(std::string_view event, const Json& fields = Json::object());
