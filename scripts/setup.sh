@@ -7,7 +7,10 @@ cd "$(dirname "$0")/.."
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libcairo2-dev libfontconfig1-dev fonts-dejavu-core fonts-wqy-microhei libpng-dev
           libjpeg62-turbo-dev libgif-dev libcli11-dev nlohmann-json3-dev
-          clang-14 libclang-rt-14-dev clang-format-14 fp-compiler fp-units-rtl)
+          clang-14 libclang-rt-14-dev clang-format-14 fp-compiler fp-units-rtl
+          libcpp-httplib-dev chromium)
+# Node.js and npm for the browser tests; any install of them will do.
+command -v npm > /dev/null || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -23,6 +26,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "  sudo apt-get install -y ${missing[*]}" >&2
     exit 1
   fi
+fi
+
+# The browser tests' one npm package, as the lock file pins it.
+if [ ! -f tests/browser/node_modules/playwright-core/package.json ]; then
+  (cd tests/browser && npm ci --no-audit --no-fund --silent)
 fi
 
 presets=("$@")

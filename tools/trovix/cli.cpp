@@ -9,6 +9,7 @@
 
 #include "tools/trovix/commands.h"
 #include "tools/trovix/help.h"
+#include "tools/trovix/serve_command.h"
 #include "tools/trovix/session_runner.h"
 #include "tools/trovix/shell_docs.h"
 
@@ -30,6 +31,7 @@ struct CommandLine {
   bool ConvertText = false, ConvertBinary = false;
   TreeOptions Tree;
   DiffOptions Diff;
+  ServeOptions Serve;
   std::string HelpTopic;
   std::string Shell;
 
@@ -40,6 +42,7 @@ struct CommandLine {
   CLI::App* PackageCommand = nullptr;
   CLI::App* TreeCommand = nullptr;
   CLI::App* DiffCommand = nullptr;
+  CLI::App* ServeCommand = nullptr;
   CLI::App* HelpCommand = nullptr;
   CLI::App* CompletionCommand = nullptr;
   CLI::App* ManualCommand = nullptr;
@@ -126,6 +129,22 @@ struct CommandLine {
     DiffCommand->add_flag("--exact", Diff.Exact, "Values of other types differ even when they mean the same");
     DiffCommand->add_option("--code-page", Diff.CodePage, std::string("Code page of 8-bit strings: ") + kCodePages)
         ->type_name("CODEPAGE");
+    ServeCommand = App.add_subcommand(
+        "serve", "Open a form for design and serve the live designer to a browser until interrupted (Ctrl+C)");
+    ServeCommand
+        ->add_option("formfile", Serve.FormFile, "The form file (text or binary); none: a new TForm1 of 640x480")
+        ->type_name("FILE");
+    ServeCommand->add_option("--port", Serve.Port, "The port; 0 picks a free one")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    ServeCommand->add_option("--host", Serve.Host, "The address to listen on (warns unless it is the loopback one)")
+        ->capture_default_str();
+    ServeCommand->add_flag("--stand-ins", Serve.StandIns,
+                           "Load classes that are neither registered nor standard as stand-ins instead of failing");
+    ServeCommand
+        ->add_option("--code-page", Serve.CodePage, std::string("Code page of the file's 8-bit strings: ") + kCodePages)
+        ->type_name("CODEPAGE");
+    ServeCommand->footer("The page, its endpoints and its security: docs/live.md.");
 
     HelpCommand = App.add_subcommand("help", "Show the help of trovix, of one of its commands or of a script command");
     HelpCommand->add_option("command", HelpTopic, "A command of trovix, or of session scripts")->type_name("COMMAND");
@@ -276,6 +295,7 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
   if (*line.PackageCommand) return PackageCommand(out, err);
   if (*line.TreeCommand) return TreeCommand(line.Tree, out, err);
   if (*line.DiffCommand) return DiffCommand(line.Diff, out, err);
+  if (*line.ServeCommand) return ::ServeCommand(line.Serve, out, err);
   if (*line.HelpCommand) return Help(line, out, err);
   if (*line.CompletionCommand) {
     out << (line.Shell == "bash" ? BashCompletion(line.App) : ZshCompletion(line.App));

@@ -1,0 +1,86 @@
+#pragma once
+// The designer thread of the live designer: it runs the form's message loop on the real clock,
+// takes the jobs that the server's threads hand it (the page's mouse, its answers to menus and
+// dialogs, questions about the state) in the order they came, and publishes every repaint of the
+// form. Popup menus and dialogs become page elements; while one is open the loop runs on inside
+// it, as the platform's modal loops do, and the form gets no mouse.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/designer_queue.h"
+#include "server/frame_channel.h"
+#include "server/page_input.h"
+
+class FormRenderer;
+class TFormDesignerImpl;
+class TWinControl;
+
+class LiveDesigner {
+ public:
+  // The form of the designer must be a windowed form; renderer paints it. From now on the window
+  // system runs on the real clock, and the dialogs and popup menus go to the page; both are given
+  // back when the designer goes.
+  LiveDesigner(TFormDesignerImpl& designer, FormRenderer& renderer, FrameChannel& channel, DesignerQueue& queue);
+  ~LiveDesigner();
+  LiveDesigner(const LiveDesigner&) = delete;
+  LiveDesigner& operator=(const LiveDesigner&) = delete;
+
+  // Runs the loop until the queue stops.
+  void Run();
+  // Runs the loop until done() holds or the queue stops; true when done() held.
+  bool RunUntil(const std::function<bool()>& done);
+
+  // The page's mouse, at pixels of the picture.
+  void Input(const PageInput& input);
+  // Shows a modal element (a JSON object with "kind") on the page and runs the loop until the
+  // page's answer is taken: accept checks an answer and keeps what it needs, returning an error
+  // text (empty when it took the answer). False when the server stopped first.
+  bool RunModal(nlohmann::json element, std::function<std::string(const nlohmann::json&)> accept);
+  // The page's answer to the modal element with that id; an error text when there is no such
+  // element open or the answer does not fit it.
+  std::string Answer(std::uint64_t id, const nlohmann::json& answer);
+  bool InModal() const { return !FModals.empty(); }
+  // Runs a job once the one in progress has ended (what the platform posts to itself).
+  void Defer(std::function<void()> job) { FDeferred.push_back(std::move(job)); }
+
+  // Where a pixel of the picture is on the screen, and the other way round.
+  TPoint PictureToScreen(int x, int y) const;
+  TPoint ScreenToPicture(TPoint screen) const;
+  // Whether the form has changes that were not saved.
+  bool Unsaved() const;
+  // Paints the whole form and publishes what changed.
+  void Repaint();
+
+ private:
+  class Dialogs;
+  class Popups;
+  struct Modal {
+    std::uint64_t Id;
+    nlohmann::json Element;
+    std::function<std::string(const nlohmann::json&)> Accept;
+    bool Answered = false;
+  };
+  void InstallModalServices();
+  void RemoveModalServices();
+  void RunJob(const DesignerQueue::Job& job);
+  void PublishPicture();
+  void PublishModal();
+  void PublishStatus();
+
+  TFormDesignerImpl& FDesigner;
+  TWinControl& FForm;
+  FormRenderer& FRenderer;
+  FrameChannel& FChannel;
+  DesignerQueue& FQueue;
+  int FSavedModifiedCount = 0;
+  std::vector<std::unique_ptr<Modal>> FModals;  // innermost last
+  std::uint64_t FNextModalId = 1;
+  std::vector<std::function<void()>> FDeferred;
+  DesignerQueue::Clock::time_point FLastRepaint;
+};

@@ -1,0 +1,196 @@
+// The platform's dialogs and popup menus as elements of the page: each is shown there, and the
+// designer thread waits in its loop until the page answers.
+
+#include <array>
+
+#include "platform/controls/dialogs.h"
+#include "platform/controls/menus.h"
+#include "server/live_designer.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct ButtonKind {
+  TMsgDlgBtn Button;
+  const char* Caption;
+  int Result;
+};
+constexpr std::array<ButtonKind, 11> ButtonKinds{{{mbYes, "Yes", 6},
+                                                  {mbNo, "No", 7},
+                                                  {mbOK, "OK", mrOk},
+                                                  {mbCancel, "Cancel", mrCancel},
+                                                  {mbAbort, "Abort", 3},
+                                                  {mbRetry, "Retry", 4},
+                                                  {mbIgnore, "Ignore", 5},
+                                                  {mbAll, "All", 8},
+                                                  {mbNoToAll, "No to All", 9},
+                                                  {mbYesToAll, "Yes to All", 10},
+                                                  {mbHelp, "Help", 0}}};
+
+const char* TypeName(TMsgDlgType type) {
+  switch (type) {
+    case mtWarning: return "warning";
+    case mtError: return "error";
+    case mtInformation: return "information";
+    case mtConfirmation: return "confirmation";
+    case mtCustom: return "custom";
+  }
+  return "custom";
+}
+
+// Accepts {"button": one of the captions}, and keeps the caption.
+std::function<std::string(const Json&)> PickButton(const Json& captions, std::string& picked) {
+  return [&captions, &picked](const Json& answer) -> std::string {
+    auto button = answer.find("button");
+    if (button == answer.end() || !button->is_string()) return "the answer must name a \"button\"";
+    for (const Json& caption : captions)
+      if (caption == *button) {
+        picked = caption.get<std::string>();
+        return "";
+      }
+    return "the dialog has no button " + button->dump();
+  };
+}
+
+Json MenuItems(const TMenuItem& parent) {
+  Json items = Json::array();
+  for (int i = 0; i < parent.Count(); ++i) {
+    const TMenuItem& item = *parent.Items(i);
+    items.push_back({{"caption", item.Caption()},
+                     {"enabled", item.Enabled()},
+                     {"separator", item.IsLine()},
+                     {"items", MenuItems(item)}});
+  }
+  return items;
+}
+
+}  // namespace
+
+class LiveDesigner::Dialogs final : public DialogService {
+ public:
+  explicit Dialogs(LiveDesigner& designer) : FDesigner(designer) {}
+
+  // A plain message and the error box of an exception carry the application's title; the other
+  // boxes are named by their type.
+  void ShowMessage(const std::string& text) override { Alert(text, mtInformation, {mbOK}, ApplicationTitle); }
+  int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int) override {
+    return Alert(text, type, buttons, "");
+  }
+  void ShowException(const std::string&, const std::string& message) override {
+    Alert(message, mtError, {mbOK}, ApplicationTitle);
+  }
+
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override {
+    Json element = {{"kind", "input"}, {"caption", caption}, {"prompt", prompt}, {"value", value}};
+    bool ok = false;
+    std::string edited;
+    bool answered = FDesigner.RunModal(element, [&](const Json& answer) -> std::string {
+      auto button = answer.find("button");
+      if (button == answer.end() || (*button != "OK" && *button != "Cancel"))
+        return "the answer must be the \"button\" OK or Cancel";
+      if (*button == "Cancel") {
+        ok = false;
+        return "";
+      }
+      auto text = answer.find("value");
+      if (text == answer.end() || !text->is_string()) return "OK needs the text as \"value\"";
+      ok = true;
+      edited = text->get<std::string>();
+      return "";
+    });
+    if (!answered || !ok) return false;
+    value = edited;
+    return true;
+  }
+
+ private:
+  static constexpr const char* ApplicationTitle = "Trovix";
+
+  int Alert(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, const std::string& caption) {
+    Json captions = Json::array();
+    for (const ButtonKind& b : ButtonKinds)
+      if (buttons.Contains(b.Button)) captions.push_back(b.Caption);
+    if (captions.empty()) captions.push_back("OK");
+    Json element = {{"kind", "alert"}, {"type", TypeName(type)}, {"text", text}, {"buttons", captions}};
+    if (!caption.empty()) element["caption"] = caption;
+    std::string picked;
+    if (!FDesigner.RunModal(element, PickButton(element["buttons"], picked))) return mrCancel;
+    for (const ButtonKind& b : ButtonKinds)
+      if (picked == b.Caption) return b.Result;
+    return mrOk;
+  }
+
+  LiveDesigner& FDesigner;
+};
+
+class LiveDesigner::Popups final : public PopupService {
+ public:
+  explicit Popups(LiveDesigner& designer) : FDesigner(designer) {}
+
+  // The menu is modal while it is open; the item picked is clicked once the job that opened the
+  // menu has ended, as the platform hands a menu's command to the message loop.
+  void Popup(TPopupMenu& menu, int x, int y) override {
+    FOpen = &menu;
+    TPoint at = FDesigner.ScreenToPicture({x, y});
+    Json element = {{"kind", "menu"}, {"x", at.X}, {"y", at.Y}, {"items", MenuItems(*menu.Items())}};
+    std::vector<int> path;
+    bool pick = false;
+    bool answered = FDesigner.RunModal(element, [&](const Json& answer) -> std::string {
+      auto item = answer.find("item");
+      if (item == answer.end()) return "the answer must give the \"item\" (null to close the menu)";
+      if (item->is_null() || !FOpen) {
+        pick = false;
+        return "";
+      }
+      if (!item->is_array() || item->empty()) return "\"item\" must be a list of positions";
+      std::vector<int> positions;
+      const TMenuItem* at = FOpen->Items();
+      for (const Json& position : *item) {
+        if (!position.is_number_integer()) return "\"item\" must be a list of positions";
+        auto i = position.get<std::int64_t>();
+        if (i < 0 || i >= at->Count()) return "the menu has no item there";
+        at = at->Items(static_cast<int>(i));
+        if (!at->Enabled()) return "the menu item \"" + at->Caption() + "\" is disabled";
+        positions.push_back(static_cast<int>(i));
+      }
+      if (at->IsLine() || at->Count() > 0) return "the menu item \"" + at->Caption() + "\" runs no command";
+      path = positions;
+      pick = true;
+      return "";
+    });
+    if (!answered || !pick || !FOpen) {
+      FOpen = nullptr;
+      return;
+    }
+    FDesigner.Defer([this, path] {
+      TPopupMenu* menu = FOpen;
+      FOpen = nullptr;
+      if (!menu) return;
+      TMenuItem* item = menu->Items();
+      for (int i : path) {
+        if (i >= item->Count()) return;
+        item = item->Items(i);
+      }
+      item->Click();
+    });
+  }
+
+  void MenuDestroyed(TPopupMenu& menu) override {
+    if (FOpen == &menu) FOpen = nullptr;
+  }
+
+ private:
+  LiveDesigner& FDesigner;
+  TPopupMenu* FOpen = nullptr;  // open, or with its pick still to be clicked
+};
+
+void LiveDesigner::InstallModalServices() {
+  DialogService::Set(std::make_unique<Dialogs>(*this));
+  PopupService::Set(std::make_unique<Popups>(*this));
+}
+
+void LiveDesigner::RemoveModalServices() {
+  DialogService::Set(nullptr);
+  PopupService::Set(nullptr);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// trovix serve: the live designer in the browser.
+
+#include <iosfwd>
+#include <string>
+
+struct ServeOptions {
+  std::string FormFile;  // empty: a new TForm1 of 640x480
+  std::string Host = "127.0.0.1";
+  int Port = 8080;
+  bool StandIns = false;
+  int CodePage = 1252;
+};
+
+// Opens the form for design and serves it until interrupted (SIGINT or SIGTERM); the first line
+// on out is the page's address. Returns 0 once the form is closed after an interrupt.
+int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& err);
