@@ -162,3 +162,30 @@ test("the state and nothing else is served to read", async () => {
     await server.stop();
   }
 });
+
+test("the keyboard walks the menu into the Move To submenu and moves the component to the other collector", async () => {
+  const { server, page } = await open("two_collectors.dfm");
+  try {
+    const state = await slideIn(page, server);
+    const menu = await rightPress(page, state, 0);
+    await menu.waitFor();
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    const moveTo = page.getByRole("menuitem", { name: "Move To" });
+    assert.equal(await moveTo.evaluate((item) => item === document.activeElement), true, "Move To has the focus");
+    await page.keyboard.press("ArrowRight");
+    const submenu = page.getByRole("menu", { name: "Move To" });
+    await submenu.waitFor();
+    assert.deepEqual(await submenu.getByRole("menuitem").allTextContents(), ["Trovebar2"]);
+    await page.keyboard.press("Enter");
+    await until(async () => {
+      const collectors = (await server.state()).collectors;
+      const names = (name) => collectors.find((c) => c.name === name).NVCs.map((record) => record.Name);
+      return JSON.stringify([names("Trovebar1"), names("Trovebar2")]) === JSON.stringify([["Query1"], ["Table1"]]);
+    }, "Table1 to move to Trovebar2");
+    assert.equal(await page.getByRole("menu").count(), 0, "the menu closed");
+  } finally {
+    await page.close();
+    await server.stop();
+  }
+});
