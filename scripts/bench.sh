@@ -113,6 +113,10 @@ render = get("bench_form_render", "BM_RenderLargestForm")
 row("rendering the largest corpus form (with its PNG) / opening it", render.get("render_x") if render else None,
     "<= 3", lambda v: v <= 3, "x")
 
+live = get("bench_live_slide", "BM_SlideFramesReachingThePage")
+row("slide repaints reaching the live page (frames per s)", live.get("frames_per_second") if live else None,
+    ">= 30", lambda v: v >= 30)
+
 growth = get("bench_popup_growth", "BM_RightPressGrowth")
 row("heap kept per right press (popup items)", growth.get("bytes_per_press") if growth else None,
     "kept on purpose", lambda v: True, " B")
