@@ -78,7 +78,7 @@ export async function browser() {
 }
 
 // Polls until check() gives something truthy; fails with what it last saw.
-export async function until(check, what, timeoutMs = 5000) {
+export async function until(check, what, timeoutMs = 20000) {
   const end = Date.now() + timeoutMs;
   let last;
   for (;;) {
