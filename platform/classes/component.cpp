@@ -140,6 +140,7 @@ void TComponent::IndexName(TComponent* component) {
 void TComponent::UnindexName(TComponent* component) {
   if (component->FName.empty() || !FNames) return;
   FNames->Erase(component);
+  ++FNamesGivenUp;
 }
 
 TComponent* TComponent::Components(int index) const {

@@ -47,6 +47,9 @@ class TComponent : public TPersistent {
   // among an owner's components, so an index of them answers in constant time.
   TComponent* FindComponent(std::string_view name) const;
   int ComponentIndex() const;
+  // How often an owned component has given up its name (renamed, removed or destroyed): while it
+  // stays the same, every name taken before is still taken.
+  std::uint64_t NamesGivenUp() const { return FNamesGivenUp; }
 
   TComponentState ComponentState() const { return FComponentState; }
   bool InState(TComponentStateItem s) const { return FComponentState.Contains(s); }
@@ -117,6 +120,7 @@ class TComponent : public TPersistent {
   std::vector<Listener> FListeners;
   bool FListening = false;            // whether this component stands in its owner's FListeners
   std::unique_ptr<NameIndex> FNames;  // the named owned components, by name ignoring case
+  std::uint64_t FNamesGivenUp = 0;
   TComponentState FComponentState;
   std::int32_t FDesignInfo = 0;
   std::int32_t FTag = 0;

@@ -172,7 +172,7 @@ TComponent* TFormDesignerImpl::Drop(const TClassInfo& cls, const std::string& na
   }
   if (component->Owner() != FRoot) FRoot->InsertComponent(component);
   try {
-    component->SetName(name.empty() ? NextComponentName(*FRoot, component->ClassName()) : name);
+    component->SetName(name.empty() ? NextComponentName(*FRoot, component->ClassName(), &FNameHints) : name);
   } catch (...) {
     delete component;
     throw;

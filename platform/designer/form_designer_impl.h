@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/form_designer.h"
+#include "platform/designer/component_naming.h"
 #include "platform/designer/icon_windows.h"
 
 class DesignerSession;
@@ -93,6 +94,7 @@ class TFormDesignerImpl : public TFormDesigner {
   IconWindows FIcons;
   std::vector<TComponent*> FSelection;
   int FModifiedCount = 0;
+  TComponentNameHints FNameHints;
   bool FSyncPosted = false;
   bool FClosing = false;
 };

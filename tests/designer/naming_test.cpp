@@ -26,6 +26,26 @@ TEST_F(DropNaming, LowestFreeNumberPerClass) {
   EXPECT_EQ(NextComponentName(*Form, "TTrovebar"), "Trovebar1");
 }
 
+TEST_F(DropNaming, TheNextNumberIsTheLowestFreeAfterDeletesAndRenames) {
+  for (const char* expected : {"Timer1", "Timer2", "Timer3"}) EXPECT_EQ(Drop("TTimer")->Name(), expected);
+  struct Step {
+    const char* What;
+    std::function<void()> Change;
+    const char* Next;
+  };
+  const Step steps[] = {
+      {"a deleted name is free again", [&] { delete Form->FindComponent("Timer2"); }, "Timer2"},
+      {"then the numbers go on", [] {}, "Timer4"},
+      {"a renamed component frees its number", [&] { Form->FindComponent("Timer1")->SetName("Clock"); }, "Timer1"},
+      {"the root's name is taken", [&] { Form->SetName("Timer5"); }, "Timer6"},
+      {"and freed when the root is renamed", [&] { Form->SetName("Form1"); }, "Timer5"},
+  };
+  for (const Step& step : steps) {
+    step.Change();
+    EXPECT_EQ(Drop("TTimer")->Name(), step.Next) << step.What;
+  }
+}
+
 TEST_F(DropNaming, TakenNamesIgnoreLetterCaseAndIncludeTheRoot) {
   Drop("TTimer", "TIMER1");
   Form->SetName("Timer2");
