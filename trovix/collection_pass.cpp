@@ -131,9 +131,25 @@ void TTrovebar::Collect() {
   // The other collectors' records do not change while this pass runs; this collector's records
   // and foreign names grow only through AddComponent, which keeps the index in step.
   PassIndex index;
+  BuildPassIndex(index);
+
+  const int count = FForm->ComponentCount();
+  for (int i = 0; i < count; ++i) {
+    TComponent* component = FForm->Components(i);
+    if (component->Name().empty()) continue;
+    if (!CanWeCollect(component)) continue;
+    AddComponent(component->Name(), component->Name(), component->ClassName(), index);
+  }
+
+  ComponentRefUpd();
+  ShowComponents(false);
+  UpdateTabList();
+}
+
+void TTrovebar::BuildPassIndex(PassIndex& index) const {
   std::vector<const TTrovebar*> others;
   std::size_t held = 0;
-  for (int i = 0; i < FForm->ComponentCount(); ++i) {
+  for (int i = 0; FForm && i < FForm->ComponentCount(); ++i) {
     auto* other = dynamic_cast<TTrovebar*>(FForm->Components(i));
     if (!other || other == this) continue;
     others.push_back(other);
@@ -148,18 +164,13 @@ void TTrovebar::Collect() {
     if (record) index.Own.Add(*record);
   index.ForeignNames.reserve(static_cast<std::size_t>(FForeignNames.Count()));
   for (int i = 0; i < FForeignNames.Count(); ++i) index.ForeignNames.insert(FForeignNames[i]);
+}
 
-  const int count = FForm->ComponentCount();
-  for (int i = 0; i < count; ++i) {
-    TComponent* component = FForm->Components(i);
-    if (component->Name().empty()) continue;
-    if (!CanWeCollect(component)) continue;
-    AddComponent(component->Name(), component->Name(), component->ClassName(), index);
-  }
-
-  ComponentRefUpd();
-  ShowComponents(false);
-  UpdateTabList();
+void TTrovebar::AddComponents(const NextTriple& next) {
+  PassIndex index;
+  BuildPassIndex(index);
+  std::string name, title, className;
+  while (next(name, title, className)) AddComponent(name, title, className, index);
 }
 
 bool TTrovebar::CanWeCollect(TComponent* component) const {
@@ -211,7 +222,7 @@ void TTrovebar::AddComponent(const std::string& name, const std::string& title, 
                              PassIndex& index) {
   // The steps of the public AddComponent, in its order.
   if (index.ForeignNames.contains(name)) return;
-  TComponent* named = FForm->FindComponent(name);
+  TComponent* named = FForm ? FForm->FindComponent(name) : nullptr;
   if (index.Others.Hold(name, named)) {
     FForeignNames.Add(name);
     index.ForeignNames.insert(name);

@@ -27,13 +27,22 @@ void TTrovebar::WriteData(TWriter& writer) {
 void TTrovebar::ReadData(TReader& reader) {
   FreeNVCs();
   reader.ReadListBegin();
-  while (!reader.EndOfList()) {
-    // Three reads in this order; a list that breaks off inside a triple stops with the reader's
-    // error and keeps the records of the complete triples before it.
-    const std::string name = reader.ReadString();
-    const std::string title = reader.ReadString();
-    const std::string className = reader.ReadString();
-    if (FDesigning) AddComponent(name, title, className);
+  // Three reads in this order; a list that breaks off inside a triple stops with the reader's
+  // error and keeps the records of the complete triples before it. Outside the designer the list
+  // is read and nothing is made.
+  auto next = [&reader](std::string& name, std::string& title, std::string& className) {
+    if (reader.EndOfList()) return false;
+    name = reader.ReadString();
+    title = reader.ReadString();
+    className = reader.ReadString();
+    return true;
+  };
+  if (FDesigning) {
+    AddComponents(next);
+  } else {
+    std::string name, title, className;
+    while (next(name, title, className)) {
+    }
   }
   reader.ReadListEnd();
 }

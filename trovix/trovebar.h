@@ -3,6 +3,7 @@
 // auto-hiding bar of buttons while the form is open in the designer.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -126,6 +127,12 @@ class TTrovebar : public TCustomControl {
   // the records of the other collectors and of this one, and of the foreign names.
   struct PassIndex;
   void AddComponent(const std::string& name, const std::string& title, const std::string& className, PassIndex& index);
+  // Fills the index from the records of the other collectors and of this one, and the foreign names.
+  void BuildPassIndex(PassIndex& index) const;
+  // AddComponent for every (name, title, class name) that next gives until it says there are no
+  // more, with one index for them all: what the others hold does not change meanwhile.
+  using NextTriple = std::function<bool(std::string& name, std::string& title, std::string& className)>;
+  void AddComponents(const NextTriple& next);
   // Makes the record and its button and appends it (AddComponent's last steps).
   TNVC& AppendRecord(const std::string& name, const std::string& title, const std::string& className,
                      TComponent* named);
