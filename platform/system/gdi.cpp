@@ -5,7 +5,7 @@
 
 namespace {
 struct GdiTable {
-  std::map<HGDIOBJ, BitmapImage> Bitmaps;
+  std::map<HGDIOBJ, std::shared_ptr<const BitmapImage>> Bitmaps;
   HGDIOBJ Next = 0x1000;  // handle values are never reused
 };
 GdiTable& Gdi() {
@@ -39,6 +39,10 @@ std::uint32_t ColorToRGB(TColor color) {
 }
 
 HBITMAP CreateBitmapFromImage(BitmapImage image) {
+  return CreateSharedBitmap(std::make_shared<const BitmapImage>(std::move(image)));
+}
+
+HBITMAP CreateSharedBitmap(std::shared_ptr<const BitmapImage> image) {
   GdiTable& gdi = Gdi();
   HBITMAP handle = gdi.Next++;
   gdi.Bitmaps.emplace(handle, std::move(image));
@@ -48,7 +52,7 @@ HBITMAP CreateBitmapFromImage(BitmapImage image) {
 const BitmapImage* GetBitmapImage(HBITMAP bitmap) {
   auto& bitmaps = Gdi().Bitmaps;
   auto it = bitmaps.find(bitmap);
-  return it == bitmaps.end() ? nullptr : &it->second;
+  return it == bitmaps.end() ? nullptr : it->second.get();
 }
 
 BOOL DeleteObject(HGDIOBJ object) { return Gdi().Bitmaps.erase(object) ? TRUE : FALSE; }

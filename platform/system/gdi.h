@@ -3,6 +3,7 @@
 // (device context) through which canvases draw.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct BitmapImage {
 
 // Makes a new bitmap object that holds the image; the caller owns the handle.
 HBITMAP CreateBitmapFromImage(BitmapImage image);
+// Makes a new bitmap object, with a handle of its own, on pixels that other bitmaps may share
+// (a picture decoded once): the pixels of a bitmap never change, and live while one holds them.
+HBITMAP CreateSharedBitmap(std::shared_ptr<const BitmapImage> image);
 // The image of a live bitmap, or nullptr for a deleted or unknown handle.
 const BitmapImage* GetBitmapImage(HBITMAP bitmap);
 // Deletes a GDI object. False, and nothing happens, for a handle that is not live.

@@ -16,9 +16,17 @@ std::string Upper(std::string_view s) {
   return r;
 }
 
+struct Resource {
+  std::vector<std::uint8_t> Bytes;
+  // A bitmap resource's picture, decoded by the first load and shared by every bitmap loaded
+  // from it; nullptr once decoding failed.
+  std::shared_ptr<const BitmapImage> Picture;
+  bool Decoded = false;
+};
+
 struct ModuleTable {
   std::vector<std::unique_ptr<TLibModule>> Modules;  // load order
-  std::map<std::tuple<HINSTANCE, ResourceType, std::string>, std::vector<std::uint8_t>> Resources;
+  std::map<std::tuple<HINSTANCE, ResourceType, std::string>, Resource> Resources;
   HINSTANCE Next = 0x400000;
   std::uint64_t LoadBitmapCalls = 0;
 
@@ -76,7 +84,7 @@ void UnloadModule(HINSTANCE module) {
 }
 
 void AddResource(HINSTANCE instance, ResourceType type, std::string_view name, std::span<const std::uint8_t> bytes) {
-  Table().Resources[{instance, type, Upper(name)}] = std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+  Table().Resources[{instance, type, Upper(name)}] = Resource{{bytes.begin(), bytes.end()}, nullptr, false};
 }
 
 std::optional<std::span<const std::uint8_t>> FindResourceData(HINSTANCE instance, ResourceType type,
@@ -84,18 +92,24 @@ std::optional<std::span<const std::uint8_t>> FindResourceData(HINSTANCE instance
   auto& resources = Table().Resources;
   auto it = resources.find({instance, type, Upper(name)});
   if (it == resources.end()) return std::nullopt;
-  return std::span<const std::uint8_t>(it->second);
+  return std::span<const std::uint8_t>(it->second.Bytes);
 }
 
 HBITMAP LoadBitmapA(HINSTANCE instance, const char* name) {
   ++Table().LoadBitmapCalls;
   if (!name) return 0;
-  auto data = FindResourceData(instance, ResourceType::Bitmap, name);
-  if (!data) return 0;
-  BitmapImage image;
-  std::string error;
-  if (!DecodeBmp(*data, image, error)) return 0;
-  return CreateBitmapFromImage(std::move(image));
+  auto& resources = Table().Resources;
+  auto it = resources.find({instance, ResourceType::Bitmap, Upper(name)});
+  if (it == resources.end()) return 0;
+  Resource& resource = it->second;
+  if (!resource.Decoded) {
+    resource.Decoded = true;
+    BitmapImage image;
+    std::string error;
+    if (DecodeBmp(resource.Bytes, image, error))
+      resource.Picture = std::make_shared<const BitmapImage>(std::move(image));
+  }
+  return resource.Picture ? CreateSharedBitmap(resource.Picture) : 0;
 }
 
 std::uint64_t LoadBitmapCallCount() { return Table().LoadBitmapCalls; }

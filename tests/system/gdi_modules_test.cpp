@@ -105,9 +105,20 @@ TEST_F(Modules, LoadBitmapFindsNamesIgnoringCaseAndMakesANewBitmapEachTime) {
     EXPECT_EQ(loadedImage->Width, 5);
     EXPECT_EQ(loadedImage->Height, 3);
     EXPECT_EQ(loadedImage->Pixels, image.Pixels) << k.Bits << " bits";
+    EXPECT_EQ(GetBitmapImage(second), loadedImage) << "the loads share the picture decoded once";
     DeleteObject(first);
+    ASSERT_NE(GetBitmapImage(second), nullptr) << "deleting one bitmap leaves the other its pixels";
+    EXPECT_EQ(GetBitmapImage(second)->Pixels, image.Pixels);
     DeleteObject(second);
   }
+  AddResource(m, ResourceType::Bitmap, "TTable", Resource(Image(2, 7, 24)));
+  HBITMAP replaced = LoadBitmapA(m, "TTable");
+  ASSERT_NE(GetBitmapImage(replaced), nullptr);
+  EXPECT_EQ(GetBitmapImage(replaced)->Height, 7) << "a resource put anew is decoded anew";
+  DeleteObject(replaced);
+  AddResource(m, ResourceType::Bitmap, "TBroken", std::vector<std::uint8_t>{1, 2, 3});
+  EXPECT_EQ(LoadBitmapA(m, "TBroken"), 0u);
+  EXPECT_EQ(LoadBitmapA(m, "TBroken"), 0u) << "a picture that fails to decode fails every time";
   EXPECT_EQ(LoadBitmapA(m, "TMissing"), 0u);
   EXPECT_EQ(LoadBitmapA(m, nullptr), 0u);
   EXPECT_EQ(LoadBitmapA(0xBAD0000, "TTrovebar"), 0u);
