@@ -1,6 +1,7 @@
 #include "render/property_values.h"
 
 #include "platform/classes/component_filer.h"
+#include "platform/classes/identifiers.h"
 #include "platform/controls/controls.h"
 
 const TFormValue* PropertyValues::Find(std::string_view name) const {
@@ -86,64 +87,12 @@ const TFormValue* ItemValue(const TFormCollectionItem& item, std::string_view na
 }
 
 bool ColorByName(std::string_view name, TColor& color) {
-  struct Named {
-    const char* Name;
-    TColor Color;
-  };
-  static constexpr Named names[] = {
-      {"clBlack", clBlack},
-      {"clMaroon", clMaroon},
-      {"clGreen", clGreen},
-      {"clOlive", clOlive},
-      {"clNavy", clNavy},
-      {"clPurple", clPurple},
-      {"clTeal", clTeal},
-      {"clGray", clGray},
-      {"clSilver", clSilver},
-      {"clRed", clRed},
-      {"clLime", clLime},
-      {"clYellow", clYellow},
-      {"clBlue", clBlue},
-      {"clFuchsia", clFuchsia},
-      {"clAqua", clAqua},
-      {"clWhite", clWhite},
-      {"clScrollBar", clScrollBar},
-      {"clBackground", clBackground},
-      {"clActiveCaption", clActiveCaption},
-      {"clInactiveCaption", clInactiveCaption},
-      {"clMenu", clMenu},
-      {"clWindow", clWindow},
-      {"clWindowFrame", clWindowFrame},
-      {"clMenuText", clMenuText},
-      {"clWindowText", clWindowText},
-      {"clCaptionText", clCaptionText},
-      {"clActiveBorder", clActiveBorder},
-      {"clInactiveBorder", clInactiveBorder},
-      {"clAppWorkSpace", clAppWorkSpace},
-      {"clHighlight", clHighlight},
-      {"clHighlightText", clHighlightText},
-      {"clBtnFace", clBtnFace},
-      {"clBtnShadow", clBtnShadow},
-      {"clGrayText", clGrayText},
-      {"clBtnText", clBtnText},
-      {"clInactiveCaptionText", clInactiveCaptionText},
-      {"clBtnHighlight", clBtnHighlight},
-      {"cl3DDkShadow", cl3DDkShadow},
-      {"cl3DLight", cl3DLight},
-      {"clInfoText", clInfoText},
-      {"clInfoBk", clInfoBk},
-      {"clForm", clBtnFace},
-      {"clDefault", clDefault},
-      {"clNone", clNone},
-      {"clCream", 0xF0FBFF},
-      {"clMoneyGreen", 0xC0DCC0},
-      {"clSkyBlue", 0xF0CAA6},
-      {"clMedGray", 0xA4A0A0},
-  };
-  for (const Named& n : names)
-    if (SameText(n.Name, name)) {
-      color = n.Color;
-      return true;
-    }
-  return false;
+  if (auto named = IdentToInt(ColorIdents(), name)) {
+    color = static_cast<TColor>(*named);
+    return true;
+  }
+  // The form's own colour of the Lazarus-style libraries is drawn as a button face.
+  if (!SameText(name, "clForm")) return false;
+  color = clBtnFace;
+  return true;
 }

@@ -9,63 +9,11 @@
 
 #include "platform/classes/exceptions.h"
 #include "platform/classes/form_drivers.h"
+#include "platform/classes/identifiers.h"
 
 namespace {
 
 constexpr int kMaxComponentNesting = 256;
-
-// Colour identifiers of integer colour properties.
-const std::pair<const char*, std::int64_t> ColorIdents[] = {
-    {"clBlack", 0x000000},
-    {"clMaroon", 0x000080},
-    {"clGreen", 0x008000},
-    {"clOlive", 0x008080},
-    {"clNavy", 0x800000},
-    {"clPurple", 0x800080},
-    {"clTeal", 0x808000},
-    {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},
-    {"clLime", 0x00FF00},
-    {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},
-    {"clFuchsia", 0xFF00FF},
-    {"clAqua", 0xFFFF00},
-    {"clWhite", 0xFFFFFF},
-    {"clNone", 0x1FFFFFFF},
-    {"clDefault", 0x20000000},
-    {"clScrollBar", -0x80000000LL + 0},
-    {"clBackground", -0x80000000LL + 1},
-    {"clActiveCaption", -0x80000000LL + 2},
-    {"clInactiveCaption", -0x80000000LL + 3},
-    {"clMenu", -0x80000000LL + 4},
-    {"clWindow", -0x80000000LL + 5},
-    {"clWindowFrame", -0x80000000LL + 6},
-    {"clMenuText", -0x80000000LL + 7},
-    {"clWindowText", -0x80000000LL + 8},
-    {"clCaptionText", -0x80000000LL + 9},
-    {"clActiveBorder", -0x80000000LL + 10},
-    {"clInactiveBorder", -0x80000000LL + 11},
-    {"clAppWorkSpace", -0x80000000LL + 12},
-    {"clHighlight", -0x80000000LL + 13},
-    {"clHighlightText", -0x80000000LL + 14},
-    {"clBtnFace", -0x80000000LL + 15},
-    {"clBtnShadow", -0x80000000LL + 16},
-    {"clGrayText", -0x80000000LL + 17},
-    {"clBtnText", -0x80000000LL + 18},
-    {"clInactiveCaptionText", -0x80000000LL + 19},
-    {"clBtnHighlight", -0x80000000LL + 20},
-    {"cl3DDkShadow", -0x80000000LL + 21},
-    {"cl3DLight", -0x80000000LL + 22},
-    {"clInfoText", -0x80000000LL + 23},
-    {"clInfoBk", -0x80000000LL + 24},
-};
-
-std::optional<std::int64_t> ColorFromIdent(std::string_view ident) {
-  for (const auto& [name, value] : ColorIdents)
-    if (SameText(name, ident)) return value;
-  return std::nullopt;
-}
 
 // Same meaning, whatever kind each was stored as.
 bool SameValue(const TFormValue& a, const TFormValue& b) {
@@ -73,7 +21,7 @@ bool SameValue(const TFormValue& a, const TFormValue& b) {
   if (IsStringType(a.Type) && IsStringType(b.Type)) return a.Text == b.Text;
   if (a.Type == vaIdent && b.Type == vaIdent) return SameText(a.Text, b.Text);
   if (a.Type == vaIdent && IsIntegerType(b.Type)) {
-    auto c = ColorFromIdent(a.Text);
+    auto c = AnyIdentToInt(a.Text);
     return c && *c == b.Integer;
   }
   if (b.Type == vaIdent && IsIntegerType(a.Type)) return SameValue(b, a);
@@ -731,9 +679,25 @@ bool ResolvePropertyPath(TObject& object, std::string_view path, TObject*& targe
                      [](const TClassInfo& cls, std::string_view name) { return cls.FindProperty(name); });
 }
 
+std::optional<TFormValue> ReadPropertyValue(TObject& object, std::string_view path) {
+  TObject* target = nullptr;
+  const TPropertyInfo* property = nullptr;
+  if (ResolvePropertyPath(object, path, target, property)) return PropertyValue(*property, *target);
+  auto* persistent = dynamic_cast<TPersistent*>(&object);
+  if (const TStreamedState* state = persistent ? StreamedStateOf(*persistent) : nullptr)
+    for (const TStreamedEntry& e : state->Entries)
+      if (!e.Defined && SameText(e.Name, path)) return e.Value;
+  return std::nullopt;
+}
+
 TFormValue PropertyValue(const TPropertyInfo& p, const TObject& object) {
   switch (p.Kind) {
-    case TPropKind::Integer: return TFormValue::FromInteger(p.GetOrd(object));
+    case TPropKind::Integer: {
+      const std::int64_t v = p.GetOrd(object);
+      if (p.Idents)
+        if (auto ident = IntToIdent(*p.Idents, v)) return TFormValue::FromIdent(std::string(*ident));
+      return TFormValue::FromInteger(v);
+    }
     case TPropKind::Boolean: return TFormValue::FromBoolean(p.GetOrd(object) != 0);
     case TPropKind::Enumeration: {
       auto ord = static_cast<std::size_t>(p.GetOrd(object));
@@ -768,8 +732,10 @@ void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const W
                            " is outside the range of Integer");
         p.SetOrd(object, v.Integer);
       } else if (v.Type == vaIdent) {
-        auto c = ColorFromIdent(v.Text);
-        if (!c) fail();
+        if (!p.Idents) throw EReadError("Invalid property value of " + where() + ": " + v.Text + " is not a number");
+        auto c = IdentToInt(*p.Idents, v.Text);
+        if (!c)
+          throw EReadError("Invalid property value of " + where() + ": " + v.Text + " is not a " + p.Idents->Type);
         p.SetOrd(object, *c);
       } else fail();
       return;

@@ -77,5 +77,9 @@ void WriteComponentStream(TComponent& root, TAbstractObjectWriter& writer);
 TFormValue PropertyValue(const TPropertyInfo& property, const TObject& object);
 void ApplyPropertyValue(const TPropertyInfo& property, TObject& object, const TFormValue& value,
                         const std::string& where);
+// The value of the property a dotted path names ("Caption", "Font.Color"), for whatever draws or
+// shows a component: the published property's current value, else what the form file held of it;
+// nullopt when neither has one.
+std::optional<TFormValue> ReadPropertyValue(TObject& object, std::string_view path);
 // Resolves a dotted property path ("Font.Name") to the object and property it names.
 bool ResolvePropertyPath(TObject& object, std::string_view path, TObject*& target, const TPropertyInfo*& property);

@@ -11,6 +11,7 @@
 
 class TObject;
 class TPersistent;
+struct TIdentMap;
 
 enum class TPropKind { Integer, Boolean, Enumeration, Set, String, Float, Class };
 
@@ -19,6 +20,9 @@ struct TPropertyInfo {
   TPropKind Kind = TPropKind::Integer;
   // Element identifiers of an enumeration or set, by ordinal.
   std::vector<std::string> Names;
+  // The identifiers of an integer property's type (a colour's, a charset's); an integer property
+  // without them takes numbers only.
+  const TIdentMap* Idents = nullptr;
   std::function<std::int64_t(const TObject&)> GetOrd;
   std::function<void(TObject&, std::int64_t)> SetOrd;  // the property's write accessor
   std::function<std::string(const TObject&)> GetString;

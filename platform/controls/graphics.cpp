@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/classes/identifiers.h"
+
 const TClassInfo& TFont::StaticClass() {
   static const TClassInfo info = [] {
     TClassInfo c{"TFont", &TPersistent::StaticClass(), {}, {}};
     c.Properties.push_back(IntegerProperty<TFont, int>("Charset", &TFont::Charset, &TFont::SetCharset));
+    c.Properties.back().Idents = &CharsetIdents();
     c.Properties.push_back(IntegerProperty<TFont, TColor>("Color", &TFont::Color, &TFont::SetColor));
+    c.Properties.back().Idents = &ColorIdents();
     c.Properties.push_back(IntegerProperty<TFont, int>("Height", &TFont::Height, &TFont::SetHeight));
     c.Properties.push_back(StringProperty<TFont>("Name", &TFont::Name, &TFont::SetName));
     TPropertyInfo style;

@@ -254,6 +254,10 @@ TEST_F(ToolTest, BadScriptsEndWithAClearMessage) {
       {"form TForm1 F\nadd TTrovebar\nset Trovebar1.AutoHide maybe", ExitUsage, "expected True or False"},
       {"form TForm1 F\nadd TTrovebar\nset Trovebar1.AttachSide asBottom", ExitUsage, "expected an identifier"},
       {"form TForm1 F\nadd TTrovebar\nset Trovebar1.Nope 1", ExitUsage, "has no published property \"Nope\""},
+      {"form TForm1 F\nadd TTrovebar\nset Trovebar1.ButtonWidth clRed", ExitUsage,
+       "expected an integer from -2147483648 to 2147483647 for Trovebar1.ButtonWidth, got \"clRed\""},
+      {"form TForm1 F\nadd TTrovebar\nset Trovebar1.Font.Color clMauve", ExitUsage,
+       "2147483647 or a TColor identifier for Trovebar1.Font.Color, got \"clMauve\""},
       {"form TForm1 F\nexpect a b", ExitUsage, "s.trs:2:10: expected: expect PATH = JSON"},
       {"form TForm1 F\nexpect a = {oops", ExitUsage, "s.trs:2:12: expected a JSON value after ="},
       {"form TForm1 F\nsave x.dfm sideways", ExitUsage, "s.trs:2:12: expected text or binary"},
@@ -295,7 +299,8 @@ TEST_F(ToolTest, SetReadsValuesThroughTheProperty) {
       {"set Trovebar1.AttachSide \"asLeft\"", "s.trs:3:26: expected an identifier of Trovebar1.AttachSide"},
       {"set Trovebar1.Font.Style [fsBold,fsNope]", "s.trs:3:26: expected a set of Trovebar1.Font.Style ([fsBold,"},
       {"set Trovebar1.Font.Color notacolour",
-       "s.trs:3:26: expected an integer from -2147483648 to 2147483647 or a colour for Trovebar1.Font.Color"},
+       "s.trs:3:26: expected an integer from -2147483648 to 2147483647 or a TColor identifier for "
+       "Trovebar1.Font.Color"},
       {"set Trovebar1.ButtonWidth \"90\"", "s.trs:3:27: expected an integer from"},
       // An Integer is 32 bits: a wider value is refused, never cut to its low bits.
       {"set Trovebar1.Tag -2147483648", "expect collectors.Trovebar1.Tag = -2147483648"},

@@ -222,3 +222,46 @@ TEST_F(CollectorFormFileTest, CollectorIsWrittenByItsStoredDefaultsWhateverTheFi
   const std::string resaved = SaveFormBytes(again, TFormFormat::Text);
   EXPECT_NE(resaved.find("    Height = 55\r\n    ButtonHeight = 28\r\n"), std::string::npos) << resaved;
 }
+
+// The collector's font reads and writes the identifiers the IDE writes, in both formats.
+TEST_F(CollectorFormFileTest, FontCharsetAndColourAreReadAndWrittenByTheirIdentifiers) {
+  const std::string text = FormWith(
+      "  object Trovebar1: TTrovebar\r\n    Width = 400\r\n    Height = 55\r\n"
+      "    Font.Charset = DEFAULT_CHARSET\r\n    Font.Color = clWindowText\r\n    Font.Height = -12\r\n"
+      "    Font.Name = 'Tahoma'\r\n    Font.Style = []\r\n  end\r\n");
+  TComponent& root = Open(text);
+  TTrovebar* bar = Bar(root, "Trovebar1");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->Font()->Charset(), 1);
+  EXPECT_EQ(bar->Font()->Height(), -12);
+  bar->Font()->SetCharset(204);
+  bar->Font()->SetColor(clRed);
+  std::string saved = SaveFormBytes(root, TFormFormat::Text);
+  EXPECT_NE(saved.find("Font.Charset = RUSSIAN_CHARSET\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Font.Color = clRed\r\n"), std::string::npos) << saved;
+  TComponent& again = Open(SaveFormBytes(root, TFormFormat::Binary));
+  EXPECT_EQ(Bar(again, "Trovebar1")->Font()->Charset(), 204);
+  EXPECT_EQ(Bar(again, "Trovebar1")->Font()->Color(), clRed);
+}
+
+// An identifier fits only a property whose type has it: a colour is no width, a colour no charset.
+TEST_F(CollectorFormFileTest, IdentifierOfAnotherTypeFailsTheOpenNamingTheProperty) {
+  const struct {
+    const char* Line;
+    const char* Says;
+  } cases[] = {
+      {"ButtonWidth = clRed", "Trovebar1.ButtonWidth: clRed is not a number"},
+      {"Font.Charset = clRed", "Trovebar1.Font.Charset: clRed is not a TFontCharset"},
+      {"Font.Color = DEFAULT_CHARSET", "Trovebar1.Font.Color: DEFAULT_CHARSET is not a TColor"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = FormWith("  object Trovebar1: TTrovebar\r\n    " + std::string(c.Line) + "\r\n  end\r\n");
+    try {
+      Open(text);
+      ADD_FAILURE() << c.Line;
+    } catch (const EReadError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(Session->Roots().empty());
+  }
+}

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "platform/classes/component_filer.h"
+#include "platform/classes/identifiers.h"
 #include "platform/controls/forms.h"
 #include "platform/designer/form_designer_impl.h"
 #include "platform/designer/icon_windows.h"
@@ -26,60 +27,10 @@ const char* LayoutName(TButtonLayout layout) {
   return "blGlyphLeft";
 }
 
-// Colours by the identifiers a form file uses for them; others stay numbers.
-Json ColorJson(TColor color) {
-  struct Named {
-    TColor Color;
-    const char* Name;
-  };
-  static constexpr Named names[] = {
-      {clBlack, "clBlack"},
-      {clMaroon, "clMaroon"},
-      {clGreen, "clGreen"},
-      {clOlive, "clOlive"},
-      {clNavy, "clNavy"},
-      {clPurple, "clPurple"},
-      {clTeal, "clTeal"},
-      {clGray, "clGray"},
-      {clSilver, "clSilver"},
-      {clRed, "clRed"},
-      {clLime, "clLime"},
-      {clYellow, "clYellow"},
-      {clBlue, "clBlue"},
-      {clFuchsia, "clFuchsia"},
-      {clAqua, "clAqua"},
-      {clWhite, "clWhite"},
-      {clNone, "clNone"},
-      {clDefault, "clDefault"},
-      {clScrollBar, "clScrollBar"},
-      {clBackground, "clBackground"},
-      {clActiveCaption, "clActiveCaption"},
-      {clInactiveCaption, "clInactiveCaption"},
-      {clMenu, "clMenu"},
-      {clWindow, "clWindow"},
-      {clWindowFrame, "clWindowFrame"},
-      {clMenuText, "clMenuText"},
-      {clWindowText, "clWindowText"},
-      {clCaptionText, "clCaptionText"},
-      {clActiveBorder, "clActiveBorder"},
-      {clInactiveBorder, "clInactiveBorder"},
-      {clAppWorkSpace, "clAppWorkSpace"},
-      {clHighlight, "clHighlight"},
-      {clHighlightText, "clHighlightText"},
-      {clBtnFace, "clBtnFace"},
-      {clBtnShadow, "clBtnShadow"},
-      {clGrayText, "clGrayText"},
-      {clBtnText, "clBtnText"},
-      {clInactiveCaptionText, "clInactiveCaptionText"},
-      {clBtnHighlight, "clBtnHighlight"},
-      {cl3DDkShadow, "cl3DDkShadow"},
-      {cl3DLight, "cl3DLight"},
-      {clInfoText, "clInfoText"},
-      {clInfoBk, "clInfoBk"},
-  };
-  for (const Named& n : names)
-    if (n.Color == color) return n.Name;
-  return color;
+// An integer by the identifier its type has for it (a colour's, a charset's); others stay numbers.
+Json IdentJson(const TIdentMap& map, std::int64_t value) {
+  if (auto ident = IntToIdent(map, value)) return std::string(*ident);
+  return value;
 }
 
 Json FontJson(const TFont& font) {
@@ -92,9 +43,9 @@ Json FontJson(const TFont& font) {
   for (auto [s, name] : styles)
     if (font.Style().Contains(s)) style.push_back(name);
   j["Style"] = style;
-  j["Color"] = ColorJson(font.Color());
+  j["Color"] = IdentJson(ColorIdents(), font.Color());
   j["Height"] = font.Height();
-  j["Charset"] = font.Charset();
+  j["Charset"] = IdentJson(CharsetIdents(), font.Charset());
   return j;
 }
 
@@ -102,9 +53,7 @@ Json PropertyJson(const TPropertyInfo& p, TObject& object) {
   switch (p.Kind) {
     case TPropKind::Integer: {
       std::int64_t v = p.GetOrd(object);
-      // Colour properties read as the identifiers a form file has for them.
-      if (p.Name == "Color") return ColorJson(static_cast<TColor>(v));
-      return v;
+      return p.Idents ? IdentJson(*p.Idents, v) : Json(v);
     }
     case TPropKind::Boolean: return p.GetOrd(object) != 0;
     case TPropKind::Enumeration: {

@@ -8,6 +8,7 @@
 
 #include "platform/classes/component_filer.h"
 #include "platform/classes/exceptions.h"
+#include "platform/classes/identifiers.h"
 #include "platform/controls/application.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/menus.h"
@@ -153,7 +154,10 @@ TFormValue ScriptValue(const TPropertyInfo& property, const ScriptWord& word) {
 // What a property of this kind takes, for the message about a value it refused.
 std::string ExpectedValue(const TPropertyInfo& property, const std::string& path) {
   switch (property.Kind) {
-    case TPropKind::Integer: return "expected an integer from -2147483648 to 2147483647 or a colour for " + path;
+    case TPropKind::Integer:
+      return "expected an integer from -2147483648 to 2147483647" +
+             (property.Idents ? std::string(" or a ") + property.Idents->Type + " identifier" : std::string()) +
+             " for " + path;
     case TPropKind::Boolean: return "expected True or False for " + path;
     case TPropKind::Enumeration: return "expected an identifier of " + path + " (" + NameList(property.Names) + ")";
     case TPropKind::Set: return "expected a set of " + path + " ([" + NameList(property.Names) + "])";
