@@ -233,8 +233,8 @@ void MapTree(TComponent& root, ChildMap& map) {
 // it.
 class TComponentReader final : public TReader {
  public:
-  TComponentReader(TAbstractObjectReader& driver, const TComponentFactory& factory)
-      : FDriver(driver), FFactory(factory) {}
+  TComponentReader(TAbstractObjectReader& driver, const TComponentFactory& factory, const TReadOptions& options)
+      : FDriver(driver), FFactory(factory), FOptions(options) {}
 
   void ReadRoot(TComponent& root, std::string_view resourceHeader) {
     FRead.push_back(&root);
@@ -324,7 +324,17 @@ class TComponentReader final : public TReader {
       const TPropertyInfo* info = nullptr;
       if (ResolveWith(c, e.Name, target, info,
                       [&](const TClassInfo& cls, std::string_view name) { return FProperties.Find(cls, name); })) {
-        Apply(*info, *target, e.Value, where);
+        if (FOptions.OnMisfit) {
+          try {
+            Apply(*info, *target, e.Value, where);
+          } catch (const EReadError& error) {
+            FOptions.OnMisfit(std::string(error.what()) + " (kept as the file has it)");
+            e.Raw = true;
+            continue;
+          }
+        } else {
+          Apply(*info, *target, e.Value, where);
+        }
         const bool integer = info->Kind == TPropKind::Integer && IsIntegerType(e.Value.Type);
         FApplied.push_back({target, info, index, integer ? e.Value.Integer : 0, integer});
         continue;
@@ -444,6 +454,7 @@ class TComponentReader final : public TReader {
 
   TAbstractObjectReader& FDriver;
   const TComponentFactory& FFactory;
+  const TReadOptions& FOptions;
   TPropertyLookup FProperties;
   std::vector<TComponent*> FRead;  // in the order read
   std::vector<TAppliedValue> FApplied;
@@ -565,7 +576,8 @@ class TComponentWriter final : public TWriter {
         }
         TObject* target = nullptr;
         const TPropertyInfo* info = nullptr;
-        if (!ResolvePropertyPath(c, e.Name, target, info)) {
+        if (e.Raw || !ResolvePropertyPath(c, e.Name, target, info)) {
+          if (e.Raw) written.push_back(e.Name);
           WriteProperty(e.Name, e.Value);
           continue;
         }
@@ -711,7 +723,8 @@ TFormValue PropertyValue(const TPropertyInfo& p, const TObject& object) {
         if (bits & (std::uint64_t{1} << i)) elements.push_back(p.Names[i]);
       return TFormValue::FromSet(std::move(elements));
     }
-    case TPropKind::String: return TFormValue::FromString(p.GetString(object));
+    case TPropKind::String:
+      return p.Ident ? TFormValue::FromIdent(p.GetString(object)) : TFormValue::FromString(p.GetString(object));
     case TPropKind::Float: return TFormValue::FromExtended(p.GetFloat(object));
     case TPropKind::Class: return TFormValue::FromNil();
   }
@@ -765,8 +778,9 @@ void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const W
       return;
     }
     case TPropKind::String:
-      if (!IsStringType(v.Type)) fail();
-      p.SetString(object, v.Text);
+      if (p.Ident && v.Type == vaNil) p.SetString(object, {});
+      else if (!IsStringType(v.Type) && !(p.Ident && v.Type == vaIdent)) fail();
+      else p.SetString(object, v.Text);
       return;
     case TPropKind::Float:
       if (v.Type == vaExtended || v.Type == vaDouble || v.Type == vaSingle || v.Type == vaDate)
@@ -784,8 +798,8 @@ void ApplyPropertyValue(const TPropertyInfo& p, TObject& object, const TFormValu
 }
 
 void ReadComponentStream(TAbstractObjectReader& reader, std::string_view resourceHeader, TComponent& root,
-                         const TComponentFactory& factory) {
-  TComponentReader(reader, factory).ReadRoot(root, resourceHeader);
+                         const TComponentFactory& factory, const TReadOptions& options) {
+  TComponentReader(reader, factory, options).ReadRoot(root, resourceHeader);
 }
 
 void WriteComponentStream(TComponent& root, TAbstractObjectWriter& writer) {

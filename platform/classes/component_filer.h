@@ -24,6 +24,8 @@ struct TStreamedEntry {
   std::string Name;
   TFormValue Value;
   bool Defined = false;  // read through DefineProperties
+  // A value that did not fit its published property, kept as the stream had it (see TReadOptions).
+  bool Raw = false;
 };
 
 struct TStreamedState {
@@ -62,13 +64,19 @@ class TFormObjectPreview {
 // EAbort skips the object with its properties and children.
 using TComponentFactory = std::function<TComponent*(const TFormObjectPreview& object, TComponent* owner)>;
 
+struct TReadOptions {
+  // Without it, a value that does not fit its published property fails the read. With it, such a
+  // value is left unapplied, written back as the stream had it, and reported here.
+  std::function<void(const std::string& message)> OnMisfit;
+};
+
 // Reads the root's properties into root and creates its children through the factory: the reader
 // stands at the root object (after the signature), and resourceHeader is what stood in front of
 // the stream. Every component is loading and reading until the whole stream is read; then each
 // gets Loaded, in the order read. Errors are EReadError naming the object and property. Check a
 // binary stream with VerifyFormObject first, so that a bad one fails before any component is made.
 void ReadComponentStream(TAbstractObjectReader& reader, std::string_view resourceHeader, TComponent& root,
-                         const TComponentFactory& factory);
+                         const TComponentFactory& factory, const TReadOptions& options = {});
 
 // Writes the signature, then root with what it owns, each component inside its parent component.
 void WriteComponentStream(TComponent& root, TAbstractObjectWriter& writer);

@@ -23,6 +23,9 @@ struct TPropertyInfo {
   // The identifiers of an integer property's type (a colour's, a charset's); an integer property
   // without them takes numbers only.
   const TIdentMap* Idents = nullptr;
+  // A string property that a form file holds as an identifier: a component referred to by name,
+  // or an event's method name.
+  bool Ident = false;
   std::function<std::int64_t(const TObject&)> GetOrd;
   std::function<void(TObject&, std::int64_t)> SetOrd;  // the property's write accessor
   std::function<std::string(const TObject&)> GetString;

@@ -1,9 +1,12 @@
 #include "platform/designer/catalogue.h"
 
+#include <charconv>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "platform/classes/exceptions.h"
+#include "platform/classes/identifiers.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/menus.h"
@@ -63,6 +66,8 @@ struct CatalogueState {
   bool Made = false;
   std::map<std::string, const TClassInfo*, std::less<>> Classes;  // the runtime classes, by exact name
   std::vector<const TClassInfo*> InOrder;
+  // The properties bound to a native member, whose class default is applied to a new object.
+  std::set<const TPropertyInfo*> NativeBound;
 };
 
 CatalogueState& State() {
@@ -76,10 +81,17 @@ std::map<std::string, const TClassInfo*, std::less<>>& MadeForNames() {
   return made;
 }
 
-// A stand-in of the class, built on its nearest native ancestor.
+// A stand-in of the class, built on its nearest native ancestor, with the class defaults of the
+// natively implemented properties.
 TComponent* ConstructStandIn(const TClassInfo& cls, TComponent* owner) {
   for (const TClassInfo* c = cls.Parent; c; c = c->Parent)
-    if (const Native* native = FindNative(c)) return native->MakeStandIn(owner, cls);
+    if (const Native* native = FindNative(c)) {
+      TComponent* made = native->MakeStandIn(owner, cls);
+      const auto& bound = State().NativeBound;
+      for (const TPropertyInfo* p : cls.AllProperties())
+        if (p->Default && bound.count(p) && p->GetOrd(*made) != *p->Default) p->SetOrd(*made, *p->Default);
+      return made;
+    }
   throw EClassNotFound("Class " + cls.Name + " cannot be constructed");
 }
 
@@ -97,7 +109,277 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
+// Building the published properties of the catalogue's classes.
+
+using TypeMap = std::map<std::string, const CatalogueType*, std::less<>>;
+
+[[noreturn]] void BadProperty(const std::string& cls, const CatalogueProperty& d, const std::string& why) {
+  throw std::logic_error("catalogue: " + cls + "." + d.Name + ": " + why);
+}
+
+std::optional<std::int64_t> ParseNumber(std::string_view text) {
+  std::int64_t v = 0;
+  int base = 10;
+  bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (!text.empty() && text.front() == '$') {
+    base = 16;
+    text.remove_prefix(1);
+  }
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, base);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return negative ? -v : v;
+}
+
+// The stand-in's own value store of an object, nullptr when the object is no stand-in.
+StandIn* Store(TObject& o) { return dynamic_cast<StandIn*>(&o); }
+const StandIn* Store(const TObject& o) { return dynamic_cast<const StandIn*>(&o); }
+
+void BindOrdinal(TPropertyInfo& p, int slot, std::int64_t def) {
+  p.Default = def;
+  p.GetOrd = [slot, def](const TObject& o) {
+    const StandIn* s = Store(o);
+    if (!s) return def;
+    auto it = s->Ordinals.find(slot);
+    return it == s->Ordinals.end() ? def : it->second;
+  };
+  p.SetOrd = [slot](TObject& o, std::int64_t v) {
+    if (StandIn* s = Store(o)) s->Ordinals[slot] = v;
+  };
+}
+
+void BindText(TPropertyInfo& p, int slot, std::string def) {
+  p.GetString = [slot, def](const TObject& o) {
+    const StandIn* s = Store(o);
+    if (!s) return def;
+    auto it = s->Texts.find(slot);
+    return it == s->Texts.end() ? def : it->second;
+  };
+  p.SetString = [slot](TObject& o, const std::string& v) {
+    if (StandIn* s = Store(o)) s->Texts[slot] = v;
+  };
+  auto get = p.GetString;
+  p.IsStored = [get, def](const TObject& o) { return get(o) != def; };
+}
+
+// A property the platform implements on every control, bound to it; false when it has none.
+bool BindNative(TPropertyInfo& p, const CatalogueProperty& d) {
+  auto control = [](const TObject& o) -> const TControl& { return static_cast<const TControl&>(o); };
+  auto mut = [](TObject& o) -> TControl& { return static_cast<TControl&>(o); };
+  if (d.Name == "Align" && p.Kind == TPropKind::Enumeration) {
+    p.GetOrd = [control](const TObject& o) { return static_cast<std::int64_t>(control(o).Align()); };
+    p.SetOrd = [mut](TObject& o, std::int64_t v) { mut(o).SetAlign(static_cast<TAlign>(v)); };
+  } else if (d.Name == "Visible" && p.Kind == TPropKind::Boolean) {
+    p.GetOrd = [control](const TObject& o) { return static_cast<std::int64_t>(control(o).Visible()); };
+    p.SetOrd = [mut](TObject& o, std::int64_t v) { mut(o).SetVisible(v != 0); };
+  } else if (d.Name == "ParentFont" && p.Kind == TPropKind::Boolean) {
+    p.GetOrd = [control](const TObject& o) { return static_cast<std::int64_t>(control(o).ParentFont()); };
+    p.SetOrd = [mut](TObject& o, std::int64_t v) { mut(o).SetParentFont(v != 0); };
+  } else if (d.Name == "Caption" && p.Kind == TPropKind::String) {
+    p.GetString = [control](const TObject& o) { return control(o).Caption(); };
+    p.SetString = [mut](TObject& o, const std::string& v) { mut(o).SetCaption(v); };
+    p.IsStored = [control](const TObject& o) { return !control(o).Caption().empty(); };
+  } else if (d.Name == "Font" && p.Kind == TPropKind::Class) {
+    p.GetObject = [mut](TObject& o) -> TPersistent* { return mut(o).Font(); };
+    p.IsStored = [control](const TObject& o) { return control(o).IsFontStored(); };
+  } else {
+    return false;
+  }
+  return true;
+}
+
+TPropertyInfo MakeProperty(const std::string& cls, const CatalogueProperty& d, const TypeMap& types, int slot,
+                           bool onControl, bool& nativeBound) {
+  TPropertyInfo p;
+  p.Name = d.Name;
+  p.NeverStored = !d.Stored;
+  std::int64_t ordinal = 0;
+  const std::string& def = d.Default;
+  auto ordinalDefault = [&](auto parse) {
+    if (def.empty()) return;
+    std::optional<std::int64_t> v = parse(def);
+    if (!v) BadProperty(cls, d, "the default " + def + " is not a " + d.Type);
+    ordinal = *v;
+  };
+  if (d.Type == "Integer") {
+    p.Kind = TPropKind::Integer;
+    ordinalDefault(ParseNumber);
+  } else if (const TIdentMap* idents = IdentMapOf(d.Type)) {
+    p.Kind = TPropKind::Integer;
+    p.Idents = idents;
+    ordinalDefault([&](const std::string& t) { return ParseNumber(t) ? ParseNumber(t) : IdentToInt(*idents, t); });
+  } else if (d.Type == "Boolean") {
+    p.Kind = TPropKind::Boolean;
+    p.Names = {"False", "True"};
+    ordinalDefault([](const std::string& t) -> std::optional<std::int64_t> {
+      if (SameText(t, "True")) return 1;
+      if (SameText(t, "False")) return 0;
+      return std::nullopt;
+    });
+  } else if (auto it = types.find(d.Type); it != types.end()) {
+    const CatalogueType& type = *it->second;
+    p.Kind = type.IsSet ? TPropKind::Set : TPropKind::Enumeration;
+    p.Names = type.Values;
+    auto index = [&](std::string_view name) -> std::optional<std::int64_t> {
+      for (std::size_t i = 0; i < type.Values.size(); ++i)
+        if (SameText(type.Values[i], name)) return static_cast<std::int64_t>(i);
+      return std::nullopt;
+    };
+    if (!type.IsSet) {
+      ordinalDefault(index);
+    } else if (!def.empty()) {
+      if (def.front() != '[' || def.back() != ']') BadProperty(cls, d, "a set default is written [a,b]");
+      std::string_view list = std::string_view(def).substr(1, def.size() - 2);
+      while (!list.empty()) {
+        std::size_t comma = list.find(',');
+        std::string element = Trim(list.substr(0, comma));
+        auto i = index(element);
+        if (!i) BadProperty(cls, d, "no element " + element + " in " + d.Type);
+        ordinal |= std::int64_t{1} << *i;
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+      }
+    }
+  } else if (d.Type == "String" || d.Type == "Component" || d.Type == "Event") {
+    p.Kind = TPropKind::String;
+    p.Ident = d.Type != "String";
+  } else if (d.Type == "Float") {
+    p.Kind = TPropKind::Float;
+  } else if (d.Type == "TFont") {
+    p.Kind = TPropKind::Class;
+  } else {
+    BadProperty(cls, d, "unknown type " + d.Type);
+  }
+  nativeBound = onControl && BindNative(p, d);
+  if (nativeBound) {
+    if (p.Kind != TPropKind::String && p.Kind != TPropKind::Class) p.Default = ordinal;
+    return p;
+  }
+  switch (p.Kind) {
+    case TPropKind::Integer:
+    case TPropKind::Boolean:
+    case TPropKind::Enumeration:
+    case TPropKind::Set: BindOrdinal(p, slot, ordinal); break;
+    case TPropKind::String: {
+      std::string text = def;
+      if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') text = text.substr(1, text.size() - 2);
+      else if (!text.empty()) BadProperty(cls, d, "a string default is quoted");
+      BindText(p, slot, text);
+      break;
+    }
+    case TPropKind::Float: {
+      double value = def.empty() ? 0.0 : std::stod(def);
+      p.GetFloat = [slot, value](const TObject& o) {
+        const StandIn* s = Store(o);
+        if (!s) return value;
+        auto it = s->Floats.find(slot);
+        return it == s->Floats.end() ? value : it->second;
+      };
+      p.SetFloat = [slot](TObject& o, double v) {
+        if (StandIn* s = Store(o)) s->Floats[slot] = v;
+      };
+      auto get = p.GetFloat;
+      p.IsStored = [get, value](const TObject& o) { return get(o) != value; };
+      break;
+    }
+    case TPropKind::Class: BadProperty(cls, d, "only a control's Font is an object here");
+  }
+  if (p.NeverStored) p.IsStored = nullptr;
+  return p;
+}
+
+// Adds a property, a later one of the same name taking the earlier one's place.
+void Declare(std::vector<const CatalogueProperty*>& list, const CatalogueProperty& p) {
+  for (const CatalogueProperty*& q : list)
+    if (SameText(q->Name, p.Name)) {
+      q = &p;
+      return;
+    }
+  list.push_back(&p);
+}
+
+// Gives every catalogue class its declared properties; the first class of a chain below a native
+// one also gets what the catalogue lists under the native classes above it.
+void MakeProperties(CatalogueState& state) {
+  static const std::vector<CatalogueType> typeList = ParseCatalogueTypes(StandardCatalogueText());
+  TypeMap types;
+  for (const CatalogueType& t : typeList) types[t.Name] = &t;
+  std::map<const TClassInfo*, const CatalogueEntry*> nativeLists;
+  for (const CatalogueEntry& e : StandardCatalogue())
+    if (const TClassInfo* native = NativeClass(e.Class)) nativeLists[native] = &e;
+  int slot = 0;
+  for (const CatalogueEntry& e : StandardCatalogue()) {
+    auto found = state.Classes.find(e.Class);
+    if (found == state.Classes.end()) continue;
+    auto& cls = const_cast<TClassInfo&>(*found->second);  // made by this file, not yet in use
+    std::vector<const CatalogueProperty*> declared;
+    if (FindNative(cls.Parent)) {
+      std::vector<const CatalogueEntry*> above;
+      for (const TClassInfo* c = cls.Parent; c; c = c->Parent)
+        if (auto it = nativeLists.find(c); it != nativeLists.end()) above.push_back(it->second);
+      for (auto it = above.rbegin(); it != above.rend(); ++it)
+        for (const CatalogueProperty& p : (*it)->Properties) Declare(declared, p);
+    }
+    for (const CatalogueProperty& p : e.Properties) Declare(declared, p);
+    const bool onControl = IsControlClass(cls);
+    cls.Properties.reserve(cls.Properties.size() + declared.size());  // NativeBound points into it
+    for (const CatalogueProperty* d : declared) {
+      bool nativeBound = false;
+      cls.Properties.push_back(MakeProperty(e.Class, *d, types, slot++, onControl, nativeBound));
+      if (nativeBound) state.NativeBound.insert(&cls.Properties.back());
+    }
+  }
+}
+
 }  // namespace
+
+namespace {
+// The words of a line, blanks between them.
+std::vector<std::string> Words(std::string_view line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) words.emplace_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+bool IsTypeLine(const std::string& line) { return line.starts_with("enum ") || line.starts_with("set "); }
+
+// ".Name Type [Default] [nostore]"; a quoted default may hold blanks.
+CatalogueProperty ParseProperty(const std::string& line, int number) {
+  std::string rest = Trim(std::string_view(line).substr(1));
+  CatalogueProperty p;
+  if (rest.ends_with(" nostore")) {
+    p.Stored = false;
+    rest = Trim(std::string_view(rest).substr(0, rest.size() - 8));
+  }
+  std::vector<std::string> words = Words(rest);
+  if (words.size() < 2)
+    throw std::invalid_argument("catalogue line " + std::to_string(number) + " names no property type: " + line);
+  p.Name = words[0];
+  p.Type = words[1];
+  std::size_t at = rest.find(words[1], words[0].size()) + words[1].size();
+  p.Default = Trim(std::string_view(rest).substr(at));
+  return p;
+}
+}  // namespace
+
+std::vector<CatalogueType> ParseCatalogueTypes(std::string_view text) {
+  std::vector<CatalogueType> types;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string line = Trim(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (!IsTypeLine(line)) continue;
+    std::vector<std::string> words = Words(line);
+    if (words.size() < 3) throw std::invalid_argument("catalogue type without values: " + line);
+    types.push_back({words[1], words[0] == "set", {words.begin() + 2, words.end()}});
+  }
+  return types;
+}
 
 std::vector<CatalogueEntry> ParseCatalogue(std::string_view text) {
   std::vector<CatalogueEntry> entries;
@@ -107,7 +389,13 @@ std::vector<CatalogueEntry> ParseCatalogue(std::string_view text) {
     std::string line = Trim(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     ++number;
-    if (line.empty() || line.front() == '#') continue;
+    if (line.empty() || line.front() == '#' || IsTypeLine(line)) continue;
+    if (line.front() == '.') {
+      if (entries.empty())
+        throw std::invalid_argument("catalogue line " + std::to_string(number) + " is a property of no class");
+      entries.back().Properties.push_back(ParseProperty(line, number));
+      continue;
+    }
     std::size_t first = line.find_first_of(" \t");
     std::string rest = first == std::string::npos ? std::string{} : Trim(std::string_view(line).substr(first));
     std::size_t second = rest.find_first_of(" \t");
@@ -166,6 +454,7 @@ void LoadStandardCatalogue() {
       state.Classes[e.Class] = &cls;
       state.InOrder.push_back(&cls);
     }
+    MakeProperties(state);
     state.Made = true;
   }
   for (const TClassInfo* cls : state.InOrder) RegisterClass(*cls);

@@ -1,9 +1,20 @@
 #pragma once
 // The catalogue of the standard library's classes. It is data (catalogue.txt, built into the
-// designer): one "Class Parent [Palette page]" a line. Loading it makes a runtime class for every
-// class the platform does not implement natively, chained onto its true parent, constructible by
-// name as a stand-in (a windowed control when its chain holds TWinControl, a graphic control when
-// it holds TControl only, a plain component otherwise).
+// designer): one "Class Parent [Palette page]" a line, each followed by the published properties
+// the class declares, one ".Name Type [Default] [nostore]" a line; "enum Type a b c" and
+// "set Type a b c" name the values of enumeration and set types. Loading it makes a runtime class
+// for every class the platform does not implement natively, chained onto its true parent,
+// constructible by name as a stand-in (a windowed control when its chain holds TWinControl, a
+// graphic control when it holds TControl only, a plain component otherwise), with its properties
+// and its ancestors'.
+//
+// A property type is Integer, Boolean, String, Float, an integer type with identifiers (TColor,
+// TFontCharset, TCursor), an enumeration or a set named in the file, Component (a
+// component referred to by name), Event (a method name) or TFont. Properties listed under a
+// native class (TControl, TWinControl) belong to every catalogue class below it; where the
+// platform implements one (Align, Caption, Visible, Font, ParentFont) it is bound to the native
+// member, and a class default of such a property (a status bar's Align) is applied to every new
+// object of the class. The others keep their values in the stand-in.
 
 #include <string>
 #include <string_view>
@@ -11,16 +22,34 @@
 
 #include "platform/classes/class_info.h"
 
+struct CatalogueProperty {
+  std::string Name;
+  std::string Type;
+  std::string Default;  // as the file writes it; empty for the type's own default
+  bool Stored = true;
+  bool operator==(const CatalogueProperty&) const = default;
+};
+
 struct CatalogueEntry {
   std::string Class;
   std::string Parent;
   std::string Page;  // the palette page, empty when the class is not on the palette
+  std::vector<CatalogueProperty> Properties = {};
   bool operator==(const CatalogueEntry&) const = default;
+};
+
+struct CatalogueType {
+  std::string Name;
+  bool IsSet = false;
+  std::vector<std::string> Values;  // by ordinal (a set's by bit)
+  bool operator==(const CatalogueType&) const = default;
 };
 
 // Parses catalogue text; '#' starts a comment line. Throws std::invalid_argument naming the line
 // when a line has fewer than two words.
 std::vector<CatalogueEntry> ParseCatalogue(std::string_view text);
+// The enumeration and set types of catalogue text.
+std::vector<CatalogueType> ParseCatalogueTypes(std::string_view text);
 // The catalogue built into the designer.
 std::string_view StandardCatalogueText();
 // Its entries, in file order, natives on the palette included.

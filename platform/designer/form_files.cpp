@@ -79,7 +79,12 @@ TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, cons
   auto* form = dynamic_cast<TCustomForm*>(root);
   if (form) form->DestroyHandle();
   try {
-    ReadComponentStream(reader, resourceHeader, *root, MakeFactory(options, sourceName));
+    TReadOptions read;
+    if (options.UnknownClassesAsStandIns)
+      read.OnMisfit = [&](const std::string& message) {
+        if (options.OnWarning) options.OnWarning(sourceName + ": " + message);
+      };
+    ReadComponentStream(reader, resourceHeader, *root, MakeFactory(options, sourceName), read);
   } catch (...) {
     session.Close(root);
     throw;

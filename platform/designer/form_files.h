@@ -6,6 +6,7 @@
 // ClientHeight, Caption, PixelsPerInch, TextHeight) or a child object of a control class, and for a
 // data module otherwise; a root whose class is registered decides by its class.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ struct FormFileOptions {
   // Load classes that are neither registered nor in the catalogue as stand-ins (a class with child
   // objects or with Width and Height counts as a control), instead of failing.
   bool UnknownClassesAsStandIns = false;
+  // With stand-ins, a value that does not fit its property is kept as the file has it, and said
+  // here (the message names the file); without them it fails the open.
+  std::function<void(const std::string& message)> OnWarning;
 };
 
 // Opens the bytes of a form file; sourceName names the file in error messages.

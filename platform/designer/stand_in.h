@@ -4,12 +4,21 @@
 // the catalogue class as its own, so that the class test and the class chain are the real ones.
 // What a stand-in does not model of its form file, the filer keeps in StreamedState.
 
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
 #include "platform/classes/component.h"
 
-// Marks an object as a stand-in, whatever native class it is built on.
+// Marks an object as a stand-in, whatever native class it is built on, and holds the values of
+// the catalogue's properties that no native class implements, by the property's slot: a property
+// that has none here has its default.
 class StandIn {
  public:
   virtual ~StandIn() = default;
+  std::unordered_map<int, std::int64_t> Ordinals;
+  std::unordered_map<int, std::string> Texts;
+  std::unordered_map<int, double> Floats;
 };
 
 template <class Base>

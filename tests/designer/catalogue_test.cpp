@@ -1,6 +1,9 @@
 #include "platform/designer/catalogue.h"
 
+#include <optional>
 #include <stdexcept>
+
+#include "platform/classes/component_filer.h"
 
 #include "platform/controls/buttons.h"
 #include "platform/controls/menus.h"
@@ -18,6 +21,19 @@ std::string ChainToComponent(const TClassInfo& cls) {
     if (c == &TComponent::StaticClass()) return chain;
   }
   return chain + " (does not reach TComponent)";
+}
+
+// A value as a form file writes it, for the kinds a catalogue default has.
+std::string FormatValueForTest(const TFormValue& v) {
+  if (v.Type == vaTrue || v.Type == vaFalse) return v.Type == vaTrue ? "True" : "False";
+  if (v.Type == vaIdent) return v.Text;
+  if (IsStringType(v.Type)) return "'" + v.Text + "'";
+  if (v.Type == vaSet) {
+    std::string out = "[";
+    for (const std::string& e : v.SetElements) out += (out.size() > 1 ? "," : "") + e;
+    return out + "]";
+  }
+  return std::to_string(v.Integer);
 }
 }  // namespace
 
@@ -160,4 +176,66 @@ TEST_F(Catalogue, FormClassesDeriveFromTheirRoots) {
   EXPECT_EQ(DataModuleClassFor("TDataModule2").Parent, &TDataModule::StaticClass());
   // A form class may share its name with a component class; the form gets a form class.
   EXPECT_TRUE(FormClassFor("TTable").InheritsFrom(TForm::StaticClass()));
+}
+
+TEST(CatalogueText, ParsesPropertiesAndTypes) {
+  const char* text =
+      "enum TKind kA kB\nset TSet eX eY eZ\n"
+      "TA TComponent\n.Count Integer 3\n.Title String 'a b' nostore\nTB TA Page\n.Kind TKind kB\n";
+  std::vector<CatalogueEntry> expected = {
+      {"TA", "TComponent", "", {{"Count", "Integer", "3", true}, {"Title", "String", "'a b'", false}}},
+      {"TB", "TA", "Page", {{"Kind", "TKind", "kB", true}}}};
+  EXPECT_EQ(ParseCatalogue(text), expected);
+  std::vector<CatalogueType> types = {{"TKind", false, {"kA", "kB"}}, {"TSet", true, {"eX", "eY", "eZ"}}};
+  EXPECT_EQ(ParseCatalogueTypes(text), types);
+  EXPECT_THROW(ParseCatalogue(".Orphan Integer\n"), std::invalid_argument);
+  EXPECT_THROW(ParseCatalogue("TA TComponent\n.NoType\n"), std::invalid_argument);
+}
+
+// A class has its own published properties and its ancestors', with the types and defaults of the
+// standard library; what a class redeclares it gives its own default.
+TEST_F(Catalogue, ClassesPublishTheirPropertiesWithTypesAndDefaults) {
+  struct Row {
+    const char* Class;
+    const char* Property;
+    TPropKind Kind;
+    const char* Default;  // as a form file would write it
+  };
+  const Row rows[] = {
+      {"TButton", "Caption", TPropKind::String, "''"},
+      {"TButton", "Default", TPropKind::Boolean, "False"},
+      {"TButton", "TabStop", TPropKind::Boolean, "True"},
+      {"TButton", "ModalResult", TPropKind::Integer, "0"},
+      {"TEdit", "Color", TPropKind::Integer, "clWindow"},
+      {"TPanel", "Color", TPropKind::Integer, "clBtnFace"},
+      {"TPanel", "BevelOuter", TPropKind::Enumeration, "bvRaised"},
+      {"TStatusBar", "Align", TPropKind::Enumeration, "alBottom"},
+      {"TToolBar", "Align", TPropKind::Enumeration, "alTop"},
+      {"TLabel", "Align", TPropKind::Enumeration, "alNone"},
+      {"TLabel", "Anchors", TPropKind::Set, "[akLeft,akTop]"},
+      {"TLabel", "Font", TPropKind::Class, ""},
+      {"TCheckBox", "State", TPropKind::Enumeration, "cbUnchecked"},
+      {"TTimer", "Interval", TPropKind::Integer, "1000"},
+      {"TDataSource", "DataSet", TPropKind::String, ""},
+      {"TAction", "OnExecute", TPropKind::String, ""},
+      {"TOpenDialog", "Options", TPropKind::Set, "[ofHideReadOnly,ofEnableSizing]"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.Class) + "." + r.Property);
+    const TPropertyInfo* p = Class(r.Class).FindProperty(r.Property);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Kind, r.Kind);
+    if (p->Kind == TPropKind::Class) continue;
+    std::unique_ptr<TComponent> c(ConstructComponent(Class(r.Class), nullptr));
+    std::optional<TFormValue> v = ReadPropertyValue(*c, r.Property);
+    ASSERT_TRUE(v);
+    if (std::string(r.Default).empty()) EXPECT_TRUE(v->Text.empty());
+    else EXPECT_EQ(FormatValueForTest(*v), r.Default);
+    EXPECT_FALSE(p->Stored(*c)) << "a new object holds the default";
+  }
+  // A status bar is bottom-aligned from the start; its Align is the control's own.
+  std::unique_ptr<TComponent> bar(ConstructComponent(Class("TStatusBar"), nullptr));
+  EXPECT_EQ(static_cast<TControl&>(*bar).Align(), alBottom);
+  // An undeclared name stays unknown.
+  EXPECT_EQ(Class("TButton").FindProperty("Flavour"), nullptr);
 }

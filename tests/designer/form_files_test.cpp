@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/classes/binary_form_reader.h"
+#include "platform/classes/component_filer.h"
 #include "platform/classes/exceptions.h"
 #include "platform/designer/form_files.h"
 #include "session_fixture.h"
@@ -209,4 +210,70 @@ TEST_F(FormFilesTest, NameTakenInTheRootStaysWithTheObjectItStandsIn) {
       Session->Close(&again);
     }
   }
+}
+
+// A standard control's published properties are read into it, and an unchanged control writes
+// back what it was read with, defaults included; a changed one writes its values by identifier.
+TEST_F(FormFilesTest, StandardControlsReadAndWriteTheirPublishedProperties) {
+  const std::string text =
+      "object Form1: TForm1\r\n  Caption = 'x'\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\n"
+      "  object Button1: TButton\r\n    Left = 8\r\n    Top = 8\r\n    Width = 75\r\n    Height = 25\r\n"
+      "    Anchors = [akLeft, akTop]\r\n    Caption = 'OK'\r\n    Default = True\r\n"
+      "    Font.Charset = DEFAULT_CHARSET\r\n    Font.Color = clRed\r\n    Font.Height = -11\r\n"
+      "    Font.Name = 'Tahoma'\r\n    Font.Style = [fsBold]\r\n    ParentFont = False\r\n"
+      "    TabOrder = 0\r\n    OnClick = Button1Click\r\n  end\r\nend\r\n";
+  TComponent& root = OpenFormBytes(*Session, text, {});
+  auto& button = static_cast<TControl&>(*root.FindComponent("Button1"));
+  EXPECT_EQ(button.Caption(), "OK");
+  EXPECT_EQ(button.Font()->Color(), clRed);
+  EXPECT_EQ(button.Font()->Name(), "Tahoma");
+  EXPECT_FALSE(button.ParentFont());
+  struct Row {
+    const char* Path;
+    const char* Text;
+  } rows[] = {
+      {"Default", "True"}, {"OnClick", "Button1Click"}, {"TabStop", "True"}, {"Font.Charset", "DEFAULT_CHARSET"}};
+  for (const Row& r : rows) {
+    std::optional<TFormValue> v = ReadPropertyValue(button, r.Path);
+    ASSERT_TRUE(v) << r.Path;
+    EXPECT_EQ(v->Type == vaTrue ? std::string("True") : v->Text, r.Text) << r.Path;
+  }
+  EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
+
+  TObject* target = nullptr;
+  const TPropertyInfo* p = nullptr;
+  ASSERT_TRUE(ResolvePropertyPath(button, "Default", target, p));
+  p->SetOrd(*target, 0);
+  ASSERT_TRUE(ResolvePropertyPath(button, "Cursor", target, p));
+  p->SetOrd(*target, -21);
+  button.SetCaption("Go");
+  std::string saved = SaveFormBytes(root, TFormFormat::Text);
+  EXPECT_EQ(saved.find("Default"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("    Caption = 'Go'\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("    Cursor = crHandPoint\r\n"), std::string::npos) << saved;
+}
+
+// A value that does not fit its declared property fails the open, naming the property; with
+// stand-ins it is kept as the file has it and written back, with a warning.
+TEST_F(FormFilesTest, ValueThatDoesNotFitItsPropertyFailsUnlessStandInsKeepIt) {
+  const std::string text =
+      "object Form1: TForm1\r\n  Caption = 'x'\r\n  object Panel1: TPanel\r\n    Width = 50\r\n    Height = 50\r\n"
+      "    Align = alSideways\r\n    BevelOuter = 3\r\n    Caption = 'p'\r\n  end\r\nend\r\n";
+  try {
+    OpenFormBytes(*Session, text, {}, "p.dfm");
+    FAIL() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_NE(e.Message().find("Panel1.Align"), std::string::npos) << e.Message();
+  }
+  EXPECT_TRUE(Session->Roots().empty());
+  FormFileOptions lenient;
+  lenient.UnknownClassesAsStandIns = true;
+  std::vector<std::string> warnings;
+  lenient.OnWarning = [&](const std::string& w) { warnings.push_back(w); };
+  TComponent& root = OpenFormBytes(*Session, text, lenient, "p.dfm");
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].find("p.dfm: Invalid property value of Form1.Panel1.Align"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[1].find("Panel1.BevelOuter"), std::string::npos) << warnings[1];
+  EXPECT_EQ(static_cast<TControl&>(*root.FindComponent("Panel1")).Align(), alNone);
+  EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
 }

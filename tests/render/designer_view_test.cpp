@@ -111,9 +111,10 @@ TEST_F(DesignerViewTest, PictureLayoutIsNeverSaved) {
 }
 
 TEST_F(DesignerViewTest, ToolBarSizesItsButtons) {
+  // A tool bar is top-aligned by its class: as wide as the form.
   Open(
       "object Form1: TForm1\n"
-      "  ClientWidth = 400\n"
+      "  ClientWidth = 100\n"
       "  ClientHeight = 300\n"
       "  object Bar: TToolBar\n"
       "    Width = 100\n"

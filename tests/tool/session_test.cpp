@@ -320,6 +320,51 @@ TEST_F(ToolTest, SetReadsValuesThroughTheProperty) {
   }
 }
 
+// Standard controls take what users set, and `state NAME` shows it as the IDE names it.
+TEST_F(ToolTest, SetAndStateOfStandardControlsGoThroughTheirPublishedProperties) {
+  struct Case {
+    std::string Line;
+    std::string Property;  // of the state of the component the line names
+    Json Expected;         // or, a refused line, the message in Refusal
+    std::string Refusal = {};
+  };
+  const Case cases[] = {
+      {"set Button1.Caption \"Hi\"", "Caption", "Hi"},
+      {"set Button1.Font.Color clRed", "Font", Json{{"Color", "clRed"}}},
+      {"set Button1.Font.Charset 204", "Font", Json{{"Charset", "RUSSIAN_CHARSET"}}},
+      {"set Button1.Cursor crHandPoint", "Cursor", "crHandPoint"},
+      {"set Button1.Anchors [akLeft,akBottom]", "Anchors", Json::array({"akLeft", "akBottom"})},
+      {"set Button1.OnClick Button1Click", "OnClick", "Button1Click"},
+      {"set StatusBar1.Align alTop", "Align", "alTop"},
+      {"set Button1.Align alSideways", "", nullptr,
+       "expected an identifier of Button1.Align (alNone, alTop, alBottom,"},
+      {"set Button1.TabOrder clRed", "", nullptr, "2147483647 for Button1.TabOrder, got \"clRed\""},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.Line.substr(4, c.Line.find('.') - 4);
+    const bool refused = !c.Refusal.empty();
+    EXPECT_EQ(Run("form TForm1 F\nadd TButton\nadd TStatusBar\n" + c.Line + "\nstate " + name + "\n", "s.trs"),
+              refused ? ExitUsage : ExitDone)
+        << c.Line << "\n"
+        << Errors.str();
+    if (refused) {
+      EXPECT_NE(Errors.str().find(c.Refusal), std::string::npos) << c.Line << "\ngot: " << Errors.str();
+      continue;
+    }
+    std::vector<std::string> lines = TranscriptLines();
+    ASSERT_FALSE(lines.empty()) << c.Line;
+    Json actual = Json::parse(lines.back())["state"]["properties"][c.Property];
+    if (c.Expected.is_object()) {
+      for (const auto& [key, value] : c.Expected.items()) EXPECT_EQ(actual[key], value) << c.Line;
+    } else {
+      EXPECT_EQ(actual, c.Expected) << c.Line;
+    }
+  }
+  // A status bar is dropped bottom-aligned.
+  EXPECT_EQ(Run("form TForm1 F\nadd TStatusBar\nstate StatusBar1\n"), ExitDone) << Errors.str();
+  EXPECT_EQ(Json::parse(TranscriptLines().back())["state"]["properties"]["Align"], "alBottom");
+}
+
 // What stops a script is a script error or a form file that fails, whatever failed before it.
 TEST_F(ToolTest, AFailedFormFileStopsTheScriptAfterAFailedExpectation) {
   EXPECT_EQ(Run("form TForm1 F\nexpect name = \"G\"\nopen missing.dfm\nstate\n"), ExitFailed);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 
@@ -63,8 +64,11 @@ std::string UnknownClassesMessage(const std::string& sourceName, const std::vect
 }  // namespace
 
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
-                         bool standIns, TCodePage codePage, std::vector<UnknownClass>* standInsUsed) {
+                         bool standIns, TCodePage codePage, std::vector<UnknownClass>* standInsUsed,
+                         std::ostream* warnings) {
   FormFileOptions options;
+  if (warnings)
+    options.OnWarning = [warnings](const std::string& message) { *warnings << "warning: " << message << '\n'; };
   options.Runtime = runtime;
   options.CodePage = codePage;
   options.UnknownClassesAsStandIns = standIns;

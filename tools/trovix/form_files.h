@@ -2,6 +2,7 @@
 // Where the tool meets the designer's form files: opening form-file bytes into a design session
 // and saving a designed form. Everything else of the tool goes through these two.
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +28,12 @@ std::string DescribeUnknownClasses(const std::vector<UnknownClass>& classes);
 // session: for design, or as a running application when runtime is set. The session owns the
 // root. A class neither registered nor in the catalogue fails the open, naming every such class and
 // its objects, unless standIns is set: then such classes are read as stand-ins, so that any real
-// form file opens; standInsUsed, when given, receives the classes stood in for. Throws on a file
+// form file opens, and a value that does not fit its property is kept as the file has it, with a
+// warning on warnings; standInsUsed, when given, receives the classes stood in for. Throws on a file
 // that cannot be read; the message names sourceName once and says why.
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
                          bool standIns = false, TCodePage codePage = TCodePage::Windows1252,
-                         std::vector<UnknownClass>* standInsUsed = nullptr);
+                         std::vector<UnknownClass>* standInsUsed = nullptr, std::ostream* warnings = nullptr);
 // Writes the root and what it owns as a form file, whole or not at all: text when text is set, else
 // binary. Throws EOutputFile, naming the file and the reason, when it cannot be written.
 void SaveFormToFile(TComponent& root, const std::string& path, bool text, TCodePage codePage = TCodePage::Windows1252);

@@ -368,7 +368,7 @@ int SessionRunner::OpenData(std::string_view bytes, const std::string& file, boo
   if (!Started(file)) return FExitCode;
   try {
     const TCodePage codePage = CodePageFor(file, FOptions.CodePage);
-    TComponent* root = OpenFormData(*FSession, bytes, file, runtime, standIns, codePage, stoodIn);
+    TComponent* root = OpenFormData(*FSession, bytes, file, runtime, standIns, codePage, stoodIn, &FErrors);
     FReadCodePages[root] = codePage;
     MakeCurrent(root);
     FSession->Idle();
@@ -579,7 +579,7 @@ void SessionRunner::Open(const ScriptLine& line) {
     std::string bytes = ReadInputFile(path);
     std::vector<UnknownClass> stoodIn;
     const TCodePage codePage = CodePageFor(w[1].Text, FOptions.CodePage);
-    TComponent* root = OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, codePage, &stoodIn);
+    TComponent* root = OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, codePage, &stoodIn, &FErrors);
     FReadCodePages[root] = codePage;
     MakeCurrent(root);
     if (!stoodIn.empty()) Transcribe("stand-ins", StandInsJson(stoodIn));
