@@ -428,9 +428,19 @@ void TWinControl::AlignControls() {
   FAligning = true;
   TRect r = ClientRect();
   for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
-    std::vector<TControl*> children = FControls;
+    std::vector<TControl*> children;
+    for (TControl* c : FControls)
+      if (c->Align() == align && (c->Visible() || c->InState(csDesigning))) children.push_back(c);
+    std::stable_sort(children.begin(), children.end(), [align](const TControl* a, const TControl* b) {
+      switch (align) {
+        case alTop: return a->Top() < b->Top();
+        case alBottom: return a->Top() + a->Height() > b->Top() + b->Height();
+        case alLeft: return a->Left() < b->Left();
+        case alRight: return a->Left() + a->Width() > b->Left() + b->Width();
+        default: return false;
+      }
+    });
     for (TControl* c : children) {
-      if (c->Align() != align || !(c->Visible() || c->InState(csDesigning))) continue;
       switch (align) {
         case alTop:
           c->SetBounds(r.Left, r.Top, r.Width(), c->Height());
@@ -449,7 +459,8 @@ void TWinControl::AlignControls() {
           r.Right -= c->Width();
           break;
         case alClient: c->SetBounds(r.Left, r.Top, r.Width(), r.Height()); break;
-        case alNone: break;
+        case alNone:
+        case alCustom: break;
       }
     }
   }

@@ -20,7 +20,8 @@ class TWinControl;
 class TCustomForm;
 class TSpeedButton;
 
-enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+// alCustom is kept and laid out by nobody.
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 using enum TAlign;
 
 enum class TControlStyleItem {
@@ -180,7 +181,10 @@ class TWinControl : public TControl, public WindowTarget {
   int ZOrderOf(const TControl* control) const;
   void SetBounds(int left, int top, int width, int height) override;
   void SetVisible(bool visible) override;
-  // Lays the aligned children out in the client area, in child order.
+  // Lays the aligned children out in the client area as the IDE does: the top-aligned ones from
+  // the top down, then the bottom-aligned from the bottom up, the left-aligned, the right-aligned,
+  // and last the client-aligned in what is left. Within one side they go by where they stand (the
+  // topmost top-aligned first, the lowest bottom-aligned first ...), in child order where equal.
   void AlignControls();
   // The group of this control's children with that index: JoinGroup makes it for its first member,
   // LeaveGroup forgets it after its last; Group is nullptr for a group without members.

@@ -3,7 +3,13 @@
 #include "platform/classes/lists.h"
 
 const TClassInfo& TTabSet::StaticClass() {
-  static const TClassInfo info{"TTabSet", &TCustomControl::StaticClass(), {}, {}};
+  static const TClassInfo info = [] {
+    TClassInfo c{"TTabSet", &TCustomControl::StaticClass(), {}, {}};
+    c.Properties.push_back(EnumProperty<TControl, TAlign>(
+        "Align", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}, &TControl::Align,
+        &TControl::SetAlign, alNone));
+    return c;
+  }();
   return info;
 }
 

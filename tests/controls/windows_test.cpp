@@ -192,6 +192,40 @@ TEST_F(Windows, ABottomAlignedChildKeepsToTheBottomOfTheClientArea) {
   EXPECT_EQ(strip->BoundsRect(), Bounds(0, 75, 200, 25));
 }
 
+// Controls aligned to one side go by where they stand, not by their order among the children: moving
+// one past another of its side moves it there (the topmost top-aligned one comes first, the lowest
+// bottom-aligned one first, the leftmost left-aligned one first, the rightmost right-aligned one).
+TEST_F(Windows, ControlsAlignedToOneSideStackByWhereTheyStand) {
+  form->SetClientSize(300, 200);
+  struct Side {
+    TAlign Align;
+    int First, Second;  // their sizes across the side
+    std::function<void(LoggedControl&)> MovePast;
+    TRect FirstAfter, SecondAfter;
+  };
+  const Side sides[] = {
+      {alTop, 30, 20, [](LoggedControl& c) { c.SetTop(-5); }, Bounds(0, 20, 300, 30), Bounds(0, 0, 300, 20)},
+      {alBottom, 30, 20, [](LoggedControl& c) { c.SetTop(1000); }, Bounds(0, 150, 300, 30), Bounds(0, 180, 300, 20)},
+      {alLeft, 30, 20, [](LoggedControl& c) { c.SetLeft(-5); }, Bounds(20, 0, 30, 200), Bounds(0, 0, 20, 200)},
+      {alRight, 30, 20, [](LoggedControl& c) { c.SetLeft(1000); }, Bounds(250, 0, 30, 200), Bounds(280, 0, 20, 200)},
+  };
+  for (const Side& side : sides) {
+    const bool across = side.Align == alTop || side.Align == alBottom;
+    LoggedControl* first = Make("First");
+    LoggedControl* second = Make("Second");
+    for (auto [control, size] : {std::pair{first, side.First}, std::pair{second, side.Second}}) {
+      if (across) control->SetHeight(size);
+      else control->SetWidth(size);
+      control->SetAlign(side.Align);
+    }
+    side.MovePast(*second);
+    EXPECT_EQ(first->BoundsRect(), side.FirstAfter) << static_cast<int>(side.Align);
+    EXPECT_EQ(second->BoundsRect(), side.SecondAfter) << static_cast<int>(side.Align);
+    delete first;
+    delete second;
+  }
+}
+
 // Notes in its destructor whether every component still on its form was marked destroying by then
 // and whether its parent still stands. The owner has already let go of it (Owner is nil).
 class Observer : public TWinControl {

@@ -277,3 +277,18 @@ TEST_F(FormFilesTest, ValueThatDoesNotFitItsPropertyFailsUnlessStandInsKeepIt) {
   EXPECT_EQ(static_cast<TControl&>(*root.FindComponent("Panel1")).Align(), alNone);
   EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
 }
+
+// Align read from a file lays the control out, on the platform's own tab strip as on a stand-in,
+// and the file's bounds are what an unchanged control writes back.
+TEST_F(FormFilesTest, AlignFromTheFileIsAppliedAndTheFileBoundsWrittenBack) {
+  const std::string text =
+      "object Form1: TForm1\r\n  Caption = 'x'\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\n"
+      "  object TabSet1: TTabSet\r\n    Left = 0\r\n    Top = 150\r\n    Width = 185\r\n    Height = 21\r\n"
+      "    Align = alBottom\r\n  end\r\n"
+      "  object Memo1: TMemo\r\n    Left = 8\r\n    Top = 8\r\n    Width = 100\r\n    Height = 100\r\n"
+      "    Align = alClient\r\n    TabOrder = 0\r\n  end\r\nend\r\n";
+  TComponent& root = OpenFormBytes(*Session, text, {});
+  EXPECT_EQ(static_cast<TControl*>(root.FindComponent("TabSet1"))->BoundsRect(), Bounds(0, 179, 300, 21));
+  EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Memo1"))->BoundsRect(), Bounds(0, 0, 300, 179));
+  EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
+}

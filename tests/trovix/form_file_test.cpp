@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -264,4 +266,23 @@ TEST_F(CollectorFormFileTest, IdentifierOfAnotherTypeFailsTheOpenNamingTheProper
     }
     EXPECT_TRUE(Session->Roots().empty());
   }
+}
+
+// On the shipped example the status bar is bottom-aligned by its class, so a left bar leaves it
+// room: the bar is the client height less the status bar's.
+TEST_F(CollectorFormFileTest, LeftBarOnTheShippedExampleLeavesRoomForItsStatusBar) {
+  std::ifstream in(std::string(TROVIX_SOURCE_DIR) + "/examples/orders.dfm", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t last = text.rfind("end");
+  ASSERT_NE(last, std::string::npos);
+  text.insert(last, "  object Trovebar1: TTrovebar\n    AttachSide = asLeft\n    AutoHide = False\n  end\n");
+  TComponent& root = Open(text);
+  auto* status = dynamic_cast<TControl*>(root.FindComponent("StatusBar"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->Align(), alBottom);
+  EXPECT_EQ(status->BoundsRect(), Bounds(0, 461, 640, 19));
+  Session->Wait(250);
+  TTrovebar* bar = Bar(root, "Trovebar1");
+  EXPECT_EQ(bar->GetBarHeight(), 461);
+  EXPECT_EQ(bar->Height(), 461);
 }
