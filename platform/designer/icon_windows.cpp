@@ -19,8 +19,10 @@ int CaptionWidth(const std::string& name) {
 bool HasDesignerIcon(const TComponent& component) {
   const TClassInfo& cls = component.ClassType();
   if (dynamic_cast<const TControl*>(&component) || cls.InheritsFromName("TControl")) return false;
+  // A component whose parent component is another component shows in that one, not as an icon of
+  // its own: a menu item in its menu, a field in its dataset, an action in its action list.
   if (dynamic_cast<const TMenuItem*>(&component) || cls.InheritsFromName("TMenuItem")) return false;
-  return !cls.InheritsFromName("TField");
+  return !cls.InheritsFromName("TField") && !cls.InheritsFromName("TContainedAction");
 }
 
 TPoint DesignPosition(std::int32_t designInfo) {

@@ -12,7 +12,7 @@
 #include "platform/system/win_types.h"
 
 // Whether the designer shows the component as an icon: a component that is not a control, except
-// fields and menu items, which the designer shows in their own editors.
+// fields, menu items and actions, which the designer shows in their own editors.
 bool HasDesignerIcon(const TComponent& component);
 
 // The designer position held in a DesignInfo value: low 16 bits left, high 16 bits top, signed.

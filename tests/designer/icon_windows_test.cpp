@@ -44,7 +44,7 @@ TEST(DesignInfo, HalvesAreSigned16BitLeftAndTop) {
 
 using IconWindowsTest = SessionTest;
 
-TEST_F(IconWindowsTest, OnlyNonVisualComponentsOtherThanFieldsAndMenuItemsGetIcons) {
+TEST_F(IconWindowsTest, OnlyNonVisualComponentsOtherThanFieldsMenuItemsAndActionsGetIcons) {
   struct Row {
     const char* Class;
     bool Icon;
@@ -53,7 +53,8 @@ TEST_F(IconWindowsTest, OnlyNonVisualComponentsOtherThanFieldsAndMenuItemsGetIco
       {"TTable", true},         {"TDataSource", true}, {"TTimer", true},     {"TMainMenu", true},
       {"TPopupMenu", true},     {"TOpenDialog", true}, {"TImageList", true}, {"TStringField", false},
       {"TIntegerField", false}, {"TMenuItem", false},  {"TButton", false},   {"TLabel", false},
-      {"TSpeedButton", false},  {"TTabSet", false},    {"TDBGrid", false},
+      {"TSpeedButton", false},  {"TTabSet", false},    {"TDBGrid", false},   {"TActionList", true},
+      {"TAction", false},       {"TFileExit", false},  {"TNextTab", false},
   };
   for (const Row& r : rows) {
     TComponent* c = Drop(r.Class);
