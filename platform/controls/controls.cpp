@@ -41,6 +41,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
   FFont.OnChange = [this] {
     FParentFont = false;
     FontChanged();
+    ChildrenFollowFont();
   };
 }
 
@@ -72,6 +73,13 @@ void TControl::ParentFontChanged() {
   FFont.Assign(*FParent->Font());
   FFont.OnChange = std::move(handler);
   FontChanged();
+  ChildrenFollowFont();
+}
+
+void TControl::ChildrenFollowFont() {
+  if (auto* self = dynamic_cast<TWinControl*>(this))
+    for (TControl* child : std::vector<TControl*>(self->ControlList()))
+      if (child->FParentFont) child->ParentFontChanged();
 }
 
 void TControl::SetFont(TFont* font) {

@@ -146,6 +146,8 @@ class TControl : public TComponent {
   virtual void Click();
   virtual void DblClick();
   virtual void ParentFontChanged();
+  // The children that take their parent's font take this one's again, and theirs in turn.
+  void ChildrenFollowFont();
   virtual void FontChanged() { Invalidate(); }
   virtual void BoundsChanged() {}
   friend class TWinControl;

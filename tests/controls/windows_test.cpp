@@ -278,3 +278,27 @@ TEST_F(Windows, AnAbortedConstructionLeavesNothingBehind) {
 }
 
 }  // namespace
+
+// A control that takes its parent's font follows it through later changes, down the tree; one with
+// its own font keeps it.
+TEST_F(Windows, ParentFontFollowsLaterChangesOfTheParentsFont) {
+  auto* panel = new TWinControl(form.get());
+  panel->SetParent(form.get());
+  auto* inner = new TWinControl(form.get());
+  inner->SetParent(panel);
+  auto* own = new TWinControl(form.get());
+  own->SetParent(panel);
+  own->Font()->SetName("Courier New");
+  form->Font()->SetName("Tahoma");
+  form->Font()->SetHeight(-15);
+  EXPECT_EQ(panel->Font()->Name(), "Tahoma");
+  EXPECT_EQ(inner->Font()->Name(), "Tahoma");
+  EXPECT_EQ(inner->Font()->Height(), -15);
+  EXPECT_TRUE(inner->ParentFont());
+  EXPECT_EQ(own->Font()->Name(), "Courier New");
+  EXPECT_FALSE(own->ParentFont());
+  panel->Font()->SetName("Arial");
+  EXPECT_FALSE(panel->ParentFont());
+  EXPECT_EQ(inner->Font()->Name(), "Arial");
+  EXPECT_EQ(form->Font()->Name(), "Tahoma");
+}

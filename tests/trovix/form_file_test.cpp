@@ -286,3 +286,18 @@ TEST_F(CollectorFormFileTest, LeftBarOnTheShippedExampleLeavesRoomForItsStatusBa
   EXPECT_EQ(bar->GetBarHeight(), 461);
   EXPECT_EQ(bar->Height(), 461);
 }
+
+// The collector's buttons take its font, also when the font changes after they were made.
+TEST_F(CollectorFormFileTest, ButtonsFollowALaterChangeOfTheCollectorsFont) {
+  TComponent& root = Open(FormWith(TwoRecords));
+  Session->Wait(250);
+  TTrovebar* bar = Bar(root, "Trovebar1");
+  ASSERT_EQ(bar->NVCs().Count(), 2);
+  bar->Font()->SetName("Arial");
+  bar->Font()->SetStyle({fsBold});
+  for (const auto& r : bar->NVCs()) {
+    ASSERT_NE(r->Button, nullptr);
+    EXPECT_EQ(r->Button->Font()->Name(), "Arial") << r->Name;
+    EXPECT_TRUE(r->Button->Font()->Style().Contains(fsBold)) << r->Name;
+  }
+}
