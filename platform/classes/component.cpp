@@ -18,7 +18,7 @@ const TClassInfo& TComponent::StaticClass() {
   return info;
 }
 
-bool IsValidIdent(std::string_view name) { return IsIdentifier(name); }
+bool IsValidIdent(std::string_view name) { return name.size() <= MaxIdentLength && IsIdentifier(name); }
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -126,7 +126,10 @@ class TComponent : public TPersistent {
   std::int32_t FTag = 0;
 };
 
-// A component name: one identifier (IsIdentifier), Unicode letters and digits included.
+// The longest name of a component or a class: a form file gives a name's length in one byte.
+constexpr std::size_t MaxIdentLength = 255;
+// A component name: one identifier (IsIdentifier), Unicode letters and digits included, of at most
+// MaxIdentLength bytes.
 bool IsValidIdent(std::string_view name);
 // Case-insensitive comparison of names and identifiers (ASCII letters fold).
 bool SameText(std::string_view a, std::string_view b);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/classes/exceptions.h"
+#include "platform/classes/format.h"
 #include "platform/classes/identifiers.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
@@ -500,6 +501,8 @@ template <class Base>
 const TClassInfo& RootClassFor(const std::string& name, const TClassInfo& family) {
   const TClassInfo& base = Base::StaticClass();
   if (name == base.Name) return base;
+  // A class is named as a component is, so that the form saves as it was made.
+  if (!IsValidIdent(name)) throw EComponentError(Format("'%s' is not a valid class name", name));
   for (const TClassInfo* known : {CatalogueClass(name), FindClass(name)})
     if (known && known->InheritsFrom(family) && (known->Create || FindNative(known))) return *known;
   auto& made = MadeForNames();

@@ -383,6 +383,18 @@ TEST_F(ToolTest, ScriptErrorEndsTheRunButAnExceptionOfThePlatformDoesNot) {
   EXPECT_EQ(error["class"], "EComponentError");
 }
 
+// A name is made only as the identifier rule allows, at most 255 bytes, so that what is made can be
+// saved: a longer one is refused where it is given, as the platform refuses a bad name.
+TEST_F(ToolTest, NamesFollowTheIdentifierRuleWhereverTheyAreMade) {
+  const std::string longest(255, 'B'), tooLong(256, 'A');
+  ASSERT_EQ(Run("form TForm1 F\nadd TTable " + longest + "\nadd TTable " + tooLong + "\nrename " + longest + " " +
+                tooLong + "\nform T" + tooLong + " G\nform TForm2 " + tooLong + "\nsave n.dfm\nopen n.dfm\n" +
+                "expect components.0.name = \"" + longest + "\"\n"),
+            ExitDone)
+      << Errors.str();
+  EXPECT_EQ(EventNames(), (std::vector<std::string>{"script", "exception", "exception", "exception", "exception"}));
+}
+
 TEST_F(ToolTest, BadFormFilesFailWithTheFileNamed) {
   struct Case {
     std::string Name;
