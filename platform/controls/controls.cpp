@@ -134,12 +134,12 @@ TPoint TControl::ClientOrigin() const {
 
 TPoint TControl::ClientToScreen(TPoint p) const {
   TPoint o = ClientOrigin();
-  return {o.X + p.X, o.Y + p.Y};
+  return {AddInt(o.X, p.X), AddInt(o.Y, p.Y)};
 }
 
 TPoint TControl::ScreenToClient(TPoint p) const {
   TPoint o = ClientOrigin();
-  return {p.X - o.X, p.Y - o.Y};
+  return {SubInt(p.X, o.X), SubInt(p.Y, o.Y)};
 }
 
 void TControl::BringToFront() {

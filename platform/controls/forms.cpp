@@ -25,11 +25,11 @@ TRect TCustomForm::ClientRect() const {
 TPoint TCustomForm::ClientOrigin() const {
   TPoint o = TWinControl::ClientOrigin();
   TRect insets = WindowInsets();
-  return {o.X + insets.Left, o.Y + insets.Top};
+  return {AddInt(o.X, insets.Left), AddInt(o.Y, insets.Top)};
 }
 
 void TCustomForm::SetClientSize(int width, int height) {
-  SetBounds(Left(), Top(), width + FrameWidth, height + FrameHeight);
+  SetBounds(Left(), Top(), AddInt(width, FrameWidth), AddInt(height, FrameHeight));
 }
 
 void TCustomForm::Notification(TComponent* component, TOperation operation) {

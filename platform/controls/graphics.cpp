@@ -38,7 +38,7 @@ void TFont::SetName(const std::string& name) {
   Changed();
 }
 
-int TFont::Size() const { return static_cast<int>(std::lround(-FHeight * 72.0 / 96.0)); }
+int TFont::Size() const { return static_cast<int>(std::lround(-static_cast<double>(FHeight) * 72.0 / 96.0)); }
 
 void TFont::SetSize(int points) { SetHeight(-static_cast<int>(std::lround(points * 96.0 / 72.0))); }
 

@@ -109,10 +109,10 @@ BOOL SetCursorPos(int x, int y) {
 
 BOOL InflateRect(TRect* rect, int dx, int dy) {
   if (!rect) return FALSE;
-  rect->Left -= dx;
-  rect->Top -= dy;
-  rect->Right += dx;
-  rect->Bottom += dy;
+  rect->Left = SubInt(rect->Left, dx);
+  rect->Top = SubInt(rect->Top, dy);
+  rect->Right = AddInt(rect->Right, dx);
+  rect->Bottom = AddInt(rect->Bottom, dy);
   return TRUE;
 }
 

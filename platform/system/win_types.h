@@ -3,6 +3,7 @@
 // written for the real one expects.
 
 #include <cstdint>
+#include <limits>
 
 using BOOL = int;
 using UINT = std::uint32_t;
@@ -19,6 +20,17 @@ using TColor = std::int32_t;
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
+// Geometry sums are worked out in 64 bits and saturate to the 32-bit range, so that extreme sizes
+// and positions come out as ordinary integers instead of wrapping. (Tick counts keep their 32-bit
+// wrap: they are not geometry.)
+constexpr int SaturateInt(std::int64_t v) {
+  return v < std::numeric_limits<int>::min()   ? std::numeric_limits<int>::min()
+         : v > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                               : static_cast<int>(v);
+}
+constexpr int AddInt(int a, int b) { return SaturateInt(std::int64_t{a} + b); }
+constexpr int SubInt(int a, int b) { return SaturateInt(std::int64_t{a} - b); }
+
 struct TPoint {
   int X = 0;
   int Y = 0;
@@ -30,13 +42,15 @@ struct TRect {
   int Top = 0;
   int Right = 0;
   int Bottom = 0;
-  int Width() const { return Right - Left; }
-  int Height() const { return Bottom - Top; }
+  int Width() const { return SubInt(Right, Left); }
+  int Height() const { return SubInt(Bottom, Top); }
   bool operator==(const TRect&) const = default;
 };
 
 inline TRect Rect(int left, int top, int right, int bottom) { return TRect{left, top, right, bottom}; }
-inline TRect Bounds(int left, int top, int width, int height) { return TRect{left, top, left + width, top + height}; }
+inline TRect Bounds(int left, int top, int width, int height) {
+  return TRect{left, top, AddInt(left, width), AddInt(top, height)};
+}
 
 // A window message as handlers see it.
 struct TMessage {

@@ -212,7 +212,8 @@ TRect WindowSystem::ScreenRect(HWND window) const {
   const Window* w = Find(window);
   if (!w || window == 0) return {};
   TPoint base = w->Parent == 0 ? TPoint{} : ClientOrigin(w->Parent);
-  return {base.X + w->Bounds.Left, base.Y + w->Bounds.Top, base.X + w->Bounds.Right, base.Y + w->Bounds.Bottom};
+  return {AddInt(base.X, w->Bounds.Left), AddInt(base.Y, w->Bounds.Top), AddInt(base.X, w->Bounds.Right),
+          AddInt(base.Y, w->Bounds.Bottom)};
 }
 
 TRect WindowSystem::ClientRect(HWND window) const {

@@ -395,6 +395,25 @@ TEST_F(ToolTest, NamesFollowTheIdentifierRuleWhereverTheyAreMade) {
   EXPECT_EQ(EventNames(), (std::vector<std::string>{"script", "exception", "exception", "exception", "exception"}));
 }
 
+// Extreme sizes and positions come out as ordinary integers: geometry saturates to the 32-bit range
+// (the sanitizer build of the test command sees any overflow on the way).
+TEST_F(ToolTest, ExtremeGeometryComesOutAsOrdinaryIntegers) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"resize 2147483647 2147483647", "expect width = 2147483647"},
+      {"resize -2147483648 -2147483648\nadd TTrovebar\nwait 500", ""},
+      {"add TTrovebar\nset Trovebar1.ButtonHeight 2147483647\nwait 500", ""},
+      {"add TTrovebar\nset Trovebar1.HiddenBarWidth 2147483647\nwait 500", ""},
+      {"add TTrovebar\nadd TTable\nset Trovebar1.ButtonWidth -2147483648\nwait 500", ""},
+      {"add TTrovebar\nset Trovebar1.Font.Height -2147483648\nwait 500", ""},
+      {"move F 2147483647 2147483647", ""},
+      {"cursor 2147483647 2147483647\nadd TTrovebar\nwait 500", ""},
+      {"cursor -2147483648 -2147483648\nadd TTrovebar\nwait 500\nmove Trovebar1 -2147483648 -2147483648\nwait 500", ""},
+  };
+  for (const auto& [script, expect] : cases)
+    EXPECT_EQ(Run("form TForm1 F\n" + script + "\n" + expect + "\nstate\n"), ExitDone) << script << "\n"
+                                                                                       << Errors.str();
+}
+
 TEST_F(ToolTest, BadFormFilesFailWithTheFileNamed) {
   struct Case {
     std::string Name;
