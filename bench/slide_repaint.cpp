@@ -13,6 +13,7 @@
 #include "platform/controls/dialogs.h"
 #include "platform/controls/menus.h"
 #include "platform/designer/designer_session.h"
+#include "platform/system/platform_context.h"
 #include "registration/package_glue.h"
 #include "render/form_renderer.h"
 #include "trovix/trovebar.h"
@@ -21,9 +22,6 @@ namespace {
 
 struct BenchForm {
   BenchForm() {
-    WindowSystem::Reset();
-    DialogService::Set(nullptr);
-    PopupService::Set(nullptr);
     Session = std::make_unique<DesignerSession>();
     trovix_package::LoadPackage();
     Designer = &Session->OpenForm("TForm1", "Form1");
@@ -51,6 +49,7 @@ struct BenchForm {
   }
   TComponent* Drop(const char* cls) { return Session->Drop(Form, *Session->FindPaletteClass(cls)); }
 
+  PlatformContext Context;  // made first and gone last
   std::unique_ptr<DesignerSession> Session;
   TFormDesignerImpl* Designer = nullptr;
   TCustomForm* Form = nullptr;

@@ -16,11 +16,7 @@
 namespace {
 
 DesignerSession& Session() {
-  static const std::unique_ptr<DesignerSession> session = [] {
-    WindowSystem::Reset();
-    DialogService::Set(nullptr);
-    return std::make_unique<DesignerSession>();
-  }();
+  static const std::unique_ptr<DesignerSession> session = std::make_unique<DesignerSession>();
   return *session;
 }
 

@@ -1,5 +1,7 @@
 #include "host/complib.h"
 
+#include "platform/system/platform_context.h"
+
 void TCompLibNotes::NoteText(const std::string& text) {
   FLibrary.Called(41);
   FLastNote = text;
@@ -15,7 +17,4 @@ TCompLibNotes* TCompLib::Notes() {
   return &FNotes;
 }
 
-TCompLib* CompLib() {
-  static TCompLib library;
-  return &library;
-}
+TCompLib* CompLib() { return &PlatformContext::Current().Get<TCompLib>(); }

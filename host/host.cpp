@@ -1,12 +1,13 @@
 #include "host/component_editor.h"
 #include "host/host_services.h"
 #include "host/registration.h"
+#include "platform/system/platform_context.h"
 
 namespace {
-HostServices*& Slot() {
-  static HostServices* services = nullptr;
-  return services;
-}
+struct HostPart {
+  HostServices* Services = nullptr;
+};
+HostServices*& Slot() { return PlatformContext::Current().Get<HostPart>().Services; }
 }  // namespace
 
 HostServices* HostServices::Current() { return Slot(); }

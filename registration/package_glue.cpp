@@ -6,6 +6,7 @@
 #include "package/package_info.h"
 #include "package/package_resources.h"
 #include "platform/system/modules.h"
+#include "platform/system/platform_context.h"
 #include "registration/registration.h"
 #include "trovix/trovebar.h"
 
@@ -19,7 +20,11 @@ const TUnitEntry Units[] = {
     {package_info::TrovixRegistrationUnit, nullptr, nullptr},
 };
 
-HINSTANCE Loaded = 0;
+// The loaded package's module: the platform context's.
+struct LoadedPackage {
+  HINSTANCE Module = 0;
+};
+HINSTANCE& Loaded() { return PlatformContext::Current().Get<LoadedPackage>().Module; }
 
 void AddIfAbsent(HINSTANCE module, const char* name, const std::vector<std::uint8_t>& bytes) {
   if (!FindResourceData(module, ResourceType::RCData, name)) AddResource(module, ResourceType::RCData, name, bytes);
@@ -48,7 +53,7 @@ void Finalize() {
 }
 
 HINSTANCE LoadPackage() {
-  if (Loaded) return Loaded;
+  if (Loaded()) return Loaded();
   HINSTANCE module = LoadModule(ModuleName);
   for (const EmbeddedResource& r : PackageBitmapResources())
     AddResource(module, ResourceType::Bitmap, r.Name, Bytes(r));
@@ -57,20 +62,20 @@ HINSTANCE LoadPackage() {
   AddIfAbsent(module, "DESCRIPTION", package_info::WriteDescription(package_info::TrovixDescription));
   AddIfAbsent(module, "PACKAGEINFO", package_info::WritePackageInfo(package_info::TrovixPackageInfo()));
   AddIfAbsent(module, "PACKAGEOPTIONS", package_info::WritePackageOptions(package_info::TrovixPackageOptions()));
-  Loaded = module;
+  Loaded() = module;
   Initialize();
   Register();
   return module;
 }
 
 void UnloadPackage() {
-  if (!Loaded) return;
+  if (!Loaded()) return;
   Unregister();
   Finalize();
-  UnloadModule(Loaded);
-  Loaded = 0;
+  UnloadModule(Loaded());
+  Loaded() = 0;
 }
 
-HINSTANCE PackageModule() { return Loaded; }
+HINSTANCE PackageModule() { return Loaded(); }
 
 }  // namespace trovix_package

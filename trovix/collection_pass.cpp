@@ -7,20 +7,22 @@
 #include <vector>
 
 #include "platform/controls/application.h"
+#include "platform/system/platform_context.h"
 #include "platform/system/win_api.h"
 #include "trovix/trovebar.h"
 
 namespace {
 
-// The unit's state. Compared exactly along the whole class chain, in this order.
-std::unique_ptr<std::vector<std::string>> ExcludedClassNames;
-int UnitHolders = 0;
+// The unit's state, the platform context's. The excluded names are compared exactly along the
+// whole class chain, in this order.
+struct UnitState {
+  std::unique_ptr<std::vector<std::string>> ExcludedClassNames;
+  int Holders = 0;
+};
+UnitState& Unit() { return PlatformContext::Current().Get<UnitState>(); }
 
-// The program that links the unit holds it for its whole run.
-struct ProgramHold {
-  ProgramHold() { TrovixUnitInitialization(); }
-  ~ProgramHold() { TrovixUnitFinalization(); }
-} const programHold;
+// The program that links the unit holds it for the whole life of every platform context.
+const bool programHold = (PlatformContext::AddProgramUnit({&TrovixUnitInitialization, &TrovixUnitFinalization}), true);
 
 // Names ignoring letter case, folded as the platform's SameText folds them (FoldCase).
 struct FoldedHash {
@@ -70,19 +72,21 @@ struct TTrovebar::PassIndex {
 };
 
 void TrovixUnitInitialization() {
-  if (UnitHolders++ > 0) return;
-  ExcludedClassNames = std::make_unique<std::vector<std::string>>(
+  UnitState& unit = Unit();
+  if (unit.Holders++ > 0) return;
+  unit.ExcludedClassNames = std::make_unique<std::vector<std::string>>(
       std::vector<std::string>{"TField", "TControl", "TTrovebar", "TMenuItem"});
   RegisterClass(TTrovebar::StaticClass());
 }
 
 void TrovixUnitFinalization() {
-  if (UnitHolders == 0 || --UnitHolders > 0) return;
+  UnitState& unit = Unit();
+  if (unit.Holders == 0 || --unit.Holders > 0) return;
   UnregisterClass(TTrovebar::StaticClass());
-  ExcludedClassNames.reset();
+  unit.ExcludedClassNames.reset();
 }
 
-bool TrovixUnitInitialized() { return ExcludedClassNames != nullptr; }
+bool TrovixUnitInitialized() { return Unit().ExcludedClassNames != nullptr; }
 
 void TTrovebar::Notification(TComponent* component, TOperation operation) {
   if (!component) return;
@@ -175,8 +179,9 @@ void TTrovebar::AddComponents(const NextTriple& next) {
 
 bool TTrovebar::CanWeCollect(TComponent* component) const {
   // Without the unit's state (the unit finalised) nothing is collected.
-  if (!component || !ExcludedClassNames) return false;
-  for (const std::string& excluded : *ExcludedClassNames)
+  const auto& excludedNames = Unit().ExcludedClassNames;
+  if (!component || !excludedNames) return false;
+  for (const std::string& excluded : *excludedNames)
     for (const TClassInfo* cls = &component->ClassType(); cls; cls = cls->Parent)
       if (cls->Name == excluded) return false;
   return true;

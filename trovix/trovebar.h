@@ -174,8 +174,9 @@ class TTrovebar : public TCustomControl {
 };
 
 // The collector unit's own state (the class names that are never collected, and the class's
-// registration by name). A program that links the unit holds it from start to exit; the package
-// holds it while it is loaded; it is made by the first holder and released by the last.
+// registration by name), kept in the platform context. A program that links the unit holds it for
+// the life of every context; the package holds it while it is loaded; it is made by the first
+// holder and released by the last.
 void TrovixUnitInitialization();
 void TrovixUnitFinalization();
 // Whether the unit's state exists right now.

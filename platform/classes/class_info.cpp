@@ -5,17 +5,22 @@
 #include <unordered_map>
 
 #include "platform/classes/component.h"
+#include "platform/system/platform_context.h"
 
 namespace {
+// The registered classes: the platform context's.
 struct Registry {
   std::vector<const TClassInfo*> Classes;
   // Classes by name folded to lower case, for FindClass.
   std::unordered_map<std::string, const TClassInfo*> ByName;
-  std::deque<TClassInfo> Runtime;  // stable addresses
 };
-Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
+Registry& TheRegistry() { return PlatformContext::Current().Get<Registry>(); }
+
+// Classes made at run time are the program's, as compiled ones are: they stay for the process
+// (stable addresses), whichever context registers them.
+std::deque<TClassInfo>& RuntimeClasses() {
+  static std::deque<TClassInfo> classes;
+  return classes;
 }
 }  // namespace
 
@@ -96,7 +101,7 @@ const TClassInfo* FindClass(std::string_view name) {
 std::vector<const TClassInfo*> RegisteredClasses() { return TheRegistry().Classes; }
 
 TClassInfo& MakeRuntimeClass(std::string name, const TClassInfo* parent) {
-  TClassInfo& info = TheRegistry().Runtime.emplace_back();
+  TClassInfo& info = RuntimeClasses().emplace_back();
   info.Name = std::move(name);
   info.Parent = parent;
   return info;

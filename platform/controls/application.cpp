@@ -2,6 +2,7 @@
 
 #include "platform/classes/exceptions.h"
 #include "platform/controls/dialogs.h"
+#include "platform/system/platform_context.h"
 #include "platform/system/window_system.h"
 
 TApplication::TApplication() = default;
@@ -27,11 +28,20 @@ void TApplication::HandleException(std::exception_ptr error) {
   DialogService::Current().ShowException(cls, text);
 }
 
+namespace {
+struct ApplicationPart {
+  TApplication App;
+  bool Connected = false;
+};
+}  // namespace
+
 TApplication& Application() {
-  static TApplication app;
-  static const bool connected = (ConnectApplication(), true);
-  (void)connected;
-  return app;
+  ApplicationPart& part = PlatformContext::Current().Get<ApplicationPart>();
+  if (!part.Connected) {
+    part.Connected = true;
+    ConnectApplication();
+  }
+  return part.App;
 }
 
 void ConnectApplication() {

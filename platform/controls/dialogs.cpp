@@ -1,10 +1,12 @@
 #include "platform/controls/dialogs.h"
 
+#include "platform/system/platform_context.h"
+
 namespace {
-std::unique_ptr<DialogService>& DialogSlot() {
-  static std::unique_ptr<DialogService> slot = std::make_unique<HeadlessDialogService>();
-  return slot;
-}
+struct DialogPart {
+  std::unique_ptr<DialogService> Service = std::make_unique<HeadlessDialogService>();
+};
+std::unique_ptr<DialogService>& DialogSlot() { return PlatformContext::Current().Get<DialogPart>().Service; }
 }  // namespace
 
 DialogService& DialogService::Current() { return *DialogSlot(); }

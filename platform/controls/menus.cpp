@@ -4,6 +4,7 @@
 
 #include "platform/classes/lists.h"
 #include "platform/controls/application.h"
+#include "platform/system/platform_context.h"
 
 const TClassInfo& TMenuItem::StaticClass() {
   static const TClassInfo info = [] {
@@ -106,10 +107,10 @@ const TClassInfo& TMainMenu::StaticClass() {
 TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner) {}
 
 namespace {
-std::unique_ptr<PopupService>& PopupSlot() {
-  static std::unique_ptr<PopupService> slot = std::make_unique<HeadlessPopupService>();
-  return slot;
-}
+struct PopupPart {
+  std::unique_ptr<PopupService> Service = std::make_unique<HeadlessPopupService>();
+};
+std::unique_ptr<PopupService>& PopupSlot() { return PlatformContext::Current().Get<PopupPart>().Service; }
 }  // namespace
 
 PopupService& PopupService::Current() { return *PopupSlot(); }

@@ -4,13 +4,14 @@
 
 #include "platform/designer/catalogue.h"
 #include "platform/designer/designer_session.h"
+#include "platform/system/platform_context.h"
 
 namespace {
 // Editors are owned by whoever asked for them; they enter and leave this list themselves.
-std::vector<TComponentEditor*>& LiveEditors() {
-  static std::vector<TComponentEditor*> editors;
-  return editors;
-}
+struct LiveEditorList {
+  std::vector<TComponentEditor*> Editors;
+};
+std::vector<TComponentEditor*>& LiveEditors() { return PlatformContext::Current().Get<LiveEditorList>().Editors; }
 
 bool SameClass(const TClassInfo* a, const TClassInfo* b) { return a == b || a->Name == b->Name; }
 }  // namespace

@@ -8,12 +8,13 @@
 #include "platform/designer/component_naming.h"
 #include "platform/designer/standard_palette_module.h"
 #include "platform/designer/virtual_time.h"
+#include "platform/system/platform_context.h"
 
 namespace {
-DesignerSession*& CurrentSlot() {
-  static DesignerSession* current = nullptr;
-  return current;
-}
+struct SessionPart {
+  DesignerSession* Current = nullptr;
+};
+DesignerSession*& CurrentSlot() { return PlatformContext::Current().Get<SessionPart>().Current; }
 
 std::string DefaultRootName(const std::string& className) {
   std::string base = DesignerBaseName(className);

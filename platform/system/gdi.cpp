@@ -3,14 +3,18 @@
 #include <array>
 #include <map>
 
+#include "platform/system/platform_context.h"
+
 namespace {
 struct GdiTable {
   std::map<HGDIOBJ, std::shared_ptr<const BitmapImage>> Bitmaps;
-  HGDIOBJ Next = 0x1000;  // handle values are never reused
 };
-GdiTable& Gdi() {
-  static GdiTable table;
-  return table;
+GdiTable& Gdi() { return PlatformContext::Current().Get<GdiTable>(); }
+
+// Handle values are never reused, not even by the table of a new platform context.
+HGDIOBJ NextGdiHandle() {
+  static HGDIOBJ next = 0x1000;
+  return next++;
 }
 
 constexpr std::uint32_t RGBValue(int r, int g, int b) {
@@ -44,7 +48,7 @@ HBITMAP CreateBitmapFromImage(BitmapImage image) {
 
 HBITMAP CreateSharedBitmap(std::shared_ptr<const BitmapImage> image) {
   GdiTable& gdi = Gdi();
-  HBITMAP handle = gdi.Next++;
+  HBITMAP handle = NextGdiHandle();
   gdi.Bitmaps.emplace(handle, std::move(image));
   return handle;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/system/bmp.h"
 #include "platform/system/gdi.h"
+#include "platform/system/platform_context.h"
 
 namespace {
 std::string Upper(std::string_view s) {
@@ -27,7 +28,6 @@ struct Resource {
 struct ModuleTable {
   std::vector<std::unique_ptr<TLibModule>> Modules;  // load order
   std::map<std::tuple<HINSTANCE, ResourceType, std::string>, Resource> Resources;
-  HINSTANCE Next = 0x400000;
   std::uint64_t LoadBitmapCalls = 0;
 
   void Relink() {
@@ -38,9 +38,14 @@ struct ModuleTable {
     std::erase_if(Resources, [&](const auto& entry) { return std::get<0>(entry.first) == instance; });
   }
 };
-ModuleTable& Table() {
-  static ModuleTable table;
-  return table;
+ModuleTable& Table() { return PlatformContext::Current().Get<ModuleTable>(); }
+
+// Instances are never reused, not even by the table of a new platform context.
+HINSTANCE NextInstance() {
+  static HINSTANCE next = 0x400000;
+  HINSTANCE instance = next;
+  next += 0x10000;
+  return instance;
 }
 }  // namespace
 
@@ -52,8 +57,7 @@ TLibModule* LibModuleList() {
 HINSTANCE LoadModule(std::string name) {
   ModuleTable& t = Table();
   auto module = std::make_unique<TLibModule>();
-  module->Instance = module->CodeInstance = module->DataInstance = module->ResInstance = t.Next;
-  t.Next += 0x10000;
+  module->Instance = module->CodeInstance = module->DataInstance = module->ResInstance = NextInstance();
   module->Name = std::move(name);
   HINSTANCE instance = module->Instance;
   t.Modules.push_back(std::move(module));
@@ -66,8 +70,7 @@ HINSTANCE AttachResourceModule(HINSTANCE module, std::string) {
   for (auto& m : t.Modules) {
     if (m->Instance != module) continue;
     if (m->ResInstance != m->Instance) t.DropResources(m->ResInstance);
-    m->ResInstance = t.Next;
-    t.Next += 0x10000;
+    m->ResInstance = NextInstance();
     return m->ResInstance;
   }
   return 0;

@@ -4,13 +4,10 @@
 #include <cstdint>
 #include <stdexcept>
 
-namespace {
-std::unique_ptr<WindowSystem>& CurrentSlot() {
-  static std::unique_ptr<WindowSystem> current;
-  return current;
-}
+#include "platform/system/platform_context.h"
 
-// Handle values are never reused, not even by the window system that a reset puts in place: a
+namespace {
+// Handle values are never reused, not even by the window system of a new platform context: a
 // control that kept a handle from before must not reach a window of the new one.
 HWND NextHandle() {
   static HWND next = 0x100;
@@ -27,13 +24,7 @@ WindowSystem::WindowSystem() : FClock(std::make_unique<VirtualClock>()) {
 
 WindowSystem::~WindowSystem() = default;
 
-WindowSystem& WindowSystem::Current() {
-  auto& slot = CurrentSlot();
-  if (!slot) slot = std::make_unique<WindowSystem>();
-  return *slot;
-}
-
-void WindowSystem::Reset() { CurrentSlot() = std::make_unique<WindowSystem>(); }
+WindowSystem& WindowSystem::Current() { return PlatformContext::Current().Get<WindowSystem>(); }
 
 WindowSystem::Window* WindowSystem::Find(HWND window) {
   auto it = FWindows.find(window);

@@ -41,9 +41,8 @@ class WindowSystem {
   WindowSystem(const WindowSystem&) = delete;
   WindowSystem& operator=(const WindowSystem&) = delete;
 
-  // The window system that the free functions use. One exists for the process; tests may reset it.
+  // The window system that the free functions use: the current platform context's.
   static WindowSystem& Current();
-  static void Reset();
 
   // Windows. A child's bounds are relative to its parent's client area; a top-level window's
   // are in screen coordinates. The client area is the window less its insets (a frame).

@@ -9,6 +9,7 @@
 
 #include "platform/classes/component.h"
 #include "platform/classes/exceptions.h"
+#include "platform/system/platform_context.h"
 #include "platform/system/window_system.h"
 
 namespace {
@@ -122,7 +123,7 @@ TEST(Destruction, AComponentDestroyedByAnyoneElseLeavesItsOwnerWithTheRemovalNot
 TEST(Destruction, AThrowingReceiverNeitherEscapesADestructorNorKeepsTheComponentListed) {
   std::vector<std::string> log;
   std::vector<std::string> caught;
-  WindowSystem::Reset();
+  PlatformContext context;
   WindowSystem::Current().SetExceptionHandler([&](std::exception_ptr e) {
     try {
       std::rethrow_exception(e);
@@ -140,7 +141,6 @@ TEST(Destruction, AThrowingReceiverNeitherEscapesADestructorNorKeepsTheComponent
   EXPECT_EQ(caught, (std::vector<std::string>{"refused"}));
   EXPECT_EQ(owner.ComponentCount(), 1);
   a->OnNotify = nullptr;
-  WindowSystem::Reset();
 }
 
 TEST(Names, ValidUniqueIgnoringCaseAndAFailedRenameChangesNothing) {

@@ -7,6 +7,7 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/forms.h"
+#include "platform/system/platform_context.h"
 #include "platform/system/win_api.h"
 
 namespace {
@@ -16,9 +17,8 @@ namespace {
 // panel and the buttons is logged as "NAME event x,y".
 class MouseRouting : public ::testing::Test {
  protected:
+  PlatformContext Context;  // made first and gone last: every test starts clean
   void SetUp() override {
-    WindowSystem::Reset();
-    DialogService::Set(nullptr);
     form = std::make_unique<TForm>(nullptr);
     panel = new TCustomControl(form.get());
     panel->SetName("Panel");

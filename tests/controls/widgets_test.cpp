@@ -13,18 +13,15 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/tabs.h"
+#include "platform/system/platform_context.h"
 #include "platform/system/win_api.h"
 
 namespace {
 
 class Widgets : public ::testing::Test {
  protected:
-  void SetUp() override {
-    WindowSystem::Reset();
-    DialogService::Set(nullptr);
-    PopupService::Set(nullptr);
-    form = std::make_unique<TForm>(nullptr);
-  }
+  PlatformContext Context;  // made first and gone last: every test starts clean
+  void SetUp() override { form = std::make_unique<TForm>(nullptr); }
   void TearDown() override { form.reset(); }
   TSpeedButton* Button(int group, TWinControl* parent = nullptr) {
     auto* b = new TSpeedButton(form.get());

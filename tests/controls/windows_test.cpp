@@ -10,6 +10,7 @@
 #include "platform/controls/application.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/forms.h"
+#include "platform/system/platform_context.h"
 #include "platform/system/win_api.h"
 
 namespace {
@@ -42,9 +43,8 @@ class LoggedControl : public TWinControl {
 
 class Windows : public ::testing::Test {
  protected:
+  PlatformContext Context;  // made first and gone last: every test starts clean
   void SetUp() override {
-    WindowSystem::Reset();
-    DialogService::Set(nullptr);
     form = std::make_unique<TForm>(nullptr);
     form->SetName("Form1");
   }

@@ -10,6 +10,7 @@
 #include "platform/classes/component_filer.h"
 #include "platform/classes/exceptions.h"
 #include "platform/designer/form_files.h"
+#include "platform/system/platform_context.h"
 #include "session_fixture.h"
 #include "tests/classes/form_test_helpers.h"
 #include "tests/corpus_files.h"
@@ -24,11 +25,8 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 class FormFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    WindowSystem::Reset();
-    DialogService::Set(nullptr);
-    Session = std::make_unique<DesignerSession>();
-  }
+  PlatformContext Context;  // made first and gone last: every test starts clean
+  void SetUp() override { Session = std::make_unique<DesignerSession>(); }
   void TearDown() override { Session.reset(); }
   std::unique_ptr<DesignerSession> Session;
 };

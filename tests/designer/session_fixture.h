@@ -9,13 +9,13 @@
 #include "platform/controls/dialogs.h"
 #include "platform/designer/catalogue.h"
 #include "platform/designer/designer_session.h"
+#include "platform/system/platform_context.h"
 #include "platform/system/win_api.h"
 
 class SessionTest : public ::testing::Test {
  protected:
+  PlatformContext Context;  // made first and gone last: every test starts clean
   void SetUp() override {
-    WindowSystem::Reset();
-    DialogService::Set(nullptr);
     Session = std::make_unique<DesignerSession>();
     Designer = &Session->OpenForm();
     Form = static_cast<TCustomForm*>(Designer->Root());

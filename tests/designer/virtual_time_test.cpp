@@ -1,5 +1,6 @@
 #include "platform/designer/virtual_time.h"
 
+#include "platform/system/platform_context.h"
 #include "platform/system/win_api.h"
 #include "session_fixture.h"
 
@@ -40,7 +41,7 @@ TEST(VirtualTime, WaitStepsToEachDueTimer) {
       {"across the wrap", 0xFFFFFF00u, 500, 16, 0, {{1, 0xFFFFFFC8u}, {2, 94}, {1, 144}}, 244},
   };
   for (const Row& r : rows) {
-    WindowSystem::Reset();
+    PlatformContext context;
     TestClock().Set(r.Start);
     WindowSystem::Current().SetFrameTime(r.FrameTime);
     TickLog log;
@@ -54,7 +55,7 @@ TEST(VirtualTime, WaitStepsToEachDueTimer) {
 }
 
 TEST(VirtualTime, IdleHandlesPostedMessagesWithTheClockStandingStill) {
-  WindowSystem::Reset();
+  PlatformContext context;
   TickLog log;
   SetTimer(log.Window, 1, 10, nullptr);
   PostMessageA(log.Window, WM_USER, 0, 0);
@@ -65,7 +66,7 @@ TEST(VirtualTime, IdleHandlesPostedMessagesWithTheClockStandingStill) {
 }
 
 TEST(VirtualTime, LongWaitWithoutTimersDoesNotOverflow) {
-  WindowSystem::Reset();
+  PlatformContext context;
   TestClock().Set(5);
   WaitMessages(0xFFFFFFFFu);
   EXPECT_EQ(GetTickCount(), 4u);

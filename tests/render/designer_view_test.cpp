@@ -11,6 +11,7 @@
 #include "platform/controls/menus.h"
 #include "platform/designer/designer_session.h"
 #include "platform/designer/form_files.h"
+#include "platform/system/platform_context.h"
 #include "render/form_renderer.h"
 #include "render/module_picture.h"
 #include "tests/render/picture_fixtures.h"
@@ -21,12 +22,8 @@ constexpr std::uint32_t Face = 0xC0C0C0, Red = 0xFF0000, Blue = 0x0000FF;
 
 class DesignerViewTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    WindowSystem::Reset();
-    DialogService::Set(nullptr);
-    PopupService::Set(nullptr);
-    Session = std::make_unique<DesignerSession>();
-  }
+  PlatformContext Context;  // made first and gone last: every test starts clean
+  void SetUp() override { Session = std::make_unique<DesignerSession>(); }
   void TearDown() override {
     Renderer.reset();
     for (TComponent* root : Session->Roots()) Session->Close(root);

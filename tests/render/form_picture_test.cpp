@@ -17,6 +17,7 @@
 #include "platform/controls/menus.h"
 #include "platform/designer/catalogue.h"
 #include "platform/designer/designer_session.h"
+#include "platform/system/platform_context.h"
 #include "platform/system/win_api.h"
 #include "registration/package_glue.h"
 #include "render/form_renderer.h"
@@ -28,10 +29,8 @@ constexpr std::uint32_t Face = 0xC0C0C0, Shadow = 0x808080, Highlight = 0xFFFFFF
 
 class FormPictureTest : public ::testing::Test {
  protected:
+  PlatformContext Context;  // made first and gone last: every test starts clean
   void SetUp() override {
-    WindowSystem::Reset();
-    DialogService::Set(nullptr);
-    PopupService::Set(nullptr);
     Session = std::make_unique<DesignerSession>();
     trovix_package::LoadPackage();
     Designer = &Session->OpenForm("TForm1", "Form1");

@@ -9,6 +9,7 @@
 #include "platform/controls/dialogs.h"
 #include "platform/controls/menus.h"
 #include "platform/designer/form_files.h"
+#include "platform/system/platform_context.h"
 #include "platform/system/window_system.h"
 #include "registration/package_glue.h"
 #include "trovix/trovebar.h"
@@ -17,10 +18,8 @@ namespace {
 
 class FormReadingTest : public ::testing::Test {
  protected:
+  PlatformContext Context;  // made first and gone last: every test starts clean
   void SetUp() override {
-    WindowSystem::Reset();
-    DialogService::Set(nullptr);
-    PopupService::Set(nullptr);
     Session = std::make_unique<DesignerSession>();
     trovix_package::LoadPackage();
   }

@@ -46,9 +46,6 @@ void ClickableItems(TMenuItem& parent, std::vector<TMenuItem*>& items) {
 }  // namespace
 
 SoakSession::SoakSession(std::uint32_t seed) : FState(seed * 0x9E3779B97F4A7C15ull + 1) {
-  WindowSystem::Reset();
-  DialogService::Set(nullptr);
-  PopupService::Set(nullptr);
   FSession = std::make_unique<DesignerSession>();
   trovix_package::LoadPackage();
   FForm = static_cast<TCustomForm*>(FSession->OpenForm().Root());

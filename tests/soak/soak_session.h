@@ -15,6 +15,7 @@
 
 #include "platform/controls/forms.h"
 #include "platform/designer/designer_session.h"
+#include "platform/system/platform_context.h"
 #include "trovix/trovebar.h"
 
 class SoakSession {
@@ -71,6 +72,7 @@ class SoakSession {
   void Check(bool refreshed);
   void Violation(std::string what) { FViolations.push_back(std::move(what)); }
 
+  PlatformContext FContext;  // made first and gone last: every session starts clean
   std::uint64_t FState;
   std::unique_ptr<DesignerSession> FSession;
   TCustomForm* FForm = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/platform_context.h"
 #include "platform/system/win_api.h"
 
 namespace {
@@ -31,8 +32,8 @@ constexpr UINT CM_AUTOHIDE = 46967;
 
 class Messages : public ::testing::Test {
  protected:
+  PlatformContext Context;  // made first and gone last: every test starts clean
   void SetUp() override {
-    WindowSystem::Reset();
     target = std::make_unique<Recorder>(log);
     w = ws().CreateWindowHandle("TTrovebar", 0, {}, target.get());
   }

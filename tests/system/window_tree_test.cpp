@@ -3,13 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/platform_context.h"
 #include "platform/system/win_api.h"
 
 namespace {
 
 class WindowTree : public ::testing::Test {
  protected:
-  void SetUp() override { WindowSystem::Reset(); }
+  PlatformContext Context;  // made first and gone last: every test starts clean
   WindowSystem& ws() { return WindowSystem::Current(); }
   HWND Make(const std::string& cls, HWND parent, TRect bounds = {}) {
     return ws().CreateWindowHandle(cls, parent, bounds, nullptr);
@@ -71,7 +72,7 @@ TEST_F(WindowTree, SetWindowPosFlagsKeepWhatTheySay) {
       {SWP_NOZORDER | SWP_NOSIZE | SWP_NOMOVE, Bounds(10, 20, 100, 50)},
   };
   for (const Case& k : cases) {
-    WindowSystem::Reset();
+    PlatformContext fresh;
     HWND form = Make("TForm", 0, Bounds(0, 0, 300, 300));
     HWND w = Make("TContainer", form, Bounds(10, 20, 100, 50));
     ASSERT_TRUE(SetWindowPos(w, 0, 1, 2, 30, 40, k.Flags));
@@ -139,9 +140,9 @@ TEST_F(WindowTree, DestroyingAWindowTakesItsChildrenAndHandlesAreNeverReused) {
   HWND next = Make("A", form);
   EXPECT_NE(next, child);
   EXPECT_NE(next, grandchild);
-  WindowSystem::Reset();
+  PlatformContext fresh;
   HWND afterReset = Make("A", 0);
-  EXPECT_NE(afterReset, form) << "a handle kept from before a reset must not name a new window";
+  EXPECT_NE(afterReset, form) << "a handle kept from another context must not name a window of a new one";
   EXPECT_NE(afterReset, next);
 }
 
@@ -159,7 +160,7 @@ TEST(Geometry, PtInRectIncludesLeftAndTopOnlyAndInflateRectGrowsEverySide) {
 }
 
 TEST(Cursor, GetCursorPosReadsWhatWasSet) {
-  WindowSystem::Reset();
+  PlatformContext context;
   SetCursorPos(-5, 700);
   TPoint p;
   ASSERT_TRUE(GetCursorPos(&p));

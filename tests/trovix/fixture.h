@@ -15,6 +15,7 @@
 #include "platform/controls/dialogs.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/menus.h"
+#include "platform/system/platform_context.h"
 #include "platform/system/win_api.h"
 #include "trovix/trovebar.h"
 
@@ -107,11 +108,9 @@ class FakeDesigner : public TFormDesigner {
 
 class DesignedFormTest : public ::testing::Test {
  protected:
+  PlatformContext Context;  // made first and gone last: every test starts clean
   void SetUp() override {
-    WindowSystem::Reset();
     ConnectApplication();
-    DialogService::Set(nullptr);
-    PopupService::Set(nullptr);
     Form = new TForm(nullptr);
     Form->SetName("Form1");
     Form->SetDesigning(true);

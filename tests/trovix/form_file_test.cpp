@@ -11,15 +11,15 @@
 #include "platform/controls/dialogs.h"
 #include "platform/designer/catalogue.h"
 #include "platform/designer/form_files.h"
+#include "platform/system/platform_context.h"
 #include "registration/package_glue.h"
 #include "trovix/trovebar.h"
 
 namespace {
 class CollectorFormFileTest : public ::testing::Test {
  protected:
+  PlatformContext Context;  // made first and gone last: every test starts clean
   void SetUp() override {
-    WindowSystem::Reset();
-    DialogService::Set(nullptr);
     Session = std::make_unique<DesignerSession>();
     trovix_package::LoadPackage();
   }

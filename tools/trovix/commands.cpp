@@ -1,4 +1,5 @@
 #include "tools/trovix/commands.h"
+#include "platform/system/platform_context.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -307,7 +308,7 @@ int DiffCommand(const DiffOptions& options, std::ostream& out, std::ostream& err
 
 int PackageCommand(std::ostream& out, std::ostream& err) {
   using namespace package_info;
-  WindowSystem::Reset();
+  PlatformContext context;
   DesignerSession session;
   std::vector<std::pair<std::string, std::vector<std::string>>> before;
   for (const PalettePage& page : session.Palette().Pages()) {

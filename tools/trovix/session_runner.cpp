@@ -190,9 +190,6 @@ Json StandInsJson(const std::vector<UnknownClass>& classes) {
 
 SessionRunner::SessionRunner(std::ostream& transcript, std::ostream& errors, RunnerOptions options)
     : FTranscript(transcript), FErrors(errors), FOptions(std::move(options)) {
-  WindowSystem::Reset();
-  DialogService::Set(nullptr);
-  PopupService::Set(nullptr);
   FSession = std::make_unique<DesignerSession>();
   if (HeadlessDialogService* dialogs = HeadlessDialogs())
     dialogs->OnEvent = [this](const DialogEvent& e) {

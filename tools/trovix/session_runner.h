@@ -20,6 +20,7 @@
 
 #include "platform/classes/code_pages.h"
 #include "platform/system/output_file.h"
+#include "platform/system/platform_context.h"
 #include "platform/system/win_types.h"
 #include "tools/trovix/form_files.h"
 #include "tools/trovix/form_state.h"
@@ -168,6 +169,7 @@ class SessionRunner {
   std::ostream& FTranscript;
   std::ostream& FErrors;
   RunnerOptions FOptions;
+  PlatformContext FContext;  // the session's whole platform, made before and gone after all else
   std::unique_ptr<DesignerSession> FSession;
   std::map<TComponent*, std::unique_ptr<FormRenderer>> FRenderers;
   // The code page each form read from a file was read in; saving keeps it, but for a .lfm.
