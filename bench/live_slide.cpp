@@ -15,6 +15,7 @@
 #include "platform/controls/dialogs.h"
 #include "platform/controls/menus.h"
 #include "platform/designer/designer_session.h"
+#include "platform/system/platform_context.h"
 #include "registration/package_glue.h"
 #include "render/form_renderer.h"
 #include "server/live_designer.h"
@@ -32,9 +33,7 @@ class ServedForm {
     std::promise<void> ready;
     std::future<void> started = ready.get_future();
     FThread = std::thread([this, &ready] {
-      WindowSystem::Reset();
-      DialogService::Set(nullptr);
-      PopupService::Set(nullptr);
+      PlatformContext context;  // the designer thread's whole platform, gone after the session
       auto session = std::make_unique<DesignerSession>();
       trovix_package::LoadPackage();
       TFormDesignerImpl& designer = session->OpenForm("TForm1", "Form1");
