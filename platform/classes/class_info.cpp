@@ -10,7 +10,6 @@
 namespace {
 // The registered classes: the platform context's.
 struct Registry {
-  std::vector<const TClassInfo*> Classes;
   // Classes by name folded to lower case, for FindClass.
   std::unordered_map<std::string, const TClassInfo*> ByName;
 };
@@ -77,18 +76,11 @@ std::string Folded(std::string_view name) {
 
 void RegisterClass(const TClassInfo& cls) {
   Registry& r = TheRegistry();
-  auto [it, added] = r.ByName.try_emplace(Folded(cls.Name), &cls);
-  if (!added) {
-    std::replace(r.Classes.begin(), r.Classes.end(), it->second, &cls);
-    it->second = &cls;
-    return;
-  }
-  r.Classes.push_back(&cls);
+  r.ByName.insert_or_assign(Folded(cls.Name), &cls);
 }
 
 void UnregisterClass(const TClassInfo& cls) {
   Registry& r = TheRegistry();
-  std::erase(r.Classes, &cls);
   if (auto it = r.ByName.find(Folded(cls.Name)); it != r.ByName.end() && it->second == &cls) r.ByName.erase(it);
 }
 
@@ -97,8 +89,6 @@ const TClassInfo* FindClass(std::string_view name) {
   auto it = r.ByName.find(Folded(name));
   return it == r.ByName.end() ? nullptr : it->second;
 }
-
-std::vector<const TClassInfo*> RegisteredClasses() { return TheRegistry().Classes; }
 
 TClassInfo& MakeRuntimeClass(std::string name, const TClassInfo* parent) {
   TClassInfo& info = RuntimeClasses().emplace_back();

@@ -66,8 +66,6 @@ class TObject {
 void RegisterClass(const TClassInfo& cls);
 void UnregisterClass(const TClassInfo& cls);
 const TClassInfo* FindClass(std::string_view name);
-// Every registered class, in registration order.
-std::vector<const TClassInfo*> RegisteredClasses();
 
 // A class made at run time (catalogue classes). The returned object lives for the process.
 TClassInfo& MakeRuntimeClass(std::string name, const TClassInfo* parent);

@@ -185,7 +185,3 @@ class SessionRunner {
   int FExitCode = ExitDone;
   bool FStopped = false;
 };
-
-// Sends a mouse message as the platform delivers it to a control: through its window when it has
-// one, else straight to the control; what a handler throws goes to Application's handler.
-void SendMouse(TControl& control, UINT msg, WPARAM keys, int x, int y);
