@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/classes/name_map.h"
 #include "platform/controls/application.h"
 #include "platform/system/platform_context.h"
 #include "platform/system/win_api.h"
@@ -24,18 +25,7 @@ UnitState& Unit() { return PlatformContext::Current().Get<UnitState>(); }
 // The program that links the unit holds it for the whole life of every platform context.
 const bool programHold = (PlatformContext::AddProgramUnit({&TrovixUnitInitialization, &TrovixUnitFinalization}), true);
 
-// Names ignoring letter case, folded as the platform's SameText folds them (FoldCase).
-struct FoldedHash {
-  std::size_t operator()(std::string_view name) const {
-    std::size_t h = 14695981039346656037ull;
-    for (char c : name) h = (h ^ FoldCase(c)) * 1099511628211ull;
-    return h;
-  }
-};
-struct FoldedEqual {
-  bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
-};
-using FoldedNames = std::unordered_set<std::string_view, FoldedHash, FoldedEqual>;
+using FoldedNames = TNameSet<>;
 
 }  // namespace
 
@@ -58,17 +48,17 @@ struct TTrovebar::PassIndex {
     void Add(const TNVC& record) {
       Names.insert(record.Name);
       if (record.Component) Components.insert(record.Component);
-      else Unresolved.insert(record.Name);
+      else Unresolved.TryAdd(record.Name, true);
     }
     bool Hold(const std::string& name, const TComponent* named) const {
       if (Names.contains(name)) return true;
       if (!named) return false;
-      return Components.contains(named) || Unresolved.contains(name);
+      return Components.contains(named) || Unresolved.Contains(name);
     }
   };
   Holders Others;
   Holders Own;
-  std::unordered_set<std::string, FoldedHash, FoldedEqual> ForeignNames;  // ignoring case, as IndexOf
+  TNameSet<std::string> ForeignNames;  // ignoring case, as IndexOf
 };
 
 void TrovixUnitInitialization() {
@@ -166,8 +156,8 @@ void TTrovebar::BuildPassIndex(PassIndex& index) const {
   index.Own.Reserve(static_cast<std::size_t>(FNVCs.Count()));
   for (const auto& record : FNVCs)
     if (record) index.Own.Add(*record);
-  index.ForeignNames.reserve(static_cast<std::size_t>(FForeignNames.Count()));
-  for (int i = 0; i < FForeignNames.Count(); ++i) index.ForeignNames.insert(FForeignNames[i]);
+  index.ForeignNames.Reserve(static_cast<std::size_t>(FForeignNames.Count()));
+  for (int i = 0; i < FForeignNames.Count(); ++i) index.ForeignNames.TryAdd(FForeignNames[i], true);
 }
 
 void TTrovebar::AddComponents(const NextTriple& next) {
@@ -226,11 +216,11 @@ void TTrovebar::AddComponent(const std::string& name, const std::string& title, 
 void TTrovebar::AddComponent(const std::string& name, const std::string& title, const std::string& className,
                              PassIndex& index) {
   // The steps of the public AddComponent, in its order.
-  if (index.ForeignNames.contains(name)) return;
+  if (index.ForeignNames.Contains(name)) return;
   TComponent* named = FForm ? FForm->FindComponent(name) : nullptr;
   if (index.Others.Hold(name, named)) {
     FForeignNames.Add(name);
-    index.ForeignNames.insert(name);
+    index.ForeignNames.TryAdd(name, true);
     return;
   }
   if (index.Own.Hold(name, named)) return;

@@ -7,6 +7,7 @@
 #include "platform/classes/exceptions.h"
 #include "platform/classes/format.h"
 #include "platform/classes/lists.h"
+#include "platform/classes/name_map.h"
 #include "platform/system/window_system.h"
 
 const TClassInfo& TComponent::StaticClass() {
@@ -27,77 +28,11 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The named owned components by name, letter case folded as SameText folds it: an open-addressed
-// table of the components themselves (linear probing, at most half full), so that a lookup is one
-// probe into one array in the common case. A root of a big form owns thousands of components,
-// and its index is looked up for every one of them while the form is read.
+// The named owned components by name, letter case folded as SameText folds it. A root of a big
+// form owns thousands of components, and its index is looked up for every one of them while the
+// form is read. The keys are the components' own names, out of the index while they change.
 struct TComponent::NameIndex {
-  struct Slot {
-    std::size_t Hash = 0;
-    TComponent* Component = nullptr;  // nullptr: free; the key is the component's own name
-  };
-  std::vector<Slot> Slots;  // a power of two in size, or empty
-  std::size_t Count = 0;
-
-  static std::size_t HashOf(std::string_view name) {
-    std::size_t h = 14695981039346656037ull;
-    for (char c : name) h = (h ^ FoldCase(c)) * 1099511628211ull;
-    return h ^ (h >> 29);
-  }
-  std::size_t Mask() const { return Slots.size() - 1; }
-
-  TComponent* Find(std::string_view name) const {
-    if (Slots.empty()) return nullptr;
-    const std::size_t h = HashOf(name);
-    for (std::size_t i = h & Mask();; i = (i + 1) & Mask()) {
-      const Slot& s = Slots[i];
-      if (!s.Component) return nullptr;
-      if (s.Hash == h && SameText(s.Component->FName, name)) return s.Component;
-    }
-  }
-  // A name already indexed stays with the component that has it.
-  void Insert(TComponent* component) {
-    if ((Count + 1) * 2 > Slots.size()) Grow();
-    Place(HashOf(component->FName), component);
-  }
-  void Erase(TComponent* component) {
-    if (Slots.empty()) return;
-    std::size_t i = HashOf(component->FName) & Mask();
-    for (;; i = (i + 1) & Mask()) {
-      if (!Slots[i].Component) return;
-      if (Slots[i].Component == component) break;
-    }
-    // Moves back the entries after the hole that may stand in it, so that no probe stops short.
-    for (std::size_t j = (i + 1) & Mask(); Slots[j].Component; j = (j + 1) & Mask()) {
-      const std::size_t home = Slots[j].Hash & Mask();
-      const bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
-      if (between) continue;
-      Slots[i] = Slots[j];
-      i = j;
-    }
-    Slots[i] = {};
-    --Count;
-  }
-
- private:
-  void Place(std::size_t h, TComponent* component) {
-    for (std::size_t i = h & Mask();; i = (i + 1) & Mask()) {
-      Slot& s = Slots[i];
-      if (!s.Component) {
-        s = {h, component};
-        ++Count;
-        return;
-      }
-      if (s.Hash == h && SameText(s.Component->FName, component->FName)) return;
-    }
-  }
-  void Grow() {
-    std::vector<Slot> old = std::move(Slots);
-    Slots.assign(old.empty() ? 16 : old.size() * 2, Slot{});
-    Count = 0;
-    for (const Slot& s : old)
-      if (s.Component) Place(s.Hash, s.Component);
-  }
+  TNameMap<TComponent*> ByName;
 };
 
 TComponent::TComponent(TComponent* owner) {
@@ -134,12 +69,14 @@ void TComponent::SetName(const std::string& name) {
 void TComponent::IndexName(TComponent* component) {
   if (component->FName.empty()) return;
   if (!FNames) FNames = std::make_unique<NameIndex>();
-  FNames->Insert(component);
+  // A name already indexed stays with the component that has it.
+  FNames->ByName.TryAdd(component->FName, component);
 }
 
 void TComponent::UnindexName(TComponent* component) {
   if (component->FName.empty() || !FNames) return;
-  FNames->Erase(component);
+  if (TComponent* const* indexed = FNames->ByName.Find(component->FName); indexed && *indexed == component)
+    FNames->ByName.Erase(component->FName);
   ++FNamesGivenUp;
 }
 
@@ -150,7 +87,8 @@ TComponent* TComponent::Components(int index) const {
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty() || !FNames) return nullptr;
-  return FNames->Find(name);
+  TComponent* const* found = FNames->ByName.Find(name);
+  return found ? *found : nullptr;
 }
 
 int TComponent::ComponentIndex() const {

@@ -10,6 +10,7 @@
 #include "platform/classes/exceptions.h"
 #include "platform/classes/form_drivers.h"
 #include "platform/classes/identifiers.h"
+#include "platform/classes/name_map.h"
 
 namespace {
 
@@ -92,30 +93,15 @@ struct TAppliedValue {
 class TPropertyLookup {
  public:
   const TPropertyInfo* Find(const TClassInfo& cls, std::string_view name) {
-    const Table& t = TableOf(cls);
-    const std::size_t h = HashOf(name);
-    for (std::size_t i = h & t.Mask;; i = (i + 1) & t.Mask) {
-      const Slot& s = t.Slots[i];
-      if (!s.Property) return nullptr;
-      if (s.Hash == h && SameText(s.Property->Name, name)) return s.Property;
-    }
+    const TPropertyInfo* const* found = TableOf(cls).ByName.Find(name);
+    return found ? *found : nullptr;
   }
 
  private:
-  struct Slot {
-    std::size_t Hash = 0;
-    const TPropertyInfo* Property = nullptr;
-  };
   struct Table {
     const TClassInfo* Class;
-    std::vector<Slot> Slots;
-    std::size_t Mask;
+    TNameMap<const TPropertyInfo*> ByName;  // keyed by the properties' own names
   };
-  static std::size_t HashOf(std::string_view name) {
-    std::size_t h = 14695981039346656037ull;
-    for (char c : name) h = (h ^ FoldCase(c)) * 1099511628211ull;
-    return h ^ (h >> 29);
-  }
   const Table& TableOf(const TClassInfo& cls) {
     if (FLast && FLast->Class == &cls) return *FLast;
     for (const std::unique_ptr<Table>& t : FTables)
@@ -124,21 +110,10 @@ class TPropertyLookup {
     // first of a name is the one found.
     std::size_t count = 0;
     for (const TClassInfo* c = &cls; c; c = c->Parent) count += c->Properties.size();
-    std::size_t size = 8;
-    while (size < count * 2) size *= 2;
-    auto t = std::make_unique<Table>(Table{&cls, std::vector<Slot>(size), size - 1});
+    auto t = std::make_unique<Table>(Table{&cls, {}});
+    t->ByName.Reserve(count);
     for (const TClassInfo* c = &cls; c; c = c->Parent)
-      for (const TPropertyInfo& p : c->Properties) {
-        const std::size_t h = HashOf(p.Name);
-        for (std::size_t i = h & t->Mask;; i = (i + 1) & t->Mask) {
-          Slot& s = t->Slots[i];
-          if (!s.Property) {
-            s = {h, &p};
-            break;
-          }
-          if (s.Hash == h && SameText(s.Property->Name, p.Name)) break;
-        }
-      }
+      for (const TPropertyInfo& p : c->Properties) t->ByName.TryAdd(p.Name, &p);
     FTables.push_back(std::move(t));
     return *(FLast = FTables.back().get());
   }

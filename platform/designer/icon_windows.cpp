@@ -1,7 +1,6 @@
 #include "platform/designer/icon_windows.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include "platform/controls/controls.h"
@@ -34,81 +33,6 @@ std::int32_t MakeDesignInfo(int left, int top) {
   std::uint32_t bits =
       (static_cast<std::uint32_t>(static_cast<std::uint16_t>(top)) << 16) | static_cast<std::uint16_t>(left);
   return static_cast<std::int32_t>(bits);
-}
-
-std::size_t IconWindows::PlaceMap::Home(const TComponent* component) const {
-  // Fibonacci hashing: the high bits of the product, as many as the table needs.
-  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(component) * 0x9E3779B97F4A7C15ull) >> FShift);
-}
-
-std::size_t IconWindows::PlaceMap::Probe(const TComponent* component) const {
-  const std::size_t mask = FSlots.size() - 1;
-  std::size_t i = Home(component);
-  while (FSlots[i].Component && FSlots[i].Component != component) i = (i + 1) & mask;
-  return i;
-}
-
-const std::size_t* IconWindows::PlaceMap::Find(const TComponent* component) const {
-  if (FSlots.empty()) return nullptr;
-  const Slot& s = FSlots[Probe(component)];
-  return s.Component ? &s.Place : nullptr;
-}
-
-void IconWindows::PlaceMap::Rehash(std::size_t slots) {
-  std::vector<Slot> old = std::move(FSlots);
-  FSlots.assign(slots, Slot{});
-  FShift = 64 - std::countr_zero(FSlots.size());
-  for (const Slot& s : old)
-    if (s.Component) FSlots[Probe(s.Component)] = s;
-}
-
-void IconWindows::PlaceMap::Reserve(std::size_t count) {
-  std::size_t slots = FSlots.empty() ? 64 : FSlots.size();
-  while (count * 2 > slots) slots *= 2;
-  if (slots != FSlots.size()) Rehash(slots);
-}
-
-bool IconWindows::PlaceMap::TryAdd(const TComponent* component, std::size_t place) {
-  if ((FCount + 1) * 2 > FSlots.size()) Rehash(FSlots.empty() ? 64 : FSlots.size() * 2);
-  Slot& s = FSlots[Probe(component)];
-  if (s.Component) return false;
-  s = {component, place};
-  ++FCount;
-  return true;
-}
-
-void IconWindows::PlaceMap::Set(const TComponent* component, std::size_t place) {
-  if (!FSlots.empty()) {
-    Slot& s = FSlots[Probe(component)];
-    if (s.Component) {
-      s.Place = place;
-      return;
-    }
-  }
-  TryAdd(component, place);
-}
-
-void IconWindows::PlaceMap::Erase(const TComponent* component) {
-  if (FSlots.empty()) return;
-  const std::size_t mask = FSlots.size() - 1;
-  std::size_t i = Probe(component);
-  if (!FSlots[i].Component) return;
-  // Moves back the entries after the hole that may stand in it, so that no probe stops short.
-  for (std::size_t j = (i + 1) & mask; FSlots[j].Component; j = (j + 1) & mask) {
-    const std::size_t home = Home(FSlots[j].Component);
-    const bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
-    if (between) continue;
-    FSlots[i] = FSlots[j];
-    i = j;
-  }
-  FSlots[i] = {};
-  --FCount;
-}
-
-void IconWindows::PlaceMap::Clear() {
-  FSlots.clear();
-  FCount = 0;
-  FShift = 64;
 }
 
 IconWindows::IconWindows(std::function<HWND()> surface) : FSurface(std::move(surface)) {}

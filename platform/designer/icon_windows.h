@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/classes/component.h"
+#include "platform/classes/name_map.h"
 #include "platform/system/win_types.h"
 
 // Whether the designer shows the component as an icon: a component that is not a control, except
@@ -71,31 +72,8 @@ class IconWindows {
   // The place in FPlaces of a component that waits in FPending for its icon.
   static constexpr std::size_t Waiting = static_cast<std::size_t>(-1);
 
-  // Places by component: an open-addressed table (linear probing, at most half full), as every
-  // component of a form that is read passes through it.
-  class PlaceMap {
-   public:
-    const std::size_t* Find(const TComponent* component) const;
-    // Adds the component with that place unless it is there already; whether it was added.
-    bool TryAdd(const TComponent* component, std::size_t place);
-    void Set(const TComponent* component, std::size_t place);
-    void Reserve(std::size_t count);
-    void Erase(const TComponent* component);
-    void Clear();
-
-   private:
-    struct Slot {
-      const TComponent* Component = nullptr;  // nullptr: free
-      std::size_t Place = 0;
-    };
-    std::size_t Home(const TComponent* component) const;
-    // The slot of the component, or the free slot where it would go.
-    std::size_t Probe(const TComponent* component) const;
-    void Rehash(std::size_t slots);
-    std::vector<Slot> FSlots;  // a power of two in size, or empty
-    std::size_t FCount = 0;
-    int FShift = 64;
-  };
+  // Places by component, as every component of a form that is read passes through it.
+  using PlaceMap = THashTable<const TComponent*, std::size_t, TPointerHash, std::equal_to<>>;
 
   std::function<HWND()> FSurface;
   std::vector<Icon> FIcons;

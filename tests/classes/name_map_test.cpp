@@ -1,0 +1,102 @@
+#include "platform/classes/name_map.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LessIgnoringCase {
+  bool operator()(const std::string& a, const std::string& b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return FoldCase(x) < FoldCase(y); });
+  }
+};
+
+// A name of the pool in a random letter case.
+std::string Spelled(const std::string& name, std::mt19937& random) {
+  std::string s = name;
+  for (char& c : s)
+    if (random() % 2) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Inserts, renames (out under one name, in under another, as a component's index does) and
+// deletes at random, against a plain ordered map; enough names that the table grows and its
+// probe runs wrap around the end.
+TEST(NameMap, AgreesWithAPlainMapThroughInsertsRenamesAndDeletes) {
+  std::vector<std::string> pool;
+  for (int i = 0; i < 300; ++i) pool.push_back("name" + std::to_string(i * 7919 % 1000) + (i % 3 ? "x" : ""));
+  pool.push_back("");
+  pool.push_back("Z");
+  pool.push_back("z_");
+  for (unsigned seed : {1u, 2u, 3u}) {
+    std::mt19937 random(seed);
+    TNameMap<int, std::string> table;
+    std::map<std::string, int, LessIgnoringCase> plain;
+    auto pick = [&] { return Spelled(pool[random() % pool.size()], random); };
+    for (int step = 0; step < 20000; ++step) {
+      const std::string name = pick();
+      const int value = static_cast<int>(random() % 1000);
+      switch (random() % 4) {
+        case 0: {  // insert
+          const bool added = plain.try_emplace(name, value).second;
+          ASSERT_EQ(table.TryAdd(name, value), added) << name;
+          break;
+        }
+        case 1: {  // rename: out under its name, in under a new one
+          if (plain.erase(name) == 0) {
+            ASSERT_FALSE(table.Erase(name)) << name;
+            break;
+          }
+          ASSERT_TRUE(table.Erase(name)) << name;
+          const std::string renamed = pick();
+          plain[renamed] = value;
+          table.Set(renamed, value);
+          break;
+        }
+        case 2:  // delete
+          ASSERT_EQ(table.Erase(name), plain.erase(name) == 1) << name;
+          break;
+        default:  // overwrite
+          plain[name] = value;
+          table.Set(name, value);
+      }
+      ASSERT_EQ(table.Count(), plain.size()) << "seed " << seed << " step " << step;
+    }
+    for (const std::string& name : pool) {
+      const std::string asked = Spelled(name, random);
+      auto it = plain.find(asked);
+      const int* found = table.Find(std::string_view(asked));
+      ASSERT_EQ(found != nullptr, it != plain.end()) << asked;
+      if (found) {
+        EXPECT_EQ(*found, it->second) << asked;
+      }
+    }
+  }
+}
+
+TEST(NameMap, KeysByPointerAndClears) {
+  int objects[64];
+  THashTable<const void*, int, TPointerHash, std::equal_to<>> table;
+  table.Reserve(64);
+  for (int i = 0; i < 64; ++i) EXPECT_TRUE(table.TryAdd(&objects[i], i));
+  EXPECT_FALSE(table.TryAdd(&objects[3], 99));
+  for (int i = 0; i < 64; i += 2) EXPECT_TRUE(table.Erase(&objects[i]));
+  for (int i = 0; i < 64; ++i) {
+    const int* found = table.Find(static_cast<const void*>(&objects[i]));
+    ASSERT_EQ(found != nullptr, i % 2 == 1) << i;
+    if (found) {
+      EXPECT_EQ(*found, i);
+    }
+  }
+  EXPECT_EQ(table.Count(), 32u);
+  table.Clear();
+  EXPECT_TRUE(table.Empty());
+  EXPECT_FALSE(table.Contains(static_cast<const void*>(&objects[1])));
+}
+
+}  // namespace
