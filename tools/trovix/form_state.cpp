@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <unordered_map>
 
 #include "platform/classes/component_filer.h"
 #include "platform/classes/identifiers.h"
@@ -202,14 +203,15 @@ Json FormState(TComponent& root, const TFormDesignerImpl* designer) {
   Json icons = Json::array();
   if (designer && designer->Window() != 0) {
     WindowSystem& ws = WindowSystem::Current();
+    // The designer's icons (not their captions), in the order of the form's children.
+    std::unordered_map<HWND, const TComponent*> owners;
+    for (const TComponent* c : designer->Icons().Components()) owners.emplace(designer->Icons().IconOf(c), c);
     for (HWND w : ws.ChildrenOf(designer->Window())) {
-      if (ws.Target(w) != nullptr || ws.ClassNameOf(w) != "TContainer") continue;
-      TRect client = ws.ClientRect(w);
-      if (client.Width() != IconWindows::IconSize || client.Height() != IconWindows::IconSize) continue;
-      const TComponent* owner = designer->Icons().Owner(w);
+      auto owner = owners.find(w);
+      if (owner == owners.end()) continue;
       TRect bounds = ws.BoundsOf(w);
       Json icon = Json::object();
-      icon["component"] = owner ? Json(owner->Name()) : Json(nullptr);
+      icon["component"] = owner->second->Name();
       icon["left"] = bounds.Left;
       icon["top"] = bounds.Top;
       icons.push_back(icon);
