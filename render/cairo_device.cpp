@@ -16,18 +16,15 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/system/output_file.h"
 #include "render/rect_ops.h"
 
 using rects::Intersect;
 using rects::IsEmpty;
 
-#include "platform/system/output_file.h"
-
 namespace {
 
 constexpr const char* FallbackFamily = "DejaVu Sans";
-
-TRect Offset(const TRect& r, int dx, int dy) { return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
 
 // Font faces by family, weight and slant, made once. Whether fontconfig really has a family is
 // asked once per name: its own best match for an unknown name is whatever it likes, while the
@@ -453,7 +450,7 @@ void CairoDeviceContext::CopyPixels(const TRect& source, TPoint target) {
   const TRect surface = Rect(0, 0, FWidth, FHeight);
   const int dx = target.X - source.Left, dy = target.Y - source.Top;
   // Both ends within the surface.
-  TRect from = Intersect(Intersect(source, surface), Offset(surface, -dx, -dy));
+  TRect from = Intersect(Intersect(source, surface), rects::Offset(surface, {-dx, -dy}));
   if (IsEmpty(from)) return;
   cairo_surface_flush(FSurface);
   unsigned char* data = cairo_image_surface_get_data(FSurface);

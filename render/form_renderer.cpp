@@ -15,6 +15,7 @@
 using rects::Intersect;
 using rects::IsEmpty;
 using rects::Offset;
+using rects::Subtract;
 using rects::Union;
 
 namespace {
@@ -269,18 +270,6 @@ TRect FormRenderer::OpaqueCover(const TRect& area) const {
     }
   }
   return best;
-}
-
-std::vector<TRect> FormRenderer::Subtract(const TRect& r, const TRect& c) {
-  if (IsEmpty(r)) return {};
-  if (IsEmpty(Intersect(r, c))) return {r};
-  std::vector<TRect> pieces;
-  const int top = std::max(r.Top, c.Top), bottom = std::min(r.Bottom, c.Bottom);
-  if (c.Top > r.Top) pieces.push_back(Rect(r.Left, r.Top, r.Right, c.Top));
-  if (c.Bottom < r.Bottom) pieces.push_back(Rect(r.Left, c.Bottom, r.Right, r.Bottom));
-  if (c.Left > r.Left) pieces.push_back(Rect(r.Left, top, c.Left, bottom));
-  if (c.Right < r.Right) pieces.push_back(Rect(c.Right, top, r.Right, bottom));
-  return pieces;
 }
 
 void FormRenderer::PaintFormFrame() {

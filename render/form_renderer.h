@@ -64,8 +64,6 @@ class FormRenderer {
   void PaintFormFrame();
   // The largest part of area that one opaque window of the form covers.
   TRect OpaqueCover(const TRect& area) const;
-  // r less c, as up to four rectangles.
-  static std::vector<TRect> Subtract(const TRect& r, const TRect& c);
   // clientOrigin: where the parent's client area starts on the surface.
   void PaintChildren(TWinControl& parent, const TRect& clientClip, TPoint clientOrigin);
   void PaintControl(TControl& control, const TRect& parentClip, TPoint parentOrigin);

@@ -36,7 +36,7 @@ void PaintIconWindow(CairoDeviceContext& dc, HWND window, TPoint origin, const T
                      const IconOwnerLookup& iconOwner, TColor surface) {
   WindowSystem& ws = WindowSystem::Current();
   const TRect screen = ws.ScreenRect(window);
-  const TRect rect{screen.Left + origin.X, screen.Top + origin.Y, screen.Right + origin.X, screen.Bottom + origin.Y};
+  const TRect rect = rects::Offset(screen, origin);
   TRect client = ws.ClientRect(window);
   const bool icon = client.Width() == IconSize && client.Height() == IconSize;
   const TComponent* component = nullptr;

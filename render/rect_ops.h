@@ -1,7 +1,9 @@
 #pragma once
-// Rectangle arithmetic of the pictures: what two rectangles share, what covers both, a moved one.
+// Rectangle arithmetic of the pictures and their device: what two rectangles share, what covers
+// both, what is left of one without the other, a moved one.
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/system/win_types.h"
 
@@ -24,6 +26,19 @@ inline TRect Union(const TRect& a, const TRect& b) {
 
 inline TRect Offset(const TRect& r, TPoint by) {
   return {r.Left + by.X, r.Top + by.Y, r.Right + by.X, r.Bottom + by.Y};
+}
+
+// r less c, as up to four rectangles.
+inline std::vector<TRect> Subtract(const TRect& r, const TRect& c) {
+  if (IsEmpty(r)) return {};
+  if (IsEmpty(Intersect(r, c))) return {r};
+  std::vector<TRect> pieces;
+  const int top = std::max(r.Top, c.Top), bottom = std::min(r.Bottom, c.Bottom);
+  if (c.Top > r.Top) pieces.push_back(Rect(r.Left, r.Top, r.Right, c.Top));
+  if (c.Bottom < r.Bottom) pieces.push_back(Rect(r.Left, c.Bottom, r.Right, r.Bottom));
+  if (c.Left > r.Left) pieces.push_back(Rect(r.Left, top, c.Left, bottom));
+  if (c.Right < r.Right) pieces.push_back(Rect(c.Right, top, r.Right, bottom));
+  return pieces;
 }
 
 }  // namespace rects
