@@ -75,6 +75,10 @@ class TComponent : public TPersistent {
   // Called on the owner for every component inserted into or removed from it; the base passes
   // it on to every owned component, from the last to the first.
   virtual void Notification(TComponent* component, TOperation operation);
+  // Called once the whole stream of the root has been read, on each component in the order read,
+  // before the values are remembered as the stream's: what depends on every value of the stream
+  // (a control's aligned children) is settled here, so that it counts as read.
+  virtual void ReadingEnded() {}
   // Called once the whole stream of the root has been read.
   virtual void Loaded();
   // The component this one nests in when streamed (a control's parent, a menu item's menu);

@@ -225,11 +225,12 @@ class TComponentReader final : public TReader {
     const std::span<const TAppliedValue> applied(FApplied);
     for (std::size_t i = 0; i < FRead.size(); ++i) {
       TComponent* c = FRead[i];
+      c->SetComponentState(csReading, false);
+      c->ReadingEnded();
       TStreamedState& state = StateFor(*c);
       state.Baseline.clear();
       const auto [from, to] = FAppliedOf[i];
       CollectBaseline(*c, "", state, applied.subspan(from, to - from), 0);
-      c->SetComponentState(csReading, false);
     }
     for (TComponent* c : FRead) c->Loaded();
   }

@@ -432,7 +432,7 @@ TControlGroup* TWinControl::Group(int index) {
 }
 
 void TWinControl::AlignControls() {
-  if (FAligning) return;
+  if (FAligning || InState(csReading)) return;
   FAligning = true;
   TRect r = ClientRect();
   for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {

@@ -187,7 +187,10 @@ class TWinControl : public TControl, public WindowTarget {
   // the top down, then the bottom-aligned from the bottom up, the left-aligned, the right-aligned,
   // and last the client-aligned in what is left. Within one side they go by where they stand (the
   // topmost top-aligned first, the lowest bottom-aligned first ...), in child order where equal.
+  // Nothing is laid out while the control is being read: its children are aligned once the
+  // whole stream is, with the bounds and sides their file gave them all.
   void AlignControls();
+  void ReadingEnded() override { AlignControls(); }
   // The group of this control's children with that index: JoinGroup makes it for its first member,
   // LeaveGroup forgets it after its last; Group is nullptr for a group without members.
   TControlGroup& JoinGroup(int index);

@@ -290,3 +290,22 @@ TEST_F(FormFilesTest, AlignFromTheFileIsAppliedAndTheFileBoundsWrittenBack) {
   EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Memo1"))->BoundsRect(), Bounds(0, 0, 300, 179));
   EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
 }
+
+// The file's sides and sizes are all read before anything is aligned: a splitter (left-aligned by
+// its class) that the file puts at the bottom keeps the height the file gave it before its Align,
+// and the client-aligned panel takes what is left.
+TEST_F(FormFilesTest, AlignmentWaitsForTheWholeFile) {
+  const std::string text =
+      "object Form1: TForm1\r\n  Caption = 'x'\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\n"
+      "  object Splitter1: TSplitter\r\n    Left = 0\r\n    Top = 150\r\n    Width = 300\r\n    Height = 4\r\n"
+      "    Align = alBottom\r\n  end\r\n"
+      "  object Panel1: TPanel\r\n    Left = 0\r\n    Top = 0\r\n    Width = 300\r\n    Height = 150\r\n"
+      "    Align = alClient\r\n    TabOrder = 0\r\n"
+      "    object Panel2: TPanel\r\n      Left = 0\r\n      Top = 0\r\n      Width = 40\r\n      Height = 10\r\n"
+      "      Align = alRight\r\n      TabOrder = 0\r\n    end\r\n  end\r\nend\r\n";
+  TComponent& root = OpenFormBytes(*Session, text, {});
+  EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Splitter1"))->BoundsRect(), Bounds(0, 196, 300, 4));
+  EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Panel1"))->BoundsRect(), Bounds(0, 0, 300, 196));
+  EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Panel2"))->BoundsRect(), Bounds(260, 0, 40, 196));
+  EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
+}
