@@ -64,7 +64,7 @@ T& RootAs(const std::unique_ptr<TComponent>& root, const std::string& className)
 }
 }  // namespace
 
-TFormDesignerImpl& DesignerSession::OpenForm(const std::string& className, const std::string& name) {
+TFormDesignerImpl& DesignerSession::OpenForm(const std::string& className, const std::string& name, FormWindow window) {
   std::unique_ptr<TComponent> root = MakeRoot(FormClassFor(className), className, name);
   TCustomForm& form = RootAs<TCustomForm>(root, className);
   form.SetDesigning(true);
@@ -73,7 +73,7 @@ TFormDesignerImpl& DesignerSession::OpenForm(const std::string& className, const
   form.SetCaption(form.Name());
   TFormDesignerImpl& result = *designer;
   FRoots.push_back({std::move(root), std::move(designer)});
-  form.HandleNeeded();
+  if (window == FormWindow::Now) form.HandleNeeded();
   return result;
 }
 
@@ -88,12 +88,12 @@ TFormDesignerImpl& DesignerSession::OpenDataModule(const std::string& className,
   return result;
 }
 
-TCustomForm& DesignerSession::RunForm(const std::string& className, const std::string& name) {
+TCustomForm& DesignerSession::RunForm(const std::string& className, const std::string& name, FormWindow window) {
   std::unique_ptr<TComponent> root = MakeRoot(FormClassFor(className), className, name);
   TCustomForm& form = RootAs<TCustomForm>(root, className);
   form.SetCaption(form.Name());
   FRoots.push_back({std::move(root), nullptr});
-  form.HandleNeeded();
+  if (window == FormWindow::Now) form.HandleNeeded();
   return form;
 }
 

@@ -37,15 +37,21 @@ class DesignerSession final : public HostServices {
   // The session that is current, or nullptr.
   static DesignerSession* Current();
 
+  // Whether opening a form makes its window, or leaves it to the caller: a form about to be read
+  // from a file gets its window once the whole form is read (HandleNeeded).
+  enum class FormWindow { Now, Later };
+
   // Opens a new form for design: a form of the class of that name (a class the catalogue does not
   // know derives from TForm), named name (default: the class name without its T, with a 1 added
   // when it does not end in a digit), designing, with its designer set and its window made. The
   // form is the selection.
-  TFormDesignerImpl& OpenForm(const std::string& className = "TForm1", const std::string& name = {});
+  TFormDesignerImpl& OpenForm(const std::string& className = "TForm1", const std::string& name = {},
+                              FormWindow window = FormWindow::Now);
   // Likewise for a data module (its class derives from TDataModule).
   TFormDesignerImpl& OpenDataModule(const std::string& className = "TDataModule1", const std::string& name = {});
   // Opens a form as a running application: no designer, nothing designing, its window made.
-  TCustomForm& RunForm(const std::string& className = "TForm1", const std::string& name = {});
+  TCustomForm& RunForm(const std::string& className = "TForm1", const std::string& name = {},
+                       FormWindow window = FormWindow::Now);
   // Destroys an open root (its designer after it). Unknown roots are ignored.
   void Close(TComponent* root);
   // Open roots, in opening order.

@@ -68,16 +68,16 @@ TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, cons
   bool isForm = IsFormStream(className, properties);
   TComponent* root = nullptr;
   TFormDesignerImpl* designer = nullptr;
+  // The controls get their windows once the whole form has been read, in component order.
+  constexpr auto later = DesignerSession::FormWindow::Later;
   if (options.Runtime) {
     if (!isForm) throw EReadError(sourceName + ": a data module cannot be run as a form here");
-    root = &session.RunForm(className, name);
+    root = &session.RunForm(className, name, later);
   } else {
-    designer = isForm ? &session.OpenForm(className, name) : &session.OpenDataModule(className, name);
+    designer = isForm ? &session.OpenForm(className, name, later) : &session.OpenDataModule(className, name);
     root = designer->Root();
   }
-  // The controls get their windows once the whole form has been read, in component order.
   auto* form = dynamic_cast<TCustomForm*>(root);
-  if (form) form->DestroyHandle();
   try {
     TReadOptions read;
     if (options.UnknownClassesAsStandIns)

@@ -180,6 +180,58 @@ TEST_F(CollectorFormFileTest, StoredSideAndAutoHideMoveNothingWhileTheFormIsRead
   EXPECT_EQ(WindowSystem::Current().UpdateWindowCount(), updatesBefore);
 }
 
+// A collector that counts its first passes: the one-shot timer that starts them, as it fires.
+class TCountingBar : public TTrovebar {
+ public:
+  using TTrovebar::TTrovebar;
+  static const TClassInfo& StaticClass() {
+    static const TClassInfo info{"TCountingBar", &TTrovebar::StaticClass(), {}, [](TComponent* owner) -> TComponent* {
+                                   return new TCountingBar(owner);
+                                 }};
+    return info;
+  }
+  const TClassInfo& ClassType() const override { return StaticClass(); }
+  int FirstPasses = 0;
+
+ protected:
+  void Dispatch(TMessage& message) override {
+    constexpr WPARAM FirstPassTimer = 2;
+    if (message.Msg == WM_TIMER && message.WParam == FirstPassTimer) ++FirstPasses;
+    TTrovebar::Dispatch(message);
+  }
+};
+
+// Opening a form file makes the form's window once, after the form is read (or when a collector
+// read first needs its own), and never again: each collector's timers start once, and its first
+// pass runs exactly once, designed or running.
+TEST_F(CollectorFormFileTest, OpeningMakesTheFormsWindowOnceAndEachFirstPassRunsOnce) {
+  RegisterClass(TCountingBar::StaticClass());
+  const std::string text = FormWith(
+      "  object Trovebar1: TCountingBar\r\n  end\r\n"
+      "  object Trovebar2: TCountingBar\r\n    AttachSide = asLeft\r\n    AutoHide = False\r\n  end\r\n"
+      "  object Table1: TTable\r\n    Left = 40\r\n    Top = 80\r\n  end\r\n");
+  WindowSystem& ws = WindowSystem::Current();
+  for (bool runtime : {false, true}) {
+    SCOPED_TRACE(runtime ? "running" : "designed");
+    // Window handles are never used twice: the form's window is the first made after this one.
+    const HWND before = ws.CreateWindowHandle("TProbe", 0, Rect(0, 0, 1, 1), nullptr);
+    auto& form = dynamic_cast<TCustomForm&>(Open(text, runtime));
+    ASSERT_TRUE(form.HandleAllocated());
+    EXPECT_EQ(form.Handle(), before + 1) << "the form's window was made before, destroyed and made again";
+    Session->Wait(1000);
+    for (const char* name : {"Trovebar1", "Trovebar2"}) {
+      auto* bar = dynamic_cast<TCountingBar*>(form.FindComponent(name));
+      ASSERT_NE(bar, nullptr) << name;
+      EXPECT_EQ(bar->FirstPasses, 1) << name;
+    }
+    if (!runtime) {
+      EXPECT_EQ(Records(*Bar(form, "Trovebar1")), (std::vector<std::string>{"Table1/Table1/TTable"}));
+    }
+    Session->Close(&form);
+    ws.DestroyWindowHandle(before);
+  }
+}
+
 // AutoHide read from the file reaches every collector read before, as setting it does: the first
 // collector shows with auto-hide off. Each collector still gets exactly one first pass.
 TEST_F(CollectorFormFileTest, StoredAutoHideSwitchesTheCollectorsReadBefore) {
