@@ -1,7 +1,10 @@
-// The session-script parser on arbitrary text. It either refuses with a ScriptError that names a
-// line of the text, or gives lines that say exactly what was written: each parsed line, written
-// out again with its words quoted as they were, parses to the same words and JSON.
+// The session-script reader on arbitrary text. It gives lines, and may then refuse with a
+// ScriptError that names a later line of the text. The lines it gives say exactly what was
+// written: each, written out again with its words quoted as they were, parses to the same words
+// and JSON.
 
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
@@ -49,20 +52,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t lineCount = 1;
   for (char c : text) lineCount += c == '\n';
   try {
-    std::vector<ScriptLine> lines;
-    try {
-      lines = ParseScript(text);
-    } catch (const ScriptError& e) {
-      FuzzCheck(e.Line() >= 1 && static_cast<std::size_t>(e.Line()) <= lineCount,
-                "a script error names a line of the text");
-      return 0;
-    }
+    std::istringstream in{std::string(text)};
+    ScriptReader reader(in);
     int previous = 0;
-    for (const ScriptLine& line : lines) {
+    for (;;) {
+      std::optional<ScriptLine> next;
+      try {
+        next = reader.Next();
+      } catch (const ScriptError& e) {
+        FuzzCheck(e.Line() > previous && static_cast<std::size_t>(e.Line()) <= lineCount,
+                  "a script error names a line of the text after those given");
+        return 0;
+      }
+      if (!next) break;
+      const ScriptLine& line = *next;
       FuzzCheck(line.Number > previous && static_cast<std::size_t>(line.Number) <= lineCount,
-                "parsed lines keep their numbers, in order");
+                "lines keep their numbers, in order");
       previous = line.Number;
-      FuzzCheck(!line.Words.empty(), "a parsed line holds a command");
+      FuzzCheck(!line.Words.empty(), "a line given holds a command");
       for (const ScriptWord& word : line.Words)
         FuzzCheck(word.Quoted || (!word.Text.empty() && word.Text.front() != '#' &&
                                   word.Text.find_first_of(" \t\r\f\v\n\"") == std::string::npos),
@@ -76,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FuzzCheck(SameLine(again, line), "a parsed line written out again parses to the same words");
     }
   } catch (const std::exception& e) {
-    FuzzUnexpected("the script parser", e.what());
+    FuzzUnexpected("the script reader", e.what());
   }
   return 0;
 }

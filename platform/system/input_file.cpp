@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <streambuf>
 
 namespace {
 
@@ -22,17 +23,26 @@ bool IsStandardInput(const struct stat& st) {
   return ::fstat(0, &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino;
 }
 
-}  // namespace
-
-std::string ReadInputFile(const std::string& path) {
-  struct stat st;
+// Opens a file that may be read as an input, or refuses it with its reason; st receives its kind.
+int OpenInput(const std::string& path, struct stat& st) {
   if (::stat(path.c_str(), &st) != 0) Refuse(path, std::strerror(errno));
   if (S_ISDIR(st.st_mode)) Refuse(path, std::strerror(EISDIR));
   if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) && !IsStandardInput(st))
     Refuse(path, "neither a regular file, standard input nor a pipe");
-  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > MaxInputBytes) TooLarge(path);
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (descriptor < 0) Refuse(path, std::strerror(errno));
+  return descriptor;
+}
+
+}  // namespace
+
+std::string ReadInputFile(const std::string& path) {
+  struct stat st;
+  int descriptor = OpenInput(path, st);
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > MaxInputBytes) {
+    ::close(descriptor);
+    TooLarge(path);
+  }
   std::string bytes;
   if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
   char chunk[64 * 1024];
@@ -53,14 +63,32 @@ std::string ReadInputFile(const std::string& path) {
   return bytes;
 }
 
-std::string ReadInputStream(std::istream& in, const std::string& name) {
-  std::string bytes;
-  char chunk[64 * 1024];
-  while (in) {
-    in.read(chunk, sizeof chunk);
-    if (bytes.size() + static_cast<std::size_t>(in.gcount()) > MaxInputBytes) TooLarge(name);
-    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+class InputStream::Buffer : public std::streambuf {
+ public:
+  explicit Buffer(const std::string& path) : FPath(path) {
+    struct stat st;
+    FDescriptor = OpenInput(path, st);
   }
-  if (in.bad()) Refuse(name, "the read failed");
-  return bytes;
-}
+  ~Buffer() override { ::close(FDescriptor); }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    ssize_t n = 0;
+    do n = ::read(FDescriptor, FChunk, sizeof FChunk);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) Refuse(FPath, std::strerror(errno));
+    if (n == 0) return traits_type::eof();
+    setg(FChunk, FChunk, FChunk + n);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::string FPath;
+  int FDescriptor = -1;
+  char FChunk[64 * 1024];
+};
+
+InputStream::InputStream(const std::string& path) : FBuffer(std::make_unique<Buffer>(path)), FStream(FBuffer.get()) {}
+
+InputStream::~InputStream() = default;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -20,5 +21,21 @@ class EInputFile : public std::runtime_error {
 constexpr std::uint64_t MaxInputBytes = std::uint64_t{1} << 30;
 
 std::string ReadInputFile(const std::string& path);
-// Reads what is left of an open stream (standard input); name stands for it in messages.
-std::string ReadInputStream(std::istream& in, const std::string& name);
+
+// An input read piece by piece (a script, line by line): the same files as ReadInputFile are
+// taken, refused alike before a byte is read, with no limit on the whole, since no more than a
+// piece is held at a time. A read that fails throws EInputFile from the stream's buffer, so that a
+// reader taking characters from Stream().rdbuf() hears of it.
+class InputStream {
+ public:
+  explicit InputStream(const std::string& path);
+  ~InputStream();
+  InputStream(const InputStream&) = delete;
+  InputStream& operator=(const InputStream&) = delete;
+  std::istream& Stream() { return FStream; }
+
+ private:
+  class Buffer;
+  std::unique_ptr<Buffer> FBuffer;
+  std::istream FStream;
+};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,20 +56,54 @@ TEST(ScriptWords, KeepsTheJsonOfAnExpectAsWritten) {
   }
 }
 
-TEST(ScriptWords, RefusesMalformedWordsWithTheirLine) {
+// The lines of a whole script, as the reader gives them: "NUMBER: words".
+std::vector<std::string> ReadAll(const std::string& text) {
+  std::istringstream in(text);
+  ScriptReader reader(in);
+  std::vector<std::string> lines;
+  while (std::optional<ScriptLine> line = reader.Next()) {
+    std::string shown = std::to_string(line->Number) + ":";
+    for (const std::string& word : Words(*line)) shown += " " + word;
+    lines.push_back(shown);
+  }
+  return lines;
+}
+
+TEST(ScriptReader, GivesTheLinesThatHoldACommandWithTheirNumbers) {
+  struct Case {
+    std::string Text;
+    std::vector<std::string> Expected;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"\n\n", {}},
+      {"idle", {"1: idle"}},
+      {"idle\n", {"1: idle"}},
+      {"# a comment\n\n  \nwait 5\r\nidle", {"4: wait 5", "5: idle"}},
+      {"a\n\nb\n\n", {"1: a", "3: b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAll(c.Text), c.Expected) << c.Text;
+}
+
+// A line is refused when it is reached, with its number: the lines before it have been given.
+TEST(ScriptReader, RefusesAMalformedLineWhenItIsReached) {
   const std::pair<std::string, std::string> cases[] = {
       {"menu \"open", "no closing quote"},
       {"menu \"a\\tb\"", "unknown escape \\t"},
       {"menu \"a\"b", "blank after the closing quote"},
       {"menu a\"b\"", "quote inside a word"},
+      {"save " + std::string(MaxScriptLineBytes, 'x'), "longer than 16 MiB"},
   };
   for (const auto& [text, message] : cases) {
+    std::istringstream in("idle\n\n" + text + "\nidle\n");
+    ScriptReader reader(in);
+    ASSERT_TRUE(reader.Next());
     try {
-      ParseScript("idle\n\n" + text + "\n");
-      ADD_FAILURE() << text;
+      reader.Next();
+      ADD_FAILURE() << text.substr(0, 40);
     } catch (const ScriptError& e) {
-      EXPECT_EQ(e.Line(), 3) << text;
-      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << text << ": " << e.what();
+      EXPECT_EQ(e.Line(), 3) << text.substr(0, 40);
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << text.substr(0, 40) << ": " << e.what();
     }
   }
 }

@@ -34,7 +34,8 @@ class ToolTest : public TempFolderTest {
     RunnerOptions options;
     options.WorkDirectory = Dir.string();
     SessionRunner runner(Transcript, Errors, options);
-    return runner.Run(script, name);
+    std::istringstream in(script);
+    return runner.Run(in, name);
   }
   std::vector<std::string> TranscriptLines() const {
     std::vector<std::string> lines;
@@ -383,6 +384,15 @@ TEST_F(ToolTest, ScriptErrorEndsTheRunButAnExceptionOfThePlatformDoesNot) {
   EXPECT_EQ(error["class"], "EComponentError");
 }
 
+// A script runs as it is read: the commands before a line that does not parse have run, and
+// nothing after it does.
+TEST_F(ToolTest, ALineThatDoesNotParseStopsTheScriptThere) {
+  EXPECT_EQ(Run("form TForm1 F\nsave before.dfm\nmenu \"unclosed\nsave after.dfm\n", "s.trs"), ExitUsage);
+  EXPECT_EQ(Errors.str(), "s.trs:3:6: a quoted word has no closing quote\n");
+  EXPECT_TRUE(fs::exists(Dir / "before.dfm"));
+  EXPECT_FALSE(fs::exists(Dir / "after.dfm"));
+}
+
 // A name is made only as the identifier rule allows, at most 255 bytes, so that what is made can be
 // saved: a longer one is refused where it is given, as the platform refuses a bad name.
 TEST_F(ToolTest, NamesFollowTheIdentifierRuleWhereverTheyAreMade) {
@@ -470,11 +480,10 @@ TEST_F(ToolTest, RenderAndFramesWritePictures) {
   options.FramesDirectory = (Dir / "frames").string();
   std::ostringstream transcript, errors;
   SessionRunner runner(transcript, errors, options);
-  ASSERT_EQ(runner.Run("form TForm1 F\nadd TTable\nadd TTrovebar\nselect\ncursor 300 300\nwait 300\n"
-                       "move Trovebar1/tabs 20 15\nrender view.png\n",
-                       "s.trs"),
-            ExitDone)
-      << errors.str();
+  std::istringstream script(
+      "form TForm1 F\nadd TTable\nadd TTrovebar\nselect\ncursor 300 300\nwait 300\nmove Trovebar1/tabs 20 15\n"
+      "render view.png\n");
+  ASSERT_EQ(runner.Run(script, "s.trs"), ExitDone) << errors.str();
   EXPECT_TRUE(fs::exists(Dir / "view.png"));
   // Two slides (out, then in), each a few repaints of 16 ms in its 400 ms.
   EXPECT_GT(runner.FramesWritten(), 10);

@@ -150,9 +150,10 @@ int RunCommand(const RunOptions& options, std::istream& in, std::ostream& out, s
   int worst = ExitDone;
   bool refused = false;
   for (const std::string& script : options.Scripts) {
-    std::string text;
+    // A script is run as it is read, so a file is opened here and read line by line.
+    std::unique_ptr<InputStream> source;
     try {
-      text = script == "-" ? ReadInputStream(in, "standard input") : ReadInputFile(script);
+      if (script != "-") source = std::make_unique<InputStream>(script);
     } catch (const EInputFile& e) {
       err << e.what() << '\n';
       worst = std::max(worst, ExitUsage);
@@ -165,7 +166,7 @@ int RunCommand(const RunOptions& options, std::istream& in, std::ostream& out, s
     runnerOptions.WorkDirectory = options.OutDirectory;
     if (script != "-") runnerOptions.ScriptDirectory = std::filesystem::path(script).parent_path().string();
     SessionRunner runner(*transcript, err, runnerOptions);
-    worst = std::max(worst, runner.Run(text, script == "-" ? "<stdin>" : script));
+    worst = std::max(worst, runner.Run(source ? source->Stream() : in, source ? script : "<stdin>"));
     refused = refused || runner.OutputRefused();
   }
   // A transcript that a script tried to open stays what it was: the file is left unwritten.

@@ -1,5 +1,7 @@
 #include "tools/trovix/script.h"
 
+#include <streambuf>
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
@@ -84,20 +86,31 @@ ScriptLine ParseScriptLine(std::string_view line, int number) {
   return result;
 }
 
-std::vector<ScriptLine> ParseScript(std::string_view text) {
-  std::vector<ScriptLine> lines;
-  int number = 0;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    ++number;
-    ScriptLine line = ParseScriptLine(text.substr(start, end - start), number);
-    if (!line.Words.empty()) lines.push_back(std::move(line));
-    if (end == text.size()) break;
-    start = end + 1;
+bool ScriptReader::ReadLine() {
+  if (FEnded) return false;
+  FText.clear();
+  ++FNumber;
+  std::streambuf& in = *FIn.rdbuf();
+  for (;;) {
+    int c = in.sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      // The last line needs no line end.
+      FEnded = true;
+      return true;
+    }
+    if (c == '\n') return true;
+    if (FText.size() == MaxScriptLineBytes)
+      throw ScriptError(FNumber, "the line is longer than 16 MiB, the most a script line may hold");
+    FText += static_cast<char>(c);
   }
-  return lines;
+}
+
+std::optional<ScriptLine> ScriptReader::Next() {
+  while (ReadLine()) {
+    ScriptLine line = ParseScriptLine(FText, FNumber);
+    if (!line.Words.empty()) return line;
+  }
+  return std::nullopt;
 }
 
 std::string QuoteScriptWord(std::string_view text) {

@@ -4,6 +4,9 @@
 // quotes is always text ("" is the empty word) and may hold blanks, '#' and the escapes \" \\ \r
 // \n. The JSON of an `expect` line is kept as written, since JSON has its own quoting.
 
+#include <cstddef>
+#include <istream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,8 +42,28 @@ class ScriptError : public std::runtime_error {
   int FColumn = 0;
 };
 
-// The lines that hold a command (blank and comment-only lines are left out). Throws ScriptError.
-std::vector<ScriptLine> ParseScript(std::string_view text);
+// The most one line of a script may hold: 16 MiB.
+constexpr std::size_t MaxScriptLineBytes = std::size_t{16} << 20;
+
+// Reads a script from a stream one line at a time, so that a script of any length is held no more
+// than a line at a time and each command can run before the next line is read.
+class ScriptReader {
+ public:
+  explicit ScriptReader(std::istream& in) : FIn(in) {}
+  // The next line that holds a command (blank and comment-only lines are passed over); nothing at
+  // the end of the stream. Throws ScriptError for a line that does not parse or is too long; what
+  // the stream's buffer throws when a read fails goes through.
+  std::optional<ScriptLine> Next();
+
+ private:
+  bool ReadLine();
+
+  std::istream& FIn;
+  std::string FText;
+  int FNumber = 0;
+  bool FEnded = false;
+};
+
 // One line's words; number is the line number for errors.
 ScriptLine ParseScriptLine(std::string_view line, int number);
 // The text as one quoted word of a script.

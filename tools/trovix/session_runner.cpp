@@ -326,21 +326,22 @@ bool SessionRunner::Started(const std::string& file) {
   return false;
 }
 
-int SessionRunner::Run(std::string_view script, const std::string& file) {
+int SessionRunner::Run(std::istream& script, const std::string& file) {
   BeginScript(file);
   if (!Started(file)) return FExitCode;
-  std::vector<ScriptLine> lines;
+  ScriptReader reader(script);
   try {
-    lines = ParseScript(script);
+    while (!FStopped)
+      if (std::optional<ScriptLine> line = reader.Next()) Execute(*line);
+      else break;
   } catch (const ScriptError& e) {
     ReportError(file, e.Line(), e.Column(), e.what());
     FExitCode = std::max(FExitCode, ExitUsage);
     FStopped = true;
-    return FExitCode;
-  }
-  for (const ScriptLine& line : lines) {
-    Execute(line);
-    if (FStopped) break;
+  } catch (const EInputFile& e) {
+    FErrors << e.what() << '\n';
+    FExitCode = std::max(FExitCode, ExitUsage);
+    FStopped = true;
   }
   if (HeadlessPopupService* popups = Popups()) popups->Close();
   return FExitCode;

@@ -81,9 +81,10 @@ class SessionRunner {
   SessionRunner(const SessionRunner&) = delete;
   SessionRunner& operator=(const SessionRunner&) = delete;
 
-  // Runs a script; file names it in messages. Returns the exit code of the run so far (the worst
-  // of everything run on this runner).
-  int Run(std::string_view script, const std::string& file);
+  // Runs a script as it is read, line by line: each command runs before the next line is read, and
+  // a line that cannot be run stops the script there. file names it in messages. Returns the exit
+  // code of the run so far (the worst of everything run on this runner).
+  int Run(std::istream& script, const std::string& file);
   // Runs one command line as a script line would (for the tool's own sequences). A line after one
   // that stopped its script is not run.
   int RunLine(std::string_view line, const std::string& file, int number);
