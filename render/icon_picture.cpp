@@ -25,9 +25,7 @@ HBITMAP PalettePicture(const TComponent& component) {
 }
 
 bool NestsInAnother(const TComponent& component) {
-  if (component.GetParentComponent()) return true;
-  const TStreamedState* state = StreamedStateOf(component);
-  return state && state->StreamedParent != 0;
+  return component.GetParentComponent() || StreamedInsideAnother(component);
 }
 
 }  // namespace

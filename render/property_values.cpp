@@ -8,20 +8,15 @@ const TFormValue* PropertyValues::Find(std::string_view name) const {
   TObject* target = nullptr;
   const TPropertyInfo* info = nullptr;
   // The lookup only reads; it takes a mutable object because it also serves the filer's writes.
-  if (ResolvePropertyPath(const_cast<TComponent&>(FComponent), name, target, info) && info->Kind != TPropKind::Class)
+  if (ResolvePropertyPath(const_cast<TComponent&>(FComponent), name, target, info)) {
+    // A published sub-object (Font) is no value of its own: its properties are asked for.
+    if (info->Kind == TPropKind::Class) return nullptr;
     return &FPublished.emplace_back(PropertyValue(*info, *target));
-  if (const TStreamedState* state = StreamedStateOf(FComponent))
-    for (const TStreamedEntry& entry : state->Entries)
-      if (SameText(entry.Name, name)) return &entry.Value;
-  return nullptr;
+  }
+  return StreamedValue(FComponent, name);
 }
 
-bool PropertyValues::InFile(std::string_view name) const {
-  if (const TStreamedState* state = StreamedStateOf(FComponent))
-    for (const TStreamedEntry& entry : state->Entries)
-      if (SameText(entry.Name, name)) return true;
-  return false;
-}
+bool PropertyValues::InFile(std::string_view name) const { return StreamedValue(FComponent, name) != nullptr; }
 
 std::string PropertyValues::Text(std::string_view name, std::string_view fallback) const {
   const TFormValue* v = Find(name);

@@ -1,6 +1,7 @@
 #pragma once
 // What the pictures read of a component's properties, all through here: the published value
-// where the component's class publishes the property, else what its form file said of it.
+// where the component's class publishes the property, else what its form file said of it (as the
+// filer kept it: StreamedValue).
 
 #include <deque>
 #include <string>

@@ -667,14 +667,32 @@ bool ResolvePropertyPath(TObject& object, std::string_view path, TObject*& targe
                      [](const TClassInfo& cls, std::string_view name) { return cls.FindProperty(name); });
 }
 
+namespace {
+const TStreamedEntry* StreamedEntry(const TPersistent& object, std::string_view name) {
+  if (const TStreamedState* state = StreamedStateOf(object))
+    for (const TStreamedEntry& e : state->Entries)
+      if (SameText(e.Name, name)) return &e;
+  return nullptr;
+}
+}  // namespace
+
+const TFormValue* StreamedValue(const TPersistent& object, std::string_view name) {
+  const TStreamedEntry* e = StreamedEntry(object, name);
+  return e ? &e->Value : nullptr;
+}
+
+bool StreamedInsideAnother(const TPersistent& object) {
+  const TStreamedState* state = StreamedStateOf(object);
+  return state && state->StreamedParent != 0;
+}
+
 std::optional<TFormValue> ReadPropertyValue(TObject& object, std::string_view path) {
   TObject* target = nullptr;
   const TPropertyInfo* property = nullptr;
   if (ResolvePropertyPath(object, path, target, property)) return PropertyValue(*property, *target);
   auto* persistent = dynamic_cast<TPersistent*>(&object);
-  if (const TStreamedState* state = persistent ? StreamedStateOf(*persistent) : nullptr)
-    for (const TStreamedEntry& e : state->Entries)
-      if (!e.Defined && SameText(e.Name, path)) return e.Value;
+  if (const TStreamedEntry* e = persistent ? StreamedEntry(*persistent, path) : nullptr; e && !e->Defined)
+    return e->Value;
   return std::nullopt;
 }
 

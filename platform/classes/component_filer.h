@@ -91,3 +91,9 @@ void ApplyPropertyValue(const TPropertyInfo& property, TObject& object, const TF
 std::optional<TFormValue> ReadPropertyValue(TObject& object, std::string_view path);
 // Resolves a dotted property path ("Font.Name") to the object and property it names.
 bool ResolvePropertyPath(TObject& object, std::string_view path, TObject*& target, const TPropertyInfo*& property);
+// What the object's form file held of the property of that name (dotted for a sub-object's), as
+// read: published or not, defined ones included; nullptr when the file did not give it.
+const TFormValue* StreamedValue(const TPersistent& object, std::string_view name);
+// Whether the object stood inside another object of its stream that is not its parent component
+// (see TStreamedState::StreamedParent).
+bool StreamedInsideAnother(const TPersistent& object);
