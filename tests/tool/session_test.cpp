@@ -164,6 +164,17 @@ TEST_F(ToolTest, StateShowsComponentsIconsAndSelection) {
   EXPECT_EQ(state["collectors"], Json::array());
 }
 
+TEST_F(ToolTest, PlaceMovesAnIconAsDraggingItDoes) {
+  ASSERT_EQ(Run("form TForm1 Form1 320x200\nadd TTable Orders at 40 50\nplace Orders 120 90\nstate\n"), ExitDone)
+      << Errors.str();
+  Json state = Json::parse(TranscriptLines().back())["state"];
+  EXPECT_EQ(state["components"][0]["designInfo"], Json::parse("[120,90]"));
+  EXPECT_EQ(state["icons"][0], Json::parse(R"({"component":"Orders","left":120,"top":90})"));
+  EXPECT_EQ(state["modified"], 2) << "the drop and the move";
+  for (const char* line : {"add TButton Ok\nplace Ok 1 1", "place Missing 1 1", "add TTable\nplace Table1 x 1"})
+    EXPECT_EQ(Run(std::string("form TForm1 F\n") + line + "\n"), ExitUsage) << line;
+}
+
 // A data module is drawn as its designer shows it: its icons on a plain surface.
 TEST_F(ToolTest, DataModuleRendersItsIcons) {
   ASSERT_EQ(Run("datamodule TDataModule1 D\nadd TTable at 40 50\nrender d.png\n"), ExitDone) << Errors.str();

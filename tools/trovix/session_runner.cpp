@@ -14,6 +14,7 @@
 #include "platform/controls/menus.h"
 #include "platform/designer/catalogue.h"
 #include "platform/designer/designer_session.h"
+#include "platform/designer/icon_windows.h"
 #include "platform/system/input_file.h"
 #include "platform/system/win_api.h"
 #include "registration/package_glue.h"
@@ -282,6 +283,8 @@ std::span<const ScriptCommand> ScriptCommands() {
       {"delete", 1, Any, "delete NAME...", "deletes components through the designer's Delete key", &R::Delete},
       {"rename", 2, 2, "rename NAME NEWNAME", "renames a component as the designer does", &R::Rename},
       {"resize", 2, 2, "resize W H", "sets the form's client size", &R::Resize},
+      {"place", 3, 3, "place NAME X Y", "moves a non-visual component's icon to X Y of the form, as dragging it does",
+       &R::Place},
       {"set", 2, 2, "set NAME.PROPERTY VALUE", "writes a published property through its write accessor", &R::Set},
       {"select", 0, Any, "select [NAME...]", "sets the designer's selection (none: nothing selected)", &R::Select},
       {"idle", 0, 0, "idle", "runs the message loop until nothing waits", &R::IdleCommand},
@@ -651,6 +654,16 @@ void SessionRunner::Resize(const ScriptLine& line) {
   if (!form) throw ScriptError(line.Number, line.Words[0].Column, "a data module has no size");
   form->SetClientSize(ParseInt(line.Number, line.Words[1], "a width"),
                       ParseInt(line.Number, line.Words[2], "a height"));
+}
+
+void SessionRunner::Place(const ScriptLine& line) {
+  TComponent& c = Component(line.Number, line.Words[1]);
+  TFormDesignerImpl* designer = FSession->DesignerOf(&Root(line));
+  if (!designer) throw ScriptError(line.Number, line.Words[0].Column, "the form is not open for design");
+  if (dynamic_cast<TControl*>(&c) || !HasDesignerIcon(c))
+    throw ScriptError(line.Number, line.Words[1].Column,
+                      Quote(c.Name()) + " has no icon on the form (a control is moved by its Left and Top)");
+  designer->SetDesignPosition(&c, ParseInt(line.Number, line.Words[2], "X"), ParseInt(line.Number, line.Words[3], "Y"));
 }
 
 void SessionRunner::Set(const ScriptLine& line) {

@@ -131,6 +131,7 @@ class SessionRunner {
   void Delete(const ScriptLine& line);
   void Rename(const ScriptLine& line);
   void Resize(const ScriptLine& line);
+  void Place(const ScriptLine& line);
   void Set(const ScriptLine& line);
   void Select(const ScriptLine& line);
   void IdleCommand(const ScriptLine& line);
