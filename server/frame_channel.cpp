@@ -76,6 +76,16 @@ void FrameChannel::SetStatus(const std::string& json) {
   FChanged.notify_all();
 }
 
+void FrameChannel::AddTranscript(std::string line) {
+  std::lock_guard lock(FMutex);
+  FTranscript.push_back(std::move(line));
+  if (FTranscript.size() > TranscriptKept) {
+    FTranscript.pop_front();
+    ++FFirstTranscript;
+  }
+  FChanged.notify_all();
+}
+
 void FrameChannel::Close() {
   std::lock_guard lock(FMutex);
   FClosed = true;
@@ -108,7 +118,8 @@ FramePatch FrameChannel::Crop(const TRect& place) const {
 FrameChannel::Update FrameChannel::Wait(Cursor& cursor, int timeoutMs) {
   std::unique_lock lock(FMutex);
   auto pending = [&] {
-    return FClosed || cursor.Frame < FFrame || cursor.Modal < FModalVersion || cursor.Status < FStatusVersion;
+    return FClosed || cursor.Frame < FFrame || cursor.Modal < FModalVersion || cursor.Status < FStatusVersion ||
+           cursor.Transcript < FFirstTranscript + FTranscript.size();
   };
   FChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), pending);
   Update update;
@@ -128,6 +139,10 @@ FrameChannel::Update FrameChannel::Wait(Cursor& cursor, int timeoutMs) {
     update.Status = FStatus;
     cursor.Status = FStatusVersion;
   }
+  const std::uint64_t end = FFirstTranscript + FTranscript.size();
+  for (std::uint64_t line = std::max(cursor.Transcript, FFirstTranscript); line < end; ++line)
+    update.Transcript.push_back(FTranscript[line - FFirstTranscript]);
+  cursor.Transcript = end;
   return update;
 }
 
@@ -139,4 +154,9 @@ FramePatch FrameChannel::Picture() const {
 std::uint64_t FrameChannel::FrameSequence() const {
   std::lock_guard lock(FMutex);
   return FFrame;
+}
+
+bool FrameChannel::ModalOpen() const {
+  std::lock_guard lock(FMutex);
+  return !FModal.empty();
 }

@@ -30,6 +30,10 @@ class FrameChannel {
   // The modal element as JSON text; empty for none.
   void SetModal(const std::string& json);
   void SetStatus(const std::string& json);
+  // A line of the session's transcript (JSON text). Every reader gets every line, a new one the
+  // latest TranscriptKept lines first.
+  void AddTranscript(std::string line);
+  static constexpr std::size_t TranscriptKept = 5000;
   // Wakes every reader for good.
   void Close();
 
@@ -38,6 +42,7 @@ class FrameChannel {
     std::uint64_t Frame = 0;
     std::uint64_t Modal = 0;
     std::uint64_t Status = 0;
+    std::uint64_t Transcript = 0;  // lines read
   };
   struct Update {
     bool HasFrame = false;
@@ -46,6 +51,7 @@ class FrameChannel {
     std::string Modal;
     bool HasStatus = false;
     std::string Status;
+    std::vector<std::string> Transcript;
     bool Closed = false;
   };
   // Waits up to timeoutMs for anything newer than the cursor, moves the cursor past it and
@@ -54,6 +60,8 @@ class FrameChannel {
   // The whole latest picture (empty before the first one).
   FramePatch Picture() const;
   std::uint64_t FrameSequence() const;
+  // Whether a menu or dialog is on the page.
+  bool ModalOpen() const;
 
  private:
   TRect ChangedSince(std::uint64_t sequence) const;  // under the lock
@@ -69,5 +77,8 @@ class FrameChannel {
   std::uint64_t FFirstDamage = 1;
   std::string FModal, FStatus;
   std::uint64_t FModalVersion = 0, FStatusVersion = 0;
+  // The latest transcript lines: FTranscript[i] is line FFirstTranscript + i, counting from 0.
+  std::deque<std::string> FTranscript;
+  std::uint64_t FFirstTranscript = 0;
   bool FClosed = false;
 };

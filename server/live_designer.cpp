@@ -60,6 +60,11 @@ TPoint LiveDesigner::ScreenToPicture(TPoint screen) const {
 
 bool LiveDesigner::Unsaved() const { return FDesigner.ModifiedCount() != FSavedModifiedCount; }
 
+void LiveDesigner::MarkSaved() {
+  FSavedModifiedCount = FDesigner.ModifiedCount();
+  PublishStatus();
+}
+
 void LiveDesigner::Input(const PageInput& input) {
   WindowSystem& ws = WindowSystem::Current();
   if (input.What == PageInput::Kind::Leave) {
@@ -73,6 +78,8 @@ void LiveDesigner::Input(const PageInput& input) {
     ws.SetCursorPos(screen);
     return;
   }
+  if (OnMouse && OnMouse(input, screen)) return;
+  if (input.What == PageInput::Kind::Down || input.What == PageInput::Kind::DoubleClick) CountAction();
   ws.MouseInput(input.Message(), input.Keys, screen);
 }
 
@@ -148,7 +155,14 @@ void LiveDesigner::PublishPicture() {
 }
 
 void LiveDesigner::PublishStatus() {
-  nlohmann::json status = {{"form", FDesigner.Root()->Name()}, {"unsaved", Unsaved()}};
+  DesignSignature now{FDesigner.ModifiedCount(),
+                      FDesigner.Root()->ComponentCount(),
+                      {FDesigner.Selection().begin(), FDesigner.Selection().end()}};
+  if (!(now == FDesignSignature)) {
+    FDesignSignature = std::move(now);
+    ++FDesignRevision;
+  }
+  nlohmann::json status = {{"form", FDesigner.Root()->Name()}, {"unsaved", Unsaved()}, {"design", FDesignRevision}};
   FChannel.SetStatus(status.dump());
 }
 
@@ -180,6 +194,9 @@ std::string LiveDesigner::Answer(std::uint64_t id, const nlohmann::json& answer)
   if (FModals.empty() || FModals.back()->Id != id) return "no such menu or dialog is open";
   Modal& modal = *FModals.back();
   std::string error = modal.Accept(answer);
-  if (error.empty()) modal.Answered = true;
+  if (error.empty()) {
+    modal.Answered = true;
+    CountAction();
+  }
   return error;
 }

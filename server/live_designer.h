@@ -18,8 +18,11 @@
 #include "server/page_input.h"
 
 class FormRenderer;
+class TComponent;
 class TFormDesignerImpl;
+class TPopupMenu;
 class TWinControl;
+struct DialogEvent;
 
 class LiveDesigner {
  public:
@@ -54,6 +57,19 @@ class LiveDesigner {
   TPoint ScreenToPicture(TPoint screen) const;
   // Whether the form has changes that were not saved.
   bool Unsaved() const;
+  // The form was saved as it is now.
+  void MarkSaved();
+  // The person's actions so far: presses and double clicks on the form, answers to menus and
+  // dialogs, and what the page's panels did (CountAction).
+  int Actions() const { return FActions; }
+  int CountAction() { return ++FActions; }
+  // Told of every dialog (an input dialog once it is answered, the others as they open) and of
+  // every popup menu as it opens, at screen coordinates.
+  std::function<void(const DialogEvent&)> OnDialog;
+  std::function<void(TPopupMenu& menu, int x, int y)> OnPopup;
+  // Sees the page's mouse first, at its place on the screen; true when it took the event, which
+  // then goes no further.
+  std::function<bool(const PageInput& input, TPoint screen)> OnMouse;
   // Paints the whole form and publishes what changed.
   void Repaint();
 
@@ -79,6 +95,16 @@ class LiveDesigner {
   FrameChannel& FChannel;
   DesignerQueue& FQueue;
   int FSavedModifiedCount = 0;
+  int FActions = 0;
+  // What the page's panels show changes with these: a new value gets a new revision.
+  struct DesignSignature {
+    int Modified = -1;
+    int Components = -1;
+    std::vector<const TComponent*> Selection;
+    bool operator==(const DesignSignature&) const = default;
+  };
+  DesignSignature FDesignSignature;
+  std::uint64_t FDesignRevision = 0;
   std::vector<std::unique_ptr<Modal>> FModals;  // innermost last
   std::uint64_t FNextModalId = 1;
   std::vector<std::function<void()>> FDeferred;

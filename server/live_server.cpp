@@ -196,6 +196,23 @@ void LiveServer::Routes() {
     if (picture.Pixels.empty()) return Refuse(r, 503, "no picture yet");
     r.set_content(EncodePng(picture), "image/png");
   });
+  s.Get("/design", [this](const httplib::Request&, httplib::Response& r) {
+    if (!FServices.Design) return Refuse(r, 404, "no such file");
+    AnswerFromDesigner(r, FServices.Design);
+  });
+  s.Get("/palette", [this](const httplib::Request&, httplib::Response& r) {
+    if (!FServices.Palette) return Refuse(r, 404, "no such file");
+    AnswerFromDesigner(r, FServices.Palette);
+  });
+  s.Get(R"(/palette/([A-Za-z_][A-Za-z0-9_]{0,254})\.png)", [this](const httplib::Request& q, httplib::Response& r) {
+    if (!FServices.PalettePicture) return Refuse(r, 404, "no such file");
+    auto png = std::make_shared<std::string>();
+    std::string name = q.matches[1];
+    if (!OnDesigner([this, png, name] { *png = FServices.PalettePicture(name); }))
+      return Refuse(r, 503, "the designer is stopping");
+    if (png->empty()) return Refuse(r, 404, "no palette picture of that class");
+    r.set_content(*png, "image/png");
+  });
   s.Get(R"(/.*)", [this](const httplib::Request& q, httplib::Response& r) {
     const PageFile* file = FindPageFile(q.path);
     if (!file) return Refuse(r, 404, "no such file");
@@ -206,6 +223,7 @@ void LiveServer::Routes() {
     }
     r.set_content(bytes, std::string(file->ContentType).c_str());
   });
+  s.Post("/action", [this](const httplib::Request& q, httplib::Response& r) { Act(q, r); });
   s.Post("/input", [this](const httplib::Request& q, httplib::Response& r) { Input(q, r); });
   s.Post("/answer", [this](const httplib::Request& q, httplib::Response& r) { AnswerModal(q, r); });
   s.set_error_handler([](const httplib::Request&, httplib::Response& r) {
@@ -237,6 +255,52 @@ void LiveServer::State(httplib::Response& response) {
   auto text = std::make_shared<std::string>();
   if (!OnDesigner([this, text] { *text = FState(); })) return Refuse(response, 503, "the designer is stopping");
   response.set_content(*text, "application/json");
+}
+
+void LiveServer::AnswerFromDesigner(httplib::Response& response, const std::function<std::string()>& ask) {
+  auto text = std::make_shared<std::string>();
+  if (!OnDesigner([text, ask] { *text = ask(); })) return Refuse(response, 503, "the designer is stopping");
+  response.set_content(*text, "application/json");
+}
+
+void LiveServer::Act(const httplib::Request& request, httplib::Response& response) {
+  if (!FServices.Act) return Refuse(response, 404, "no such file");
+  Json action = Json::parse(request.body, nullptr, false, true);
+  if (action.is_discarded() || !action.is_object()) return Refuse(response, 400, "the body must be a JSON object");
+  auto answer = std::make_shared<std::promise<std::string>>();
+  std::future<std::string> result = answer->get_future();
+  std::string body = request.body;
+  if (!FQueue.Push([this, answer, body] {
+        try {
+          // An action waits for the menu or dialog on the page to be answered, as the designer does.
+          if (FDesigner.InModal()) answer->set_value(Json{{"error", "a menu or dialog is open"}}.dump());
+          else answer->set_value(FServices.Act(body));
+        } catch (...) {
+          answer->set_exception(std::current_exception());
+        }
+      }))
+    return Refuse(response, 503, "the designer is stopping");
+  // An action that opens a menu or dialog ends when the page answers it: the request does not wait
+  // for that, so that the page can show it and answer.
+  const auto end = std::chrono::steady_clock::now() + DesignerWait;
+  while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    if (FChannel.ModalOpen()) {
+      response.status = 202;
+      response.set_content(Json{{"pending", true}}.dump(), "application/json");
+      return;
+    }
+    if (FQueue.Stopped() || std::chrono::steady_clock::now() > end)
+      return Refuse(response, 503, "the designer did not answer");
+  }
+  std::string text;
+  try {
+    text = result.get();
+  } catch (const std::exception& e) {
+    return Refuse(response, 500, e.what());
+  }
+  Json reply = Json::parse(text, nullptr, false);
+  response.status = reply.is_object() && reply.contains("error") ? 422 : 200;
+  response.set_content(text, "application/json");
 }
 
 void LiveServer::Input(const httplib::Request& request, httplib::Response& response) {
@@ -291,6 +355,7 @@ void LiveServer::Events(const httplib::Request&, httplib::Response& response) {
           text += "event: frame\ndata: " + frame.dump() + "\n\n";
         }
         if (update.HasModal) text += "event: modal\ndata: " + (update.Modal.empty() ? "null" : update.Modal) + "\n\n";
+        for (const std::string& line : update.Transcript) text += "event: transcript\ndata: " + line + "\n\n";
         if (text.empty()) text = ": still here\n\n";
         return sink.write(text.data(), text.size());
       },

@@ -25,6 +25,18 @@ struct Request;
 struct Response;
 }  // namespace httplib
 
+// What the page asks of the designer beyond the mouse: each runs on the designer thread.
+struct PageServices {
+  // Runs an action of the page (a JSON object) and answers with a JSON object, {"error": why}
+  // when it was refused.
+  std::function<std::string(const std::string& action)> Act;
+  // The designer's view for the page's panels: the components, the selection, the properties.
+  std::function<std::string()> Design;
+  // The palette's pages and classes, and the palette picture of a class as PNG (empty: none).
+  std::function<std::string()> Palette;
+  std::function<std::string(const std::string& className)> PalettePicture;
+};
+
 class LiveServer {
  public:
   // state gives the state as JSON text; it runs on the designer thread.
@@ -36,6 +48,8 @@ class LiveServer {
   // Binds to the address and port (0: a free one) and serves from a thread of its own. False,
   // with the reason, when it cannot bind.
   bool Start(const std::string& host, int port, std::string& error);
+  // What the page's panels ask for; set before Start. Without it those requests get 404.
+  void SetServices(PageServices services) { FServices = std::move(services); }
   // Ends the event streams and stops serving; waits for the server's threads.
   void Stop();
   int Port() const { return FPort; }
@@ -51,6 +65,9 @@ class LiveServer {
   void Input(const httplib::Request& request, httplib::Response& response);
   void AnswerModal(const httplib::Request& request, httplib::Response& response);
   void State(httplib::Response& response);
+  void Act(const httplib::Request& request, httplib::Response& response);
+  // Answers the text that ask gives on the designer thread, as JSON.
+  void AnswerFromDesigner(httplib::Response& response, const std::function<std::string()>& ask);
   // Runs a job on the designer thread and waits for its answer; false when the designer did not
   // take it (the server is stopping).
   bool OnDesigner(const std::function<void()>& job);
@@ -59,6 +76,7 @@ class LiveServer {
   FrameChannel& FChannel;
   DesignerQueue& FQueue;
   std::function<std::string()> FState;
+  PageServices FServices;
   std::unique_ptr<httplib::Server> FServer;
   std::thread FThread;
   std::string FHost;

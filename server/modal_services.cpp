@@ -73,11 +73,28 @@ class LiveDesigner::Dialogs final : public DialogService {
 
   // A plain message and the error box of an exception carry the application's title; the other
   // boxes are named by their type.
-  void ShowMessage(const std::string& text) override { Alert(text, mtInformation, {mbOK}, ApplicationTitle); }
-  int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int) override {
+  void ShowMessage(const std::string& text) override {
+    DialogEvent told;
+    told.Text = text;
+    Tell(told);
+    Alert(text, mtInformation, {mbOK}, ApplicationTitle);
+  }
+  int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext) override {
+    DialogEvent told;
+    told.What = DialogEvent::Kind::MessageDlg;
+    told.Text = text;
+    told.Type = type;
+    told.Buttons = buttons;
+    told.HelpContext = helpContext;
+    Tell(told);
     return Alert(text, type, buttons, "");
   }
-  void ShowException(const std::string&, const std::string& message) override {
+  void ShowException(const std::string& className, const std::string& message) override {
+    DialogEvent told;
+    told.What = DialogEvent::Kind::Exception;
+    told.Text = message;
+    told.ExceptionClass = className;
+    Tell(told);
     Alert(message, mtError, {mbOK}, ApplicationTitle);
   }
 
@@ -99,12 +116,23 @@ class LiveDesigner::Dialogs final : public DialogService {
       edited = text->get<std::string>();
       return "";
     });
+    DialogEvent told;
+    told.What = DialogEvent::Kind::Input;
+    told.Caption = caption;
+    told.Prompt = prompt;
+    told.Value = value;
+    if (answered && ok) told.Answer = edited;
+    Tell(told);
     if (!answered || !ok) return false;
     value = edited;
     return true;
   }
 
  private:
+  void Tell(const DialogEvent& event) {
+    if (FDesigner.OnDialog) FDesigner.OnDialog(event);
+  }
+
   static constexpr const char* ApplicationTitle = "Trovix";
 
   int Alert(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, const std::string& caption) {
@@ -132,6 +160,7 @@ class LiveDesigner::Popups final : public PopupService {
   // menu has ended, as the platform hands a menu's command to the message loop.
   void Popup(TPopupMenu& menu, int x, int y) override {
     FOpen = &menu;
+    if (FDesigner.OnPopup) FDesigner.OnPopup(menu, x, y);
     TPoint at = FDesigner.ScreenToPicture({x, y});
     Json element = {{"kind", "menu"}, {"x", at.X}, {"y", at.Y}, {"items", MenuItems(*menu.Items())}};
     std::vector<int> path;

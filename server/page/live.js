@@ -13,6 +13,15 @@
   // What tests and tools may look at.
   const live = { frames: 0, sequence: 0, unsaved: false, modal: null, pendingInput: () => queue.length + (sending ? 1 : 0) };
   window.trovix = live;
+  // What the designer's panels (design.js) build on: posting, the event stream, the picture's
+  // pixels, and a say over presses on the picture before they go to the form.
+  live.post = (path, body) => post(path, body);
+  live.takePress = null;
+  live.pixel = (event) => pixel(event);
+  // Resolves once every input event sent so far has been taken, so that what follows comes after.
+  live.settled = async () => {
+    while (queue.length > 0 || sending) await pause(10);
+  };
 
   // Input goes out in order, one request at a time; what happens meanwhile goes with the next one.
   let queue = [];
@@ -84,10 +93,15 @@
     if (outside) send({ type: "leave" });
   }
 
+  // A press that the page took for itself (a palette drop) keeps its release from the form too.
+  let taken = false;
   canvas.addEventListener("mousemove", (event) => mouse("move", event));
   canvas.addEventListener("mousedown", (event) => {
     event.preventDefault();
-    canvas.focus();
+    // Focusing must not scroll the page under the mouse: the pixel is where the press was.
+    canvas.focus({ preventScroll: true });
+    taken = Boolean(live.takePress && live.takePress(event, pixel(event)));
+    if (taken) return;
     const button = buttonNames[event.button] || "left";
     // The second press of a double click is the double click itself, as the platform tells it.
     mouse(event.detail >= 2 && event.detail % 2 === 0 ? "dblclick" : "down", event, { button });
@@ -98,6 +112,10 @@
     }
   });
   canvas.addEventListener("mouseup", (event) => {
+    if (taken) {
+      taken = false;
+      return;
+    }
     mouse("up", event, { button: buttonNames[event.button] || "left" });
     if ((event.buttons & 7) === 0) release(false);
   });
@@ -133,6 +151,7 @@
   }
 
   const stream = new EventSource("/events");
+  live.stream = stream;
   stream.addEventListener("frame", (event) => {
     const frame = JSON.parse(event.data);
     drawing = drawing.then(() => draw(frame)).catch(() => {});

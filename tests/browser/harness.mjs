@@ -12,17 +12,19 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, "../..");
 export const trovix = process.env.TROVIX || path.join(root, "build/default/tools/trovix/trovix");
 
-// A served copy of a fixture form (or a new form without one). stop() interrupts the server and
-// resolves with its exit code and what it wrote on standard error.
-export async function serve(fixture) {
+// A served copy of a fixture form (or a new form without one), in a folder of its own (dir; the
+// copy is file). extra are more options of serve. stop() interrupts the server and resolves with
+// its exit code and what it wrote on standard error.
+export async function serve(fixture, extra = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "trovix-serve-"));
-  const args = ["serve", "--port", "0"];
+  const args = ["serve", "--port", "0", ...extra];
+  let file = null;
   if (fixture) {
-    const copy = path.join(dir, path.basename(fixture));
-    fs.copyFileSync(path.join(here, "fixtures", fixture), copy);
-    args.splice(1, 0, copy);
+    file = path.join(dir, path.basename(fixture));
+    fs.copyFileSync(path.join(here, "fixtures", fixture), file);
+    args.splice(1, 0, file);
   }
-  const child = spawn(trovix, args, { stdio: ["ignore", "pipe", "pipe"] });
+  const child = spawn(trovix, args, { stdio: ["ignore", "pipe", "pipe"], cwd: dir });
   let stderr = "";
   child.stderr.on("data", (chunk) => (stderr += chunk));
   const exited = new Promise((done) => child.on("exit", (code, signal) => done({ code, signal, stderr })));
@@ -37,14 +39,17 @@ export async function serve(fixture) {
   });
   return {
     url,
+    dir,
+    file,
     async state() {
       const reply = await fetch(url + "state");
       return reply.json();
     },
-    async stop() {
+    // Stops the server; the folder goes unless keep is set (the caller then removes it).
+    async stop(keep = false) {
       child.kill("SIGINT");
       const end = await exited;
-      fs.rmSync(dir, { recursive: true, force: true });
+      if (!keep) fs.rmSync(dir, { recursive: true, force: true });
       return end;
     },
   };
@@ -75,6 +80,12 @@ export async function browser() {
       fs.rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+// Runs the tool to its end: its exit code and what it printed.
+export function runTrovix(args) {
+  const run = spawnSync(trovix, args, { encoding: "utf8" });
+  return { code: run.status, stdout: run.stdout, stderr: run.stderr };
 }
 
 // Polls until check() gives something truthy; fails with what it last saw.

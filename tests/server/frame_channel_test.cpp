@@ -89,4 +89,22 @@ TEST(FrameChannel, TheModalElementAndTheStatusReachEveryReaderOnceAndClosingWake
   EXPECT_TRUE(channel.Wait(a, 10000).Closed);
 }
 
+TEST(FrameChannel, EveryReaderGetsEveryTranscriptLineOnceAndANewOneTheLatest) {
+  FrameChannel channel;
+  FrameChannel::Cursor early;
+  channel.AddTranscript("one");
+  channel.AddTranscript("two");
+  EXPECT_EQ(channel.Wait(early, 0).Transcript, (std::vector<std::string>{"one", "two"}));
+  channel.AddTranscript("three");
+  EXPECT_EQ(channel.Wait(early, 0).Transcript, (std::vector<std::string>{"three"}));
+  EXPECT_TRUE(channel.Wait(early, 0).Transcript.empty());
+  for (std::size_t i = 0; i < FrameChannel::TranscriptKept; ++i) channel.AddTranscript(std::to_string(i));
+  FrameChannel::Cursor late;
+  std::vector<std::string> kept = channel.Wait(late, 0).Transcript;
+  ASSERT_EQ(kept.size(), FrameChannel::TranscriptKept);
+  EXPECT_EQ(kept.front(), "0");
+  EXPECT_EQ(channel.Wait(early, 0).Transcript.size(), FrameChannel::TranscriptKept)
+      << "what was dropped is not repeated";
+}
+
 }  // namespace

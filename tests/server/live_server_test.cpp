@@ -187,6 +187,10 @@ TEST_F(LiveServerTest, RequestsFromElsewhereWithoutTheTokenOrMalformedAreRefused
        409},
       {"an answer without an id", "POST", "/answer", Own(), R"({"button":"OK"})", "application/json", 400},
       {"a method the server has not", "DELETE", "/state", Own(), "", "", 405},
+      {"an action without the token", "POST", "/action", {}, R"({"do":"save"})", "application/json", 403},
+      {"an action where none are served", "POST", "/action", Own(), R"({"do":"save"})", "application/json", 404},
+      {"the panels where none are served", "GET", "/design", {}, "", "", 404},
+      {"a palette picture of no class name", "GET", "/palette/..%2Fx.png", {}, "", "", 404},
   };
   for (const Case& c : cases) {
     httplib::Request request;

@@ -144,6 +144,10 @@ struct CommandLine {
     ServeCommand
         ->add_option("--code-page", Serve.CodePage, std::string("Code page of the file's 8-bit strings: ") + kCodePages)
         ->type_name("CODEPAGE");
+    ServeCommand
+        ->add_option("--transcript", Serve.TranscriptFile,
+                     "Also write the session's transcript (JSON lines, as trovix run writes them) to FILE")
+        ->type_name("FILE");
     ServeCommand->footer("The page, its endpoints and its security: docs/live.md.");
 
     HelpCommand = App.add_subcommand("help", "Show the help of trovix, of one of its commands or of a script command");

@@ -4,17 +4,21 @@
 #include <signal.h>
 
 #include <atomic>
+#include <functional>
 #include <ostream>
-#include <sstream>
+#include <streambuf>
 #include <thread>
 
+#include "platform/controls/dialogs.h"
 #include "platform/designer/designer_session.h"
 #include "platform/system/input_file.h"
+#include "platform/system/output_file.h"
 #include "render/form_renderer.h"
 #include "server/live_designer.h"
 #include "server/live_server.h"
 #include "tools/trovix/form_files.h"
 #include "tools/trovix/form_state.h"
+#include "tools/trovix/serve_session.h"
 #include "tools/trovix/session_runner.h"
 
 namespace {
@@ -44,11 +48,36 @@ class InterruptSignals {
   sigset_t FPrevious;
 };
 
+// A stream that hands on every line written to it, without its end of line.
+class LineSink final : public std::streambuf {
+ public:
+  explicit LineSink(std::function<void(std::string)> line) : FLine(std::move(line)) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (traits_type::to_char_type(c) == '\n') {
+      FLine(std::move(FPending));
+      FPending.clear();
+    } else {
+      FPending += traits_type::to_char_type(c);
+    }
+    return c;
+  }
+
+ private:
+  std::function<void(std::string)> FLine;
+  std::string FPending;
+};
+
+bool IsBinaryFormFile(const std::string& bytes) {
+  return bytes.rfind("TPF0", 0) == 0 || (!bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0xFF);
+}
+
 }  // namespace
 
 int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   InterruptSignals interrupts;
-  std::ostringstream transcript;
   RunnerOptions runnerOptions;
   try {
     runnerOptions.CodePage = CodePageOption(options.CodePage);
@@ -56,7 +85,30 @@ int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& e
     err << "trovix serve: " << e.what() << '\n';
     return ExitUsage;
   }
+  std::unique_ptr<OutputFile> transcriptFile;
+  if (!options.TranscriptFile.empty()) {
+    try {
+      transcriptFile = std::make_unique<OutputFile>(options.TranscriptFile);
+    } catch (const std::exception& e) {
+      err << "trovix serve: " << e.what() << '\n';
+      return ExitFailed;
+    }
+    std::optional<FileIdentity> form = IdentityOf(options.FormFile);
+    if (form && transcriptFile->Target() && *form == *transcriptFile->Target()) {
+      err << "trovix serve: the transcript " << options.TranscriptFile << " is the form file; it would replace it\n";
+      return ExitUsage;
+    }
+    if (transcriptFile->Target()) runnerOptions.Outputs.push_back(*transcriptFile->Target());
+  }
+  // The transcript goes to the page's panel as it is written, and to the file when one is named.
+  FrameChannel channel;
+  LineSink lines([&](std::string line) {
+    if (transcriptFile) transcriptFile->Stream() << line << '\n';
+    channel.AddTranscript(std::move(line));
+  });
+  std::ostream transcript(&lines);
   SessionRunner runner(transcript, err, runnerOptions);
+  bool binary = false;
   if (options.FormFile.empty()) {
     runner.RunLine("form TForm1 Form1 640x480", "serve", 0);
   } else {
@@ -67,6 +119,7 @@ int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& e
       err << e.what() << '\n';
       return ExitFailed;
     }
+    binary = IsBinaryFormFile(bytes);
     if (runner.OpenData(bytes, options.FormFile, false, options.StandIns) != ExitDone) return ExitFailed;
   }
   TComponent* root = runner.CurrentRoot();
@@ -77,10 +130,16 @@ int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& e
     return ExitFailed;
   }
 
-  FrameChannel channel;
   DesignerQueue queue;
   LiveDesigner live(*designer, *renderer, channel, queue);
+  live.OnDialog = [&](const DialogEvent& dialog) { runner.RecordDialog(dialog, live.Actions()); };
+  live.OnPopup = [&](TPopupMenu& menu, int x, int y) { runner.RecordPopup(menu, x, y, live.Actions()); };
+  ServeSession session(runner, live, *designer, options.FormFile, binary);
+  live.OnMouse = [&](const PageInput& input, TPoint screen) { return session.Mouse(input, screen); };
   LiveServer server(live, channel, queue, [root, designer] { return JsonLine(FormState(*root, designer)); });
+  server.SetServices({[&](const std::string& action) { return session.Act(action); }, [&] { return session.Design(); },
+                      [&] { return session.Palette(); },
+                      [&](const std::string& cls) { return session.PalettePicture(cls); }});
   std::string error;
   if (!server.Start(options.Host, options.Port, error)) {
     err << "trovix serve: " << error << '\n';
@@ -102,5 +161,16 @@ int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& e
   server.Stop();
   if (live.Unsaved())
     err << "trovix serve: " << root->Name() << " had unsaved changes; they are lost (nothing was written)\n";
+  live.OnDialog = nullptr;
+  live.OnPopup = nullptr;
+  live.OnMouse = nullptr;
+  if (transcriptFile) {
+    try {
+      transcriptFile->Commit();
+    } catch (const std::exception& e) {
+      err << "trovix serve: " << e.what() << '\n';
+      return ExitFailed;
+    }
+  }
   return ExitDone;
 }

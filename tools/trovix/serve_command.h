@@ -10,6 +10,7 @@ struct ServeOptions {
   int Port = 8080;
   bool StandIns = false;
   int CodePage = 1252;
+  std::string TranscriptFile;  // empty: none
 };
 
 // Opens the form for design and serves it until interrupted (SIGINT or SIGTERM); the first line

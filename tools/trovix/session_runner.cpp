@@ -93,6 +93,14 @@ Json MenuItemsJson(const TMenuItem& parent) {
   return items;
 }
 
+Json PopupJson(TPopupMenu& menu, int x, int y) {
+  Json j = Json::object();
+  j["x"] = x;
+  j["y"] = y;
+  j["items"] = MenuItemsJson(*menu.Items());
+  return j;
+}
+
 HeadlessPopupService* Popups() { return dynamic_cast<HeadlessPopupService*>(&PopupService::Current()); }
 
 std::string Quote(const std::string& text) { return JsonLine(Json(text)); }
@@ -198,13 +206,7 @@ SessionRunner::SessionRunner(std::ostream& transcript, std::ostream& errors, Run
       Transcribe(event, fields);
     };
   if (HeadlessPopupService* popups = Popups())
-    popups->OnPopup = [this](TPopupMenu& menu, int x, int y) {
-      Json j = Json::object();
-      j["x"] = x;
-      j["y"] = y;
-      j["items"] = MenuItemsJson(*menu.Items());
-      Transcribe("popup", j);
-    };
+    popups->OnPopup = [this](TPopupMenu& menu, int x, int y) { Transcribe("popup", PopupJson(menu, x, y)); };
   FSession->OnVerb = [this](const std::string& component, const std::string& verb) {
     Json j = Json::object();
     j["component"] = component;
@@ -406,20 +408,63 @@ void SessionRunner::Execute(const ScriptLine& line) {
       Fail(0, FFrames->Error());
     }
   } catch (const ScriptError& e) {
-    ReportError(FFile, e.Line(), e.Column(), e.what());
-    FExitCode = std::max(FExitCode, ExitUsage);
-    FStopped = true;
+    if (FPerformed) {
+      *FPerformed = e.what();
+    } else {
+      ReportError(FFile, e.Line(), e.Column(), e.what());
+      FExitCode = std::max(FExitCode, ExitUsage);
+      FStopped = true;
+    }
   } catch (const Failed& e) {
-    ReportError(FFile, line.Number, e.Column, e.what());
-    FExitCode = std::max(FExitCode, ExitFailed);
-    FStopped = true;
+    if (FPerformed) {
+      *FPerformed = e.what();
+    } else {
+      ReportError(FFile, line.Number, e.Column, e.what());
+      FExitCode = std::max(FExitCode, ExitFailed);
+      FStopped = true;
+    }
   } catch (const std::exception& e) {
     // What the platform throws at a command of the script (a bad name, say) is the platform's
     // error box, as it would be for the user.
-    Application().HandleException(std::current_exception());
+    if (FPerformed) {
+      *FPerformed = e.what();
+    } else {
+      Application().HandleException(std::current_exception());
+    }
     FSession->Idle();
   }
   FLine = 0;
+}
+
+std::string SessionRunner::Perform(std::string_view text, const std::string& file, int number) {
+  FFile = file;
+  std::string error;
+  try {
+    ScriptLine line = ParseScriptLine(text, number);
+    if (line.Words.empty()) return "";
+    FPerformed = &error;
+    Execute(line);
+  } catch (const ScriptError& e) {
+    error = e.what();
+  }
+  FPerformed = nullptr;
+  return error;
+}
+
+void SessionRunner::RecordDialog(const DialogEvent& dialog, int line) {
+  auto [event, fields] = DialogEventJson(dialog);
+  Record(event, fields, line);
+}
+
+void SessionRunner::RecordPopup(TPopupMenu& menu, int x, int y, int line) {
+  Record("popup", PopupJson(menu, x, y), line);
+}
+
+void SessionRunner::Record(std::string_view event, const Json& fields, int line) {
+  const int running = FLine;
+  FLine = line;
+  Transcribe(event, fields);
+  FLine = running;
 }
 
 void SessionRunner::Fail(int column, const std::string& message) { throw Failed(column, message); }

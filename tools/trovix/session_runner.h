@@ -30,7 +30,9 @@ class DesignerSession;
 class FormRenderer;
 class FrameRecorder;
 class TControl;
+class TPopupMenu;
 class TTrovebar;
+struct DialogEvent;
 
 // Exit codes of the tool.
 constexpr int ExitDone = 0;
@@ -88,8 +90,17 @@ class SessionRunner {
   // Runs one command line as a script line would (for the tool's own sequences). A line after one
   // that stopped its script is not run.
   int RunLine(std::string_view line, const std::string& file, int number);
+  // Runs one command line as a person's action: number counts the actions of the session that
+  // file names. What the command reports is returned (empty when it ran) and stops nothing; what
+  // the platform throws at it is returned as well, not shown in the error box.
+  std::string Perform(std::string_view line, const std::string& file, int number);
   // Starts a new script: its event opens it in the transcript, and what follows belongs to it.
   void BeginScript(const std::string& file);
+  // Writes an event to the transcript as the command of that line would (for what happens between
+  // the commands of a person's session: the menus and dialogs of their mouse).
+  void Record(std::string_view event, const Json& fields, int line);
+  void RecordDialog(const DialogEvent& dialog, int line);
+  void RecordPopup(TPopupMenu& menu, int x, int y, int line);
   // Opens form-file bytes as the `open` command opens a file; file names it in messages.
   // stoodIn, when given, receives the classes stood in for.
   int OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns = false,
@@ -186,4 +197,6 @@ class SessionRunner {
   int FLine = 0;  // the line of the command running, 0 between commands
   int FExitCode = ExitDone;
   bool FStopped = false;
+  // While Perform runs a command: where what it reports goes, instead of the error stream.
+  std::string* FPerformed = nullptr;
 };

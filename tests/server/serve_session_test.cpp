@@ -1,0 +1,248 @@
+#include "tools/trovix/serve_session.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/designer/designer_session.h"
+#include "platform/system/input_file.h"
+#include "server/live_designer.h"
+#include "tools/trovix/session_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* FormText = R"(object Form1: TForm1
+  Left = 0
+  Top = 0
+  ClientWidth = 320
+  ClientHeight = 200
+  Caption = 'Form1'
+  object Button1: TButton
+    Left = 8
+    Top = 80
+    Width = 75
+    Height = 25
+  end
+end
+)";
+
+// The page's actions on a form opened from a file in a folder of its own, run as the designer
+// thread runs them.
+class ServeSessionTest : public ::testing::Test {
+ protected:
+  void Open(const std::string& name, bool binary) {
+    folder = fs::temp_directory_path() / ("trovix-serve-session-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(folder);
+    fs::create_directories(folder / "inner");
+    file = (folder / name).string();
+    std::ofstream(file, std::ios::binary) << FormText;
+    if (binary) {
+      ASSERT_EQ(runner.Perform("open " + file, "test", 0), "");
+      ASSERT_EQ(runner.Perform("save " + file + " binary", "test", 0), "");
+      runner.Perform("close", "test", 0);
+    }
+    ASSERT_EQ(runner.Perform("open " + file, "test", 0), "");
+    TComponent* root = runner.CurrentRoot();
+    designer = runner.Session().DesignerOf(root);
+    live = std::make_unique<LiveDesigner>(*designer, *runner.RendererFor(root), channel, queue);
+    session = std::make_unique<ServeSession>(runner, *live, *designer, file, binary);
+    transcript.str("");
+  }
+  void TearDown() override {
+    session.reset();
+    live.reset();
+    fs::remove_all(folder);
+  }
+  // The error of an action, empty when it was done.
+  std::string Act(const Json& action) {
+    Json reply = Json::parse(session->Act(action.dump()));
+    return reply.contains("error") ? reply["error"].get<std::string>() : "";
+  }
+  Json Design() { return Json::parse(session->Design()); }
+  std::vector<Json> Transcript() {
+    std::vector<Json> lines;
+    std::istringstream in(transcript.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
+    return lines;
+  }
+
+  std::ostringstream transcript, errors;
+  SessionRunner runner{transcript, errors};
+  FrameChannel channel;
+  DesignerQueue queue;
+  TFormDesignerImpl* designer = nullptr;
+  std::unique_ptr<LiveDesigner> live;
+  std::unique_ptr<ServeSession> session;
+  fs::path folder;
+  std::string file;
+};
+
+TEST_F(ServeSessionTest, EveryActionIsTheCommandThatDoesTheSameAndARefusalChangesNothing) {
+  Open("form.dfm", false);
+  struct Case {
+    Json Action;
+    std::string Error;    // a part of the error; empty: done
+    std::string Command;  // the command in the transcript; empty: none was run
+  } cases[] = {
+      {{{"do", "add"}, {"class", "TTimer"}, {"x", 30}, {"y", 40}}, "", "add TTimer at 30 40"},
+      {{{"do", "add"}, {"class", "TGizmo"}, {"x", 1}, {"y", 1}}, "no class \"TGizmo\"", "add TGizmo at 1 1"},
+      {{{"do", "add"}, {"class", "TTimer"}}, "needs the \"class\" and the place", ""},
+      {{{"do", "set"}, {"name", "Timer1"}, {"property", "Interval"}, {"value", "soon"}},
+       "expected an integer",
+       "set Timer1.Interval soon"},
+      {{{"do", "set"}, {"name", "Timer1"}, {"property", "Interval"}, {"value", "250"}}, "", "set Timer1.Interval 250"},
+      {{{"do", "set"}, {"name", "Form1"}, {"property", "Caption"}, {"value", "A \"big\" # form"}},
+       "",
+       R"(set Form1.Caption "A \"big\" # form")"},
+      {{{"do", "set"}, {"name", "Button1"}, {"property", "Font.Style"}, {"value", "[fsBold]"}},
+       "",
+       "set Button1.Font.Style [fsBold]"},
+      {{{"do", "set"}, {"name", "Button1"}, {"property", "Visible"}, {"value", "maybe so"}},
+       "expected True or False",
+       R"(set Button1.Visible "maybe so")"},
+      {{{"do", "set"}, {"name", "Timer1"}, {"property", "Name"}, {"value", "1st"}},
+       "not a valid component name",
+       "rename Timer1 1st"},
+      {{{"do", "rename"}, {"name", "Timer1"}, {"to", "Clock"}}, "", "rename Timer1 Clock"},
+      {{{"do", "place"}, {"name", "Clock"}, {"x", 100}, {"y", 60}}, "", "place Clock 100 60"},
+      {{{"do", "place"}, {"name", "Button1"}, {"x", 1}, {"y", 1}}, "has no icon", "place Button1 1 1"},
+      {{{"do", "select"}, {"names", {"Form1"}}}, "", "select Form1"},
+      {{{"do", "delete"}}, "nothing is selected", ""},
+      {{{"do", "select"}, {"names", {"Clock", "Button1"}}}, "", "select Clock Button1"},
+      {{{"do", "delete"}}, "", "delete Clock Button1"},
+      {{{"do", "jump"}}, "unknown action", ""},
+      {{{"what", "save"}}, "what to \"do\"", ""},
+  };
+  std::vector<std::string> commands;
+  for (const Case& c : cases) {
+    std::string error = Act(c.Action);
+    if (c.Error.empty()) EXPECT_EQ(error, "") << c.Action;
+    else EXPECT_NE(error.find(c.Error), std::string::npos) << c.Action << ": " << error;
+    if (!c.Command.empty()) commands.push_back(c.Command);
+  }
+  std::vector<std::string> transcribed;
+  int lastLine = 0;
+  for (const Json& line : Transcript()) {
+    ASSERT_EQ(line["event"], "action");
+    EXPECT_EQ(line["script"], "serve");
+    EXPECT_EQ(line["line"].get<int>(), lastLine + 1) << "each action is counted";
+    lastLine = line["line"].get<int>();
+    transcribed.push_back(line["command"]);
+  }
+  EXPECT_EQ(transcribed, commands);
+  // The refused actions left everything as it was; the others did what their commands do.
+  TComponent& root = *designer->Root();
+  EXPECT_EQ(root.ComponentCount(), 0);
+  EXPECT_EQ(dynamic_cast<TControl&>(root).Caption(), "A \"big\" # form");
+  EXPECT_EQ(Design()["selection"], Json::array({"Form1"}));
+}
+
+TEST_F(ServeSessionTest, TheInspectorOffersAnEditorByTypeAndTheTreeFollowsParents) {
+  Open("form.dfm", false);
+  ASSERT_EQ(Act({{"do", "add"}, {"class", "TPanel"}, {"x", 100}, {"y", 10}}), "");
+  ASSERT_EQ(runner.Perform("set Button1.Caption Go", "test", 0), "");
+  runner.Perform("add TLabel in Panel1 at 4 4", "test", 0);
+  Json design = Design();
+  std::map<std::string, std::string> parents;
+  for (const Json& c : design["components"])
+    parents[c["name"].get<std::string>()] = c["parent"].is_null() ? "" : c["parent"].get<std::string>();
+  EXPECT_EQ(parents, (std::map<std::string, std::string>{
+                         {"Form1", ""}, {"Button1", "Form1"}, {"Panel1", "Form1"}, {"Label1", "Panel1"}}));
+  ASSERT_EQ(Act({{"do", "select"}, {"names", {"Button1"}}}), "");
+  std::map<std::string, Json> rows;
+  const Json inspector = Design()["inspector"];
+  for (const Json& row : inspector["rows"]) rows[row["name"].get<std::string>()] = row;
+  struct Row {
+    const char* Name;
+    const char* Kind;
+    Json Value;
+  } expected[] = {
+      {"Name", "name", "Button1"},
+      {"Caption", "string", "Go"},
+      {"Left", "integer", 8},
+      {"Visible", "boolean", true},
+      {"Align", "enum", "alNone"},
+      {"Anchors", "set", {"akLeft", "akTop"}},
+      {"Color", "color", "clBtnFace"},
+      {"Cursor", "ident", "crDefault"},
+      {"Font.Name", "string", "MS Sans Serif"},
+      {"Font.Color", "color", "clWindowText"},
+  };
+  for (const Row& r : expected) {
+    ASSERT_TRUE(rows.contains(r.Name)) << r.Name;
+    EXPECT_EQ(rows[r.Name]["kind"], r.Kind) << r.Name;
+    EXPECT_EQ(rows[r.Name]["value"], r.Value) << r.Name;
+  }
+  EXPECT_EQ(rows["Align"]["names"].front(), "alNone");
+  EXPECT_TRUE(rows["Color"]["rgb"].is_string());
+  EXPECT_NE(std::find(rows["Color"]["idents"].begin(), rows["Color"]["idents"].end(), "clRed"),
+            rows["Color"]["idents"].end());
+}
+
+TEST_F(ServeSessionTest, SaveAsWritesOnlyInsideTheFormsFolder) {
+  Open("form.dfm", false);
+  fs::create_directory_symlink(folder.parent_path(), folder / "out");
+  fs::create_directory(folder / "taken.dfm");
+  const std::string outsideFile = (folder.parent_path() / "escaped.dfm").string();
+  struct Case {
+    std::string Name;
+    bool Written;
+  } cases[] = {
+      {"../escaped.dfm", false},
+      {outsideFile, false},
+      {"out/escaped.dfm", false},
+      {"inner/../../escaped.dfm", false},
+      {"", false},
+      {"taken.dfm", false},
+      {"notes.txt", false},
+      {"inner/copy.dfm", true},
+      {"second", true},
+  };
+  for (const Case& c : cases) {
+    std::string error = Act({{"do", "saveAs"}, {"file", c.Name}});
+    EXPECT_EQ(error.empty(), c.Written) << c.Name << ": " << error;
+  }
+  EXPECT_FALSE(fs::exists(outsideFile));
+  EXPECT_TRUE(fs::exists(folder / "inner" / "copy.dfm"));
+  EXPECT_TRUE(fs::exists(folder / "second.dfm"));
+  // Saving goes on to the file last saved as; the opened file stays as it was.
+  ASSERT_EQ(Act({{"do", "set"}, {"name", "Form1"}, {"property", "Caption"}, {"value", "Later"}}), "");
+  EXPECT_TRUE(live->Unsaved());
+  EXPECT_EQ(Act({{"do", "save"}}), "");
+  EXPECT_FALSE(live->Unsaved());
+  EXPECT_NE(ReadInputFile((folder / "second.dfm").string()).find("Later"), std::string::npos);
+  EXPECT_EQ(ReadInputFile(file), FormText);
+}
+
+TEST_F(ServeSessionTest, SaveKeepsTheBinaryFormat) {
+  Open("form.dfm", true);
+  ASSERT_EQ(Act({{"do", "add"}, {"class", "TTimer"}, {"x", 5}, {"y", 5}}), "");
+  ASSERT_EQ(Act({{"do", "save"}}), "");
+  std::string bytes = ReadInputFile(file);
+  EXPECT_EQ(bytes.substr(0, 4), "TPF0");
+  EXPECT_NE(bytes.find("Timer1"), std::string::npos);
+  ASSERT_EQ(Act({{"do", "saveAs"}, {"file", "lazarus.lfm"}}), "");
+  EXPECT_EQ(ReadInputFile((folder / "lazarus.lfm").string()).rfind("object Form1", 0), 0u) << "a .lfm is text";
+}
+
+TEST_F(ServeSessionTest, ThePaletteHasEveryPageAndItsPictures) {
+  Open("form.dfm", false);
+  Json palette = Json::parse(session->Palette());
+  Json quillmoor;
+  for (const Json& page : palette["pages"])
+    if (page["name"] == "Quillmoor") quillmoor = page;
+  EXPECT_EQ(quillmoor["classes"], Json::array({"TTrovebar"}));
+  for (const char* name : {"TTrovebar", "TTimer", "ttable"}) {
+    std::string png = session->PalettePicture(name);
+    ASSERT_GT(png.size(), 8u) << name;
+    EXPECT_EQ(png.substr(1, 3), "PNG") << name;
+  }
+  EXPECT_EQ(session->PalettePicture("TGizmo"), "");
+}
+
+}  // namespace

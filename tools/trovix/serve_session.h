@@ -1,0 +1,61 @@
+#pragma once
+// What the live designer's page does besides the mouse, as the tool's own commands: each action of
+// the page (a palette drop, a pick in the component tree, an edit in the object inspector, Delete,
+// a save) becomes the script line that does the same and is run by the session's runner, counted
+// as the person's next action. The page itself adds nothing to what the designer does.
+
+#include <optional>
+#include <string>
+
+#include "server/page_input.h"
+#include "tools/trovix/form_state.h"
+
+class LiveDesigner;
+class SessionRunner;
+class TFormDesignerImpl;
+
+class ServeSession {
+ public:
+  // file is the form file opened (empty for a new form); Save As writes only inside its folder
+  // (the current folder for a new form). binary: the file is in the binary format.
+  ServeSession(SessionRunner& runner, LiveDesigner& live, TFormDesignerImpl& designer, std::string file, bool binary);
+
+  // The page's action, a JSON object with "do": select, add, delete, set, rename, place, save or
+  // saveAs. Answers {} or {"error": why}; a refused action changes nothing.
+  std::string Act(const std::string& body);
+  // The components by parent, the selection with its places on the picture, and the published
+  // properties of the component the inspector shows.
+  std::string Design() const;
+  // The palette's pages with their classes, and a class's palette picture as PNG (empty: none).
+  std::string Palette() const;
+  std::string PalettePicture(const std::string& className) const;
+
+  // The designer's own use of the left mouse button over the form: a press on a control, on an
+  // icon or on the form's empty area selects it (with Shift, adds it to the selection or takes
+  // it out), and an icon dragged moves there. Collectors keep their own mouse. True when taken.
+  bool Mouse(const PageInput& input, TPoint screen);
+
+  // The file the form is saved to; empty until a new form got a name.
+  const std::string& File() const { return FFile; }
+
+ private:
+  // Runs a script line as the person's next action; its error text, empty when it ran.
+  std::string Run(const std::string& line);
+  std::string Save(const std::string& path);
+  // Where a name given to Save As lands, or why it may not be written.
+  std::optional<std::string> SaveAsPath(const std::string& name, std::string& error) const;
+  // The form's component under a point of the screen as the designer sees it (a control, an
+  // icon's component or the form), or nullptr.
+  TComponent* ComponentAt(TPoint screen) const;
+
+  SessionRunner& FRunner;
+  LiveDesigner& FLive;
+  TFormDesignerImpl& FDesigner;
+  std::string FFile;
+  std::string FFolder;  // where Save As may write
+  bool FBinary;
+  // A press the designer took, and the icon it may drag.
+  bool FPressTaken = false;
+  TComponent* FDragged = nullptr;
+  TPoint FDragFrom, FDragStart;
+};
