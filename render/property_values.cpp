@@ -66,7 +66,10 @@ const std::vector<TFormCollectionItem>& PropertyValues::Collection(std::string_v
 
 std::string CaptionOf(const TComponent& component) {
   const PropertyValues values(component);
-  if (const TFormValue* caption = values.Find("Caption"); caption && IsStringType(caption->Type)) return caption->Text;
+  // An empty caption (the published default of a button linked to an action) is the action's.
+  if (const TFormValue* caption = values.Find("Caption");
+      caption && IsStringType(caption->Type) && !caption->Text.empty())
+    return caption->Text;
   if (auto* control = dynamic_cast<const TControl*>(&component); control && !control->Caption().empty())
     return control->Caption();
   const std::string action = values.Text("Action");

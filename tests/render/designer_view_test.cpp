@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -359,3 +360,37 @@ TEST_F(DesignerViewTest, ChineseCaptionsDrawInAFaceThatHasThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// How many pixels of a colour lie in a rectangle of the form's client area.
+int CountIn(const std::function<std::uint32_t(int, int)>& at, const TRect& r, std::uint32_t rgb) {
+  int n = 0;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) n += at(x, y) == rgb;
+  return n;
+}
+
+}  // namespace
+
+// A button with no caption of its own shows its action's, as a button with a caption shows that.
+TEST_F(DesignerViewTest, ButtonsLinkedToAnActionShowItsCaption) {
+  Open(
+      "object Form1: TForm1\n"
+      "  ClientWidth = 300\n"
+      "  ClientHeight = 200\n"
+      "  object Linked: TButton\n"
+      "    Left = 10\n    Top = 10\n    Width = 75\n    Height = 25\n    Action = Start\n"
+      "  end\n"
+      "  object Unlinked: TButton\n"
+      "    Left = 10\n    Top = 50\n    Width = 75\n    Height = 25\n"
+      "  end\n"
+      "  object Actions: TActionList\n"
+      "    Left = 200\n    Top = 150\n"
+      "    object Start: TAction\n      Caption = '&Start'\n    end\n"
+      "  end\n"
+      "end\n");
+  auto at = [this](int x, int y) { return At(x, y); };
+  EXPECT_GT(CountIn(at, Rect(13, 13, 82, 32), 0x000000), 10);
+  EXPECT_EQ(CountIn(at, Rect(13, 53, 82, 72), 0x000000), 0);
+}
