@@ -16,7 +16,12 @@ const TFormValue* PropertyValues::Find(std::string_view name) const {
   return StreamedValue(FComponent, name);
 }
 
-bool PropertyValues::InFile(std::string_view name) const { return StreamedValue(FComponent, name) != nullptr; }
+const TFormValue* PropertyValues::FromFile(std::string_view name) const { return StreamedValue(FComponent, name); }
+
+std::int64_t PropertyValues::FileInteger(std::string_view name, std::int64_t fallback) const {
+  const TFormValue* v = FromFile(name);
+  return v && IsIntegerType(v->Type) ? v->Integer : fallback;
+}
 
 std::string PropertyValues::Text(std::string_view name, std::string_view fallback) const {
   const TFormValue* v = Find(name);

@@ -20,7 +20,11 @@ class PropertyValues {
   const TFormValue* Find(std::string_view name) const;
   bool Has(std::string_view name) const { return Find(name) != nullptr; }
   // Whether the component's form file gave the property (published or not).
-  bool InFile(std::string_view name) const;
+  bool InFile(std::string_view name) const { return FromFile(name) != nullptr; }
+  // The value the form file gave, whatever the component holds now (a control's size before its
+  // parent aligned it), or nullptr.
+  const TFormValue* FromFile(std::string_view name) const;
+  std::int64_t FileInteger(std::string_view name, std::int64_t fallback) const;
   // Strings and identifiers as their text.
   std::string Text(std::string_view name, std::string_view fallback = {}) const;
   std::int64_t Integer(std::string_view name, std::int64_t fallback) const;

@@ -394,3 +394,29 @@ TEST_F(DesignerViewTest, ButtonsLinkedToAnActionShowItsCaption) {
   EXPECT_GT(CountIn(at, Rect(13, 13, 82, 32), 0x000000), 10);
   EXPECT_EQ(CountIn(at, Rect(13, 53, 82, 72), 0x000000), 0);
 }
+
+// A container's client size in its file was measured against the size its file gives: once it is
+// aligned to fill its parent (its border spacing left out), its children start at its corner and
+// reach its far side, not a few pixels in and cut off.
+TEST_F(DesignerViewTest, AlignedContainerPlacesItsChildrenFromItsCorner) {
+  Open(
+      "object Form1: TForm1\n"
+      "  ClientWidth = 200\n"
+      "  ClientHeight = 100\n"
+      "  object Outer: TPanel\n"
+      "    Left = 3\n    Top = 3\n    Width = 194\n    Height = 94\n    Align = alClient\n    BevelOuter = bvNone\n"
+      "    ClientWidth = 194\n    ClientHeight = 94\n"
+      "    object Corner: TPanel\n"
+      "      Left = 0\n      Top = 0\n      Width = 20\n      Height = 20\n      Color = clRed\n"
+      "      BevelOuter = bvNone\n"
+      "    end\n"
+      "    object Side: TPanel\n"
+      "      Left = 174\n      Top = 0\n      Width = 20\n      Height = 94\n      Align = alRight\n"
+      "      Color = clBlue\n      BevelOuter = bvNone\n"
+      "    end\n"
+      "  end\n"
+      "end\n");
+  EXPECT_EQ(Renderer->Layout().ClientOffset(Control("Outer")), TPoint{});
+  EXPECT_EQ(At(1, 1), Red);
+  EXPECT_EQ(At(199, 50), Blue);
+}
