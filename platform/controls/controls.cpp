@@ -433,8 +433,11 @@ TControlGroup* TWinControl::Group(int index) {
 
 void TWinControl::AlignControls() {
   if (FAligning || InState(csReading)) return;
-  FAligning = true;
   TRect r = ClientRect();
+  // A container without a size yet (a page control's sheet) lays nothing out: its children keep
+  // the places their file gave them.
+  if (r.Width() <= 0 && r.Height() <= 0) return;
+  FAligning = true;
   for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
     std::vector<TControl*> children;
     for (TControl* c : FControls)

@@ -188,7 +188,8 @@ class TWinControl : public TControl, public WindowTarget {
   // and last the client-aligned in what is left. Within one side they go by where they stand (the
   // topmost top-aligned first, the lowest bottom-aligned first ...), in child order where equal.
   // Nothing is laid out while the control is being read: its children are aligned once the
-  // whole stream is, with the bounds and sides their file gave them all.
+  // whole stream is, with the bounds and sides their file gave them all. Nor is anything laid out
+  // in a client area without width and height.
   void AlignControls();
   void ReadingEnded() override { AlignControls(); }
   // The group of this control's children with that index: JoinGroup makes it for its first member,

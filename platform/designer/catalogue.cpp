@@ -491,6 +491,10 @@ const TClassInfo& StandInClassFor(const std::string& name, bool hasChildren, boo
   }
   bool control = hasChildren || hasWidthAndHeight;
   TClassInfo& cls = MakeStandInClass(name, control ? &TWinControl::StaticClass() : &TComponent::StaticClass());
+  // Such a control takes its side from the file as every control does (the catalogue's plainest
+  // control publishes it), so that its neighbours are aligned around it.
+  if (const TClassInfo* plain = control ? CatalogueClass("TPanel") : nullptr)
+    if (const TPropertyInfo* align = plain->FindProperty("Align")) cls.Properties.push_back(*align);
   made[name] = &cls;
   RegisterClass(cls);
   return cls;

@@ -309,3 +309,26 @@ TEST_F(FormFilesTest, AlignmentWaitsForTheWholeFile) {
   EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Panel2"))->BoundsRect(), Bounds(260, 0, 40, 196));
   EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
 }
+
+// A control of a class no catalogue knows takes its side from its file too, so the controls
+// aligned beside it leave it its room; and a sheet that its page control has not sized yet lays
+// out nothing, its children keeping their file's places. Both save as they were read.
+TEST_F(FormFilesTest, UnknownControlsAreAlignedAndUnsizedSheetsLayNothingOut) {
+  const std::string text =
+      "object Form1: TForm1\r\n  Caption = 'x'\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\n"
+      "  object Log: TThirdPartyMemo\r\n    Left = 0\r\n    Top = 150\r\n    Width = 300\r\n    Height = 50\r\n"
+      "    Align = alBottom\r\n  end\r\n"
+      "  object Pages: TPageControl\r\n    Left = 0\r\n    Top = 0\r\n    Width = 300\r\n    Height = 150\r\n"
+      "    Align = alClient\r\n    TabOrder = 0\r\n"
+      "    object Sheet: TTabSheet\r\n      Caption = 'One'\r\n"
+      "      object Inside: TPanel\r\n        Left = 0\r\n        Top = 0\r\n        Width = 292\r\n"
+      "        Height = 122\r\n        Align = alClient\r\n        TabOrder = 0\r\n      end\r\n    end\r\n  "
+      "end\r\nend\r\n";
+  FormFileOptions options;
+  options.UnknownClassesAsStandIns = true;
+  TComponent& root = OpenFormBytes(*Session, text, options);
+  EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Log"))->Align(), alBottom);
+  EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Pages"))->BoundsRect(), Bounds(0, 0, 300, 150));
+  EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Inside"))->BoundsRect(), Bounds(0, 0, 292, 122));
+  EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
+}
