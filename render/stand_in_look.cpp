@@ -1,7 +1,9 @@
 #include "render/stand_in_look.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +12,7 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/tabs.h"
+#include "platform/designer/catalogue.h"
 #include "platform/designer/stand_in.h"
 #include "render/image_list.h"
 #include "render/list_looks.h"
@@ -530,6 +533,63 @@ StandInFamily FamilyOfClass(const TClassInfo& cls) {
   return family;
 }
 
+// A class that no catalogue knows (a package's own) is looked at by its name: most extend a
+// standard control and say which (TComboBoxWithDelItems, TSynMemo, TKASToolBar). The first of
+// these words that the name holds whole (followed by its end, a capital or a digit) decides.
+constexpr FamilyName NameWords[] = {
+    {"CheckListBox", StandInFamily::CheckListBox},
+    {"ComboBox", StandInFamily::ComboBox},
+    {"Combo", StandInFamily::ComboBox},
+    {"ListBox", StandInFamily::ListBox},
+    {"ListView", StandInFamily::ListView},
+    {"TreeView", StandInFamily::TreeView},
+    {"Tree", StandInFamily::TreeView},
+    {"Memo", StandInFamily::Memo},
+    {"SynEdit", StandInFamily::Memo},
+    {"RichEdit", StandInFamily::Memo},
+    {"Grid", StandInFamily::Grid},
+    {"StatusBar", StandInFamily::StatusBar},
+    {"ToolBar", StandInFamily::ToolBar},
+    {"ToolButton", StandInFamily::ToolButton},
+    {"CheckBox", StandInFamily::CheckBox},
+    {"RadioButton", StandInFamily::RadioButton},
+    {"RadioGroup", StandInFamily::RadioGroup},
+    {"GroupBox", StandInFamily::GroupBox},
+    {"Button", StandInFamily::Button},
+    {"SpinEdit", StandInFamily::SpinEdit},
+    {"Edit", StandInFamily::Edit},
+    {"Label", StandInFamily::Label},
+    {"Panel", StandInFamily::Panel},
+    {"Splitter", StandInFamily::Splitter},
+    {"ProgressBar", StandInFamily::ProgressBar},
+    {"TrackBar", StandInFamily::TrackBar},
+    {"ScrollBox", StandInFamily::ScrollBox},
+    {"PaintBox", StandInFamily::PaintBox},
+};
+
+StandInFamily FamilyOfName(const TClassInfo& cls) {
+  static std::unordered_map<const TClassInfo*, StandInFamily> known;
+  if (auto it = known.find(&cls); it != known.end()) return it->second;
+  StandInFamily family = StandInFamily::Other;
+  const std::string_view name = cls.Name;
+  // A catalogue class without a look of its own keeps the plain one.
+  for (const FamilyName& word : CatalogueClass(name) ? std::span<const FamilyName>() : std::span(NameWords)) {
+    bool whole = false;
+    for (std::size_t at = name.find(word.Class); at != std::string_view::npos && !whole;
+         at = name.find(word.Class, at + 1)) {
+      const std::size_t end = at + std::string_view(word.Class).size();
+      whole = at > 0 && (end == name.size() || std::isupper(static_cast<unsigned char>(name[end])) ||
+                         std::isdigit(static_cast<unsigned char>(name[end])));
+    }
+    if (whole) {
+      family = word.Family;
+      break;
+    }
+  }
+  known.emplace(&cls, family);
+  return family;
+}
+
 }  // namespace
 
 StandInFamily StandInFamilyOf(const TControl& control) {
@@ -538,9 +598,10 @@ StandInFamily StandInFamilyOf(const TControl& control) {
     return StandInFamily::None;
   StandInFamily family = FamilyOfClass(control.ClassType());
   if (family != StandInFamily::None) return family;
-  // A stand-in of a class without a look of its own still shows where it is; a control whose
-  // class is implemented paints itself.
-  return IsStandIn(control) ? StandInFamily::Other : StandInFamily::None;
+  // A stand-in of a class without a look of its own still shows where it is, in the look its name
+  // gives it when it has one; a control whose class is implemented paints itself.
+  if (!IsStandIn(control)) return StandInFamily::None;
+  return FamilyOfName(control.ClassType());
 }
 
 int StandInAutoWidth(const TControl& control, DeviceContext& dc) {

@@ -420,3 +420,33 @@ TEST_F(DesignerViewTest, AlignedContainerPlacesItsChildrenFromItsCorner) {
   EXPECT_EQ(At(1, 1), Red);
   EXPECT_EQ(At(199, 50), Blue);
 }
+
+// A control of a class no catalogue knows looks like the standard control its name says it
+// extends (a combo box with its button, a memo's white field); a name that says nothing keeps
+// the grey box.
+TEST_F(DesignerViewTest, UnknownClassesLookLikeTheControlTheirNameSays) {
+  FormFileOptions options;
+  options.UnknownClassesAsStandIns = true;
+  TComponent& root = OpenFormBytes(*Session,
+                                   "object Form1: TForm1\n"
+                                   "  ClientWidth = 300\n"
+                                   "  ClientHeight = 200\n"
+                                   "  object Combo: TComboBoxWithDelItems\n"
+                                   "    Left = 10\n    Top = 10\n    Width = 120\n    Height = 23\n"
+                                   "  end\n"
+                                   "  object Editor: TSynMemo\n"
+                                   "    Left = 10\n    Top = 50\n    Width = 120\n    Height = 60\n"
+                                   "  end\n"
+                                   "  object Viewer: TViewerControl\n"
+                                   "    Left = 150\n    Top = 50\n    Width = 120\n    Height = 60\n"
+                                   "  end\n"
+                                   "end\n",
+                                   options);
+  Renderer = std::make_unique<FormRenderer>(static_cast<TWinControl&>(root));
+  Renderer->PaintAll();
+  EXPECT_EQ(At(20, 21), 0xFFFFFFu);  // the combo box's field
+  auto at = [this](int x, int y) { return At(x, y); };
+  EXPECT_GT(CountIn(at, Rect(112, 12, 128, 31), 0x000000), 5);  // its arrow
+  EXPECT_EQ(At(70, 80), 0xFFFFFFu);                             // the memo's field
+  EXPECT_EQ(At(155, 55), Face);                                 // the grey box
+}
