@@ -41,11 +41,18 @@
     return reply;
   }
 
+  // Answers may come back out of order: an older one never replaces what a newer one showed.
+  let asked = 0;
+  let shownAnswer = 0;
   async function refresh() {
+    const mine = ++asked;
     try {
       const response = await fetch("/design", { cache: "no-store" });
       if (!response.ok) return;
-      show(await response.json());
+      const design = await response.json();
+      if (mine < shownAnswer) return;
+      shownAnswer = mine;
+      show(design);
     } catch (error) {
       // The server is gone; the page keeps what it showed.
     }
