@@ -430,16 +430,15 @@ void BinaryFormReader::SkipValue() {
 
 namespace {
 
-// ReadFormObject's walk, with every value read into one scratch value.
-void VerifyObject(BinaryFormReader& r, TFormValue& scratch) {
+// ReadFormObject's walk, keeping none of the values.
+void VerifyObject(BinaryFormReader& r) {
   r.ReadObjectBegin();
   while (!r.EndOfList()) {
     r.ReadPropName();
-    TAbstractObjectReader::ClearValue(scratch);
-    r.ReadValueInto(scratch);
+    r.VerifyValue();
   }
   r.ReadPropertiesEnd();
-  while (!r.EndOfList()) VerifyObject(r, scratch);
+  while (!r.EndOfList()) VerifyObject(r);
   r.ReadObjectEnd();
 }
 
@@ -454,7 +453,4 @@ TFormObject ReadFormObject(std::string_view bytes, TCodePage codePage) {
   return root;
 }
 
-void VerifyFormObject(BinaryFormReader reader) {
-  TFormValue scratch;
-  VerifyObject(reader, scratch);
-}
+void VerifyFormObject(BinaryFormReader reader) { VerifyObject(reader); }

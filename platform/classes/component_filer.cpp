@@ -71,6 +71,34 @@ TStreamedState& StateFor(TPersistent& object) {
   return *static_cast<TStreamedState*>(object.StreamedState.get());
 }
 
+// Whether a property of this kind takes values of this type at all; Apply checks the value itself.
+bool Takes(const TPropertyInfo& p, TValueType t) {
+  switch (p.Kind) {
+    case TPropKind::Integer: return IsIntegerType(t) || t == vaIdent;
+    case TPropKind::Boolean: return t == vaTrue || t == vaFalse;
+    case TPropKind::Enumeration: return t == vaIdent;
+    case TPropKind::Set: return t == vaSet;
+    case TPropKind::String: return IsStringType(t) || (p.Ident && (t == vaIdent || t == vaNil));
+    case TPropKind::Float: return t == vaExtended || t == vaDouble || t == vaSingle || t == vaDate || IsIntegerType(t);
+    case TPropKind::Class: return false;
+  }
+  return false;
+}
+
+// What Takes accepts, for a message.
+std::string TakenValues(const TPropertyInfo& p) {
+  switch (p.Kind) {
+    case TPropKind::Integer: return p.Idents ? "an integer or an identifier" : "an integer";
+    case TPropKind::Boolean: return "True or False";
+    case TPropKind::Enumeration: return "an identifier";
+    case TPropKind::Set: return "a set";
+    case TPropKind::String: return "a string";
+    case TPropKind::Float: return "a number";
+    case TPropKind::Class: break;
+  }
+  return "its properties, one by one";
+}
+
 // Applies a value to a property; where names it for an error, and is only worked out then.
 template <class Where>
 void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const Where& where);
@@ -294,12 +322,19 @@ class TComponentReader final : public TReader {
       const std::size_t index = state.Entries.size();
       TStreamedEntry& e = state.Entries.emplace_back();
       e.Name = FDriver.ReadPropName();
-      FDriver.ReadValueInto(e.Value);
       auto where = [&] { return PathOf(c) + "." + e.Name; };
       TObject* target = nullptr;
       const TPropertyInfo* info = nullptr;
-      if (ResolveWith(c, e.Name, target, info,
-                      [&](const TClassInfo& cls, std::string_view name) { return FProperties.Find(cls, name); })) {
+      const bool published = ResolveWith(c, e.Name, target, info, [&](const TClassInfo& cls, std::string_view name) {
+        return FProperties.Find(cls, name);
+      });
+      // A value that its property cannot take is refused before it is built, so that a list of
+      // millions of items costs no more than its first byte.
+      if (published && !FOptions.OnMisfit && !Takes(*info, FDriver.NextValue()))
+        throw EReadError("Invalid property value of " + where() + ": expected " + TakenValues(*info) + ", got " +
+                         std::string(ValueTypeName(FDriver.NextValue())));
+      FDriver.ReadValueInto(e.Value);
+      if (published) {
         if (FOptions.OnMisfit) {
           try {
             Apply(*info, *target, e.Value, where);
@@ -729,6 +764,7 @@ namespace {
 template <class Where>
 void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const Where& where) {
   auto fail = [&] { throw EReadError("Invalid property value of " + where()); };
+  if (!Takes(p, v.Type)) fail();
   switch (p.Kind) {
     case TPropKind::Integer:
       // An Integer is 32 bits: a wider value is refused, never cut to its low bits.
@@ -738,20 +774,14 @@ void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const W
           throw EReadError("Invalid property value of " + where() + ": " + std::to_string(v.Integer) +
                            " is outside the range of Integer");
         p.SetOrd(object, v.Integer);
-      } else if (v.Type == vaIdent) {
-        if (!p.Idents) throw EReadError("Invalid property value of " + where() + ": " + v.Text + " is not a number");
-        auto c = IdentToInt(*p.Idents, v.Text);
-        if (!c)
-          throw EReadError("Invalid property value of " + where() + ": " + v.Text + " is not a " + p.Idents->Type);
-        p.SetOrd(object, *c);
-      } else fail();
+        return;
+      }
+      if (!p.Idents) throw EReadError("Invalid property value of " + where() + ": " + v.Text + " is not a number");
+      if (auto c = IdentToInt(*p.Idents, v.Text)) p.SetOrd(object, *c);
+      else throw EReadError("Invalid property value of " + where() + ": " + v.Text + " is not a " + p.Idents->Type);
       return;
-    case TPropKind::Boolean:
-      if (v.Type != vaTrue && v.Type != vaFalse) fail();
-      p.SetOrd(object, v.Type == vaTrue ? 1 : 0);
-      return;
+    case TPropKind::Boolean: p.SetOrd(object, v.Type == vaTrue ? 1 : 0); return;
     case TPropKind::Enumeration: {
-      if (v.Type != vaIdent) fail();
       for (std::size_t i = 0; i < p.Names.size(); ++i)
         if (SameText(p.Names[i], v.Text)) {
           p.SetOrd(object, static_cast<std::int64_t>(i));
@@ -761,7 +791,6 @@ void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const W
       return;
     }
     case TPropKind::Set: {
-      if (v.Type != vaSet) fail();
       std::uint64_t bits = 0;
       for (const std::string& e : v.SetElements) {
         auto it = std::find_if(p.Names.begin(), p.Names.end(), [&](const std::string& n) { return SameText(n, e); });
@@ -771,18 +800,9 @@ void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const W
       p.SetOrd(object, static_cast<std::int64_t>(bits));
       return;
     }
-    case TPropKind::String:
-      if (p.Ident && v.Type == vaNil) p.SetString(object, {});
-      else if (!IsStringType(v.Type) && !(p.Ident && v.Type == vaIdent)) fail();
-      else p.SetString(object, v.Text);
-      return;
-    case TPropKind::Float:
-      if (v.Type == vaExtended || v.Type == vaDouble || v.Type == vaSingle || v.Type == vaDate)
-        p.SetFloat(object, v.Float);
-      else if (IsIntegerType(v.Type)) p.SetFloat(object, static_cast<double>(v.Integer));
-      else fail();
-      return;
-    case TPropKind::Class: fail(); return;
+    case TPropKind::String: p.SetString(object, v.Type == vaNil ? std::string() : v.Text); return;
+    case TPropKind::Float: p.SetFloat(object, IsIntegerType(v.Type) ? static_cast<double>(v.Integer) : v.Float); return;
+    case TPropKind::Class: return;
   }
 }
 }  // namespace

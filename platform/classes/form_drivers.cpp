@@ -11,58 +11,101 @@ std::string TAbstractObjectReader::ReadString() {
   return s;
 }
 
-void TAbstractObjectReader::ReadValueInto(TFormValue& v) {
-  const std::size_t at = offset();
-  const TValueType kind = NextValue();
+namespace {
+
+// One value into v, each item it holds counted against left. With keep false the items of lists
+// and collections are read into one scratch value a level and dropped, so that checking a value
+// holds no more than an item a level, whatever its length.
+void ReadCounted(TAbstractObjectReader& r, TFormValue& v, std::size_t& left, bool keep) {
+  auto count = [&] {
+    if (left == 0)
+      r.FailAt(r.offset(), "a value of at most " + std::to_string(kMaxValueItems) +
+                               " items (list and collection items, their properties and set elements)");
+    --left;
+  };
+  const std::size_t at = r.offset();
+  const TValueType kind = r.NextValue();
   v.Type = kind;
   switch (kind) {
     case vaNull:
-    case vaNil: ReadIdent(); return;
+    case vaNil: r.ReadIdent(); return;
     case vaFalse:
-    case vaTrue: ReadBoolean(); return;
+    case vaTrue: r.ReadBoolean(); return;
     case vaInt8:
     case vaInt16:
     case vaInt32:
-    case vaInt64: v.Integer = ReadInteger(v.Type); return;
-    case vaCurrency: v.Integer = ReadCurrency(); return;
+    case vaInt64: v.Integer = r.ReadInteger(v.Type); return;
+    case vaCurrency: v.Integer = r.ReadCurrency(); return;
     case vaExtended:
-      v.Extended = ReadExtended();
+      v.Extended = r.ReadExtended();
       v.Float = static_cast<double>(ExtendedToLongDouble(v.Extended));
       return;
-    case vaDouble: v.Float = ReadDouble(); return;
-    case vaDate: v.Float = ReadDate(); return;
-    case vaSingle: v.Float = ReadSingle(); return;
+    case vaDouble: v.Float = r.ReadDouble(); return;
+    case vaDate: v.Float = r.ReadDate(); return;
+    case vaSingle: v.Float = r.ReadSingle(); return;
     case vaString:
     case vaLString:
     case vaWString:
-    case vaUTF8String: v.Type = ReadString(v.Text); return;
-    case vaIdent: v.Text = ReadIdent(); return;
-    case vaBinary: v.Text = ReadBinary(); return;
+    case vaUTF8String: v.Type = r.ReadString(v.Text); return;
+    case vaIdent: v.Text = r.ReadIdent(); return;
+    case vaBinary: v.Text = r.ReadBinary(); return;
     case vaSet:
-      ReadSetBegin();
-      for (std::string_view e; !(e = ReadSetElement()).empty();) v.SetElements.emplace_back(e);
-      return;
-    case vaList:
-      ReadListBegin();
-      while (!EndOfList()) ReadValueInto(v.Items.emplace_back());
-      ReadListEnd();
-      return;
-    case vaCollection:
-      ReadCollectionBegin();
-      while (!EndOfList()) {
-        TFormCollectionItem& item = v.Collection.emplace_back();
-        item.Order = ReadCollectionItemBegin(&item.OrderType);
-        while (!EndOfList()) {
-          TFormProperty& p = item.Properties.emplace_back();
-          p.Name = ReadPropName();
-          ReadValueInto(p.Value);
-        }
-        ReadCollectionItemEnd();
+      r.ReadSetBegin();
+      for (std::string_view e; !(e = r.ReadSetElement()).empty();) {
+        count();
+        if (keep) v.SetElements.emplace_back(e);
       }
-      ReadCollectionEnd();
       return;
+    case vaList: {
+      r.ReadListBegin();
+      TFormValue scratch;
+      while (!r.EndOfList()) {
+        count();
+        if (keep) {
+          ReadCounted(r, v.Items.emplace_back(), left, true);
+        } else {
+          TAbstractObjectReader::ClearValue(scratch);
+          ReadCounted(r, scratch, left, false);
+        }
+      }
+      r.ReadListEnd();
+      return;
+    }
+    case vaCollection: {
+      r.ReadCollectionBegin();
+      TFormCollectionItem scratch;
+      while (!r.EndOfList()) {
+        count();
+        TFormCollectionItem& item = keep ? v.Collection.emplace_back() : scratch;
+        item.Properties.clear();
+        item.Order = r.ReadCollectionItemBegin(&item.OrderType);
+        while (!r.EndOfList()) {
+          count();
+          TFormProperty& p = item.Properties.emplace_back();
+          p.Name = r.ReadPropName();
+          ReadCounted(r, p.Value, left, keep);
+          if (!keep) item.Properties.clear();
+        }
+        r.ReadCollectionItemEnd();
+      }
+      r.ReadCollectionEnd();
+      return;
+    }
   }
-  FailAt(at, "a value type");
+  r.FailAt(at, "a value type");
+}
+
+}  // namespace
+
+void TAbstractObjectReader::ReadValueInto(TFormValue& v) {
+  std::size_t left = kMaxValueItems;
+  ReadCounted(*this, v, left, true);
+}
+
+void TAbstractObjectReader::VerifyValue() {
+  TFormValue scratch;
+  std::size_t left = kMaxValueItems;
+  ReadCounted(*this, scratch, left, false);
 }
 
 TFormValue TAbstractObjectReader::ReadValue() {
@@ -79,10 +122,7 @@ void TAbstractObjectReader::ClearValue(TFormValue& v) {
   v.Collection.clear();
 }
 
-void TAbstractObjectReader::SkipValue() {
-  TFormValue scratch;
-  ReadValueInto(scratch);
-}
+void TAbstractObjectReader::SkipValue() { VerifyValue(); }
 
 void TAbstractObjectReader::SkipObject() {
   while (!EndOfList()) {

@@ -81,8 +81,13 @@ class TAbstractObjectReader {
 
   std::int64_t ReadInteger();
   std::string ReadString();
-  // A whole value of any kind, into a value that is empty or has been cleared with ClearValue.
+  // A whole value of any kind, into a value that is empty or has been cleared with ClearValue. A
+  // value holds at most kMaxValueItems items, so that no value costs more than a bounded multiple
+  // of what it takes in the stream.
   void ReadValueInto(TFormValue& value);
+  // Reads a whole value as ReadValueInto does, with the same errors at the same places, keeping
+  // nothing: a list of any length is checked item by item.
+  void VerifyValue();
   TFormValue ReadValue();
   static void ClearValue(TFormValue& value);
   virtual void SkipValue();

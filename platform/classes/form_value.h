@@ -4,6 +4,7 @@
 // the filer keeps the values of a component's stream in it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,10 @@
 // How deep objects, lists and collections may nest in a form file; the readers refuse more, so
 // that a hostile file cannot exhaust the stack.
 inline constexpr int kMaxFormNesting = 256;
+// How many items one value may hold in all: list items, collection items and their properties, set
+// elements. A value costs a few hundred bytes an item however few bytes the item takes in the
+// stream, so this bounds what one value of a hostile file can cost (about 150 MB besides its text).
+inline constexpr std::size_t kMaxValueItems = std::size_t{1} << 20;
 
 // The binary format's own type bytes: each value in the stream starts with one.
 enum class TValueType : std::uint8_t {

@@ -222,4 +222,43 @@ TEST(ComponentFilerTest, TextAndBinaryStreamsReadAlike) {
   EXPECT_EQ(fromBinary.Binary(), FormTextToBinary(text));
 }
 
+// One value holds at most kMaxValueItems items, however few bytes each takes: a binary list of
+// a million and more one-byte items is refused where the limit is passed, not built. A published
+// property's value is checked against its kind before it is built at all.
+TEST(ComponentFilerTest, AValueIsCheckedBeforeItIsBuiltAndHoldsBoundedItems) {
+  auto stream = [](const std::string& property) {
+    std::string s = "TPF0\x06TGauge\x01G" + std::string(1, static_cast<char>(property.size())) + property + "\x01";
+    s += std::string(kMaxValueItems + 1, '\x08');  // vaFalse
+    return s + std::string(3, '\0');               // the list's end, the properties' end, the children's end
+  };
+  const std::size_t past = 4 + 7 + 2 + 6 + 1 + kMaxValueItems;  // the offset of the item past the limit
+  const struct {
+    std::string Property;
+    std::string Error;
+  } cases[] = {
+      {"Level", "Invalid property value of G.Level: expected an integer, got vaList"},
+      {"Marks",
+       "expected a value of at most 1048576 items (list and collection items, their properties and set "
+       "elements) at byte offset " +
+           std::to_string(past)},
+      {"Other", "at most 1048576 items"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Property);
+    GaugeForm form;
+    try {
+      form.ReadBinary(stream(c.Property));
+      ADD_FAILURE() << "read without error";
+    } catch (const EReadError& e) {
+      EXPECT_NE(e.Message().find(c.Error), std::string::npos) << e.Message();
+    }
+  }
+  try {
+    ReadFormObject(stream("Level"));
+    ADD_FAILURE() << "read without error";
+  } catch (const EReadError& e) {
+    EXPECT_NE(e.Message().find("at most 1048576 items"), std::string::npos) << e.Message();
+  }
+}
+
 }  // namespace
