@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "render/image_list.h"
 #include "render/picture_data.h"
 #include "tests/render/picture_fixtures.h"
 
@@ -94,6 +95,26 @@ TEST(PictureData, DamagedPicturesAreRefusedWithAReason) {
     EXPECT_FALSE(DecodePictureData(bytes, picture, error)) << bytes.size();
     EXPECT_FALSE(error.empty());
   }
+}
+
+// An image list in the system's own format: its images cut from the bitmap four to a row, the
+// mask clearing what it marks, the rest opaque; a header with nothing after it is refused.
+TEST(PictureData, WindowsImageListsGiveTheirImagesWithTheirMask) {
+  const std::string list = WindowsImageListFixture();
+  std::vector<DecodedPicture> images;
+  std::string error;
+  ASSERT_TRUE(DecodeImageList(list, images, error)) << error;
+  ASSERT_EQ(images.size(), 2u);
+  for (const DecodedPicture& image : images) {
+    EXPECT_EQ(image.Width, 2);
+    EXPECT_EQ(image.Height, 2);
+  }
+  EXPECT_EQ(images[0].Argb[0], 0u);  // top-left, masked
+  EXPECT_EQ(images[0].Argb[1], Red);
+  EXPECT_EQ(images[0].Argb[3], Red);
+  EXPECT_EQ(images[1].Argb[0], 0xFF0000FFu);
+  EXPECT_FALSE(DecodeImageList(list.substr(0, 30), images, error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

@@ -95,3 +95,35 @@ std::string Hex(const std::string& bytes) {
   }
   return hex;
 }
+
+std::string WindowsImageListFixture() {
+  std::string list = "IL";
+  for (int v : {0x0101, 2, 4, 4, 2, 2}) Put16(list, v);  // version, count, room, growth, size
+  Put32(list, 0xFFFFFFFFu);                              // no background
+  Put16(list, 0x0021);                                   // 32 bits, masked
+  for (int i = 0; i < 4; ++i) Put16(list, -1);           // no overlays
+  // A bitmap file whose header, as the writer leaves it, gives only the headers' size.
+  auto bitmap = [&](int width, int bits, const std::string& pixels, const std::string& palette) {
+    list += "BM";
+    Put32(list, 54);
+    Put32(list, 0);
+    Put32(list, static_cast<std::uint32_t>(54 + palette.size()));
+    for (std::uint32_t v : {40u, static_cast<std::uint32_t>(width), 2u}) Put32(list, v);
+    Put16(list, 1);
+    Put16(list, bits);
+    for (std::uint32_t v : {0u, static_cast<std::uint32_t>(pixels.size()), 0u, 0u, 0u, 0u}) Put32(list, v);
+    list += palette + pixels;
+  };
+  // Four images to a row: 8 by 2 pixels, bottom row first; red, blue, then two unused.
+  std::string pixels;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 8; ++x) Put32(pixels, x < 2 ? 0x00FF0000u : x < 4 ? 0x000000FFu : 0u);
+  bitmap(8, 32, pixels, {});
+  std::string palette;
+  Put32(palette, 0x000000);
+  Put32(palette, 0xFFFFFF);
+  std::string mask;
+  for (std::uint32_t row : {0x00u, 0x80u}) Put32(mask, row);  // bottom row clear of none, top row of x = 0
+  bitmap(8, 1, mask, palette);
+  return list;
+}
