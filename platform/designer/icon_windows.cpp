@@ -13,6 +13,9 @@ int CaptionWidth(const std::string& name) {
   TCanvas canvas;
   return canvas.TextWidth(name) + 4;
 }
+
+// A caption is centred under its icon, as wide as its name.
+int CaptionLeft(int iconLeft, int width) { return iconLeft + (IconWindows::IconSize - width) / 2; }
 }  // namespace
 
 bool HasDesignerIcon(const TComponent& component) {
@@ -96,7 +99,8 @@ void IconWindows::Sync(const TComponent& root) {
   for (std::size_t i = 0; i < made; ++i) {
     const Icon& icon = FIcons[i];
     TRect b = ws.BoundsOf(icon.Caption);
-    ws.SetBounds(icon.Caption, Bounds(b.Left, b.Top, CaptionWidth(icon.Component->Name()), CaptionHeight));
+    const int width = CaptionWidth(icon.Component->Name());
+    ws.SetBounds(icon.Caption, Bounds(b.Left + (b.Width() - width) / 2, b.Top, width, CaptionHeight));
   }
 }
 
@@ -111,9 +115,9 @@ void IconWindows::Make(const TComponent* component) {
   DWORD style = WS_CHILD | WS_VISIBLE;
   // The caption is made right after its icon, so it stands directly in front of it.
   HWND icon = ws.CreateWindowHandle(IconClassName, surface, Bounds(p.X, p.Y, IconSize, IconSize), nullptr, style);
-  HWND caption = ws.CreateWindowHandle(IconClassName, surface,
-                                       Bounds(p.X, p.Y + CaptionGap, CaptionWidth(component->Name()), CaptionHeight),
-                                       nullptr, style);
+  const int width = CaptionWidth(component->Name());
+  HWND caption = ws.CreateWindowHandle(
+      IconClassName, surface, Bounds(CaptionLeft(p.X, width), p.Y + CaptionGap, width, CaptionHeight), nullptr, style);
   FPlaces.Set(component, FIcons.size());
   FIcons.push_back({component, icon, caption});
 }
@@ -132,7 +136,7 @@ void IconWindows::Place(const TComponent* component) {
   if (ws.IsWindow(icon->Window)) ws.SetBounds(icon->Window, Bounds(p.X, p.Y, IconSize, IconSize));
   if (ws.IsWindow(icon->Caption)) {
     TRect b = ws.BoundsOf(icon->Caption);
-    ws.SetBounds(icon->Caption, Bounds(p.X, p.Y + CaptionGap, b.Width(), b.Height()));
+    ws.SetBounds(icon->Caption, Bounds(CaptionLeft(p.X, b.Width()), p.Y + CaptionGap, b.Width(), b.Height()));
   }
 }
 

@@ -24,7 +24,7 @@ class IconWindows {
  public:
   static constexpr int IconSize = 28;
   static constexpr int CaptionHeight = 13;
-  static constexpr int CaptionGap = 30;  // from the icon's top to its caption's top
+  static constexpr int CaptionGap = 30;  // from the icon's top to its caption's top, centred under it
 
   // surface gives the window the icons stand on (0 when it has none).
   explicit IconWindows(std::function<HWND()> surface);

@@ -88,6 +88,22 @@ TEST_F(IconWindowsTest, IconIs28By28PlacedFromDesignInfoWithItsCaptionRightAfter
   EXPECT_EQ(WalkFromTheBack(Form->Handle()), expected);
 }
 
+// A caption is centred under its icon, however long its name, when made, renamed and moved: the
+// captions of icons a little apart do not run into each other.
+TEST_F(IconWindowsTest, CaptionIsCentredUnderItsIcon) {
+  TComponent* timer = Designer->Drop(Class("TTimer"), {}, TPoint{100, 50});
+  auto centre = [](const TRect& r) { return r.Left + r.Width() / 2; };
+  HWND icon = Designer->Icons().IconOf(timer);
+  HWND caption = Designer->Icons().CaptionOf(timer);
+  for (const char* name : {"T", "ARatherLongNameForATimer"}) {
+    Designer->Rename(timer, name);
+    EXPECT_NEAR(centre(WindowSystem::Current().BoundsOf(caption)), centre(WindowSystem::Current().BoundsOf(icon)), 1)
+        << name;
+  }
+  Designer->SetDesignPosition(timer, 300, 200);
+  EXPECT_NEAR(centre(WindowSystem::Current().BoundsOf(caption)), 300 + IconWindows::IconSize / 2, 1);
+}
+
 TEST_F(IconWindowsTest, MovingAnIconKeepsDesignInfoAndDestroyingRemovesIt) {
   TComponent* table = Designer->Drop(Class("TTable"), {}, TPoint{30, 60});
   HWND icon = Designer->Icons().IconOf(table);
