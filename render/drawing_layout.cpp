@@ -4,6 +4,7 @@
 
 #include "platform/controls/menus.h"
 #include "render/property_values.h"
+#include "render/stand_in_look.h"
 
 bool IsOfClass(const TControl& control, const char* className) {
   return control.ClassType().InheritsFromName(className);
@@ -17,7 +18,7 @@ DrawingLayout::DrawingLayout(const TWinControl& root) {
 
 void DrawingLayout::Walk(const TWinControl& parent) {
   if (IsOfClass(parent, "TCustomTabControl")) PlaceSheets(parent);
-  if (IsOfClass(parent, "TToolBar")) PlaceToolButtons(parent);
+  if (IsOfClass(parent, "TToolBar") || StandInFamilyOf(parent) == StandInFamily::ToolBar) PlaceToolButtons(parent);
   for (const TControl* child : parent.ControlList()) {
     auto* win = dynamic_cast<const TWinControl*>(child);
     if (!win) continue;

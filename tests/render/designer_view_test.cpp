@@ -450,3 +450,22 @@ TEST_F(DesignerViewTest, UnknownClassesLookLikeTheControlTheirNameSays) {
   EXPECT_EQ(At(70, 80), 0xFFFFFFu);                             // the memo's field
   EXPECT_EQ(At(155, 55), Face);                                 // the grey box
 }
+
+// A tool bar of a class no catalogue knows sizes its buttons as the standard one does.
+TEST_F(DesignerViewTest, ToolBarOfAnUnknownClassSizesItsButtons) {
+  FormFileOptions options;
+  options.UnknownClassesAsStandIns = true;
+  TComponent& root = OpenFormBytes(*Session,
+                                   "object Form1: TForm1\n"
+                                   "  ClientWidth = 300\n"
+                                   "  ClientHeight = 200\n"
+                                   "  object Bar: TToolBarAdv\n"
+                                   "    Width = 300\n    Height = 26\n"
+                                   "    object First: TToolButton\n      Left = 1\n      Top = 2\n    end\n"
+                                   "  end\n"
+                                   "end\n",
+                                   options);
+  Renderer = std::make_unique<FormRenderer>(static_cast<TWinControl&>(root));
+  Renderer->PaintAll();
+  EXPECT_EQ(Renderer->Layout().BoundsOf(Control("First")), Bounds(1, 2, 23, 22));
+}
