@@ -340,6 +340,53 @@ void PaintPageControl(TControl& control, TCanvas& canvas, const TRect& r, const 
   }
 }
 
+// The picture of an image collection's item by its name, else by its place: the first of its
+// source images.
+bool CollectionPicture(const TComponent& collection, const std::string& name, std::int64_t index,
+                       DecodedPicture& picture) {
+  const std::vector<TFormCollectionItem>& items = PropertyValues(collection).Collection("Images");
+  const TFormCollectionItem* found = nullptr;
+  for (const TFormCollectionItem& item : items)
+    if (const TFormValue* v = ItemValue(item, "Name"); !found && v && IsStringType(v->Type) && v->Text == name)
+      found = &item;
+  if (!found && index >= 0 && index < std::ssize(items)) found = &items[static_cast<std::size_t>(index)];
+  const TFormValue* sources = found ? ItemValue(*found, "SourceImages") : nullptr;
+  if (!sources || sources->Type != vaCollection || sources->Collection.empty()) return false;
+  const TFormValue* data = ItemValue(sources->Collection.front(), "Image.Data");
+  std::string error;
+  return data && data->Type == vaBinary && DecodePictureData(data->Text, picture, error);
+}
+
+// The image at index of an image list, and the size it is drawn at: from the list's own Bitmap,
+// or, for a list that shows the pictures of an image collection of the same form (a virtual
+// image list), that collection's picture of the item's name, at the list's Width by Height.
+bool ImageOfList(const TComponent& list, std::int64_t index, DecodedPicture& image, TPoint& size) {
+  const PropertyValues values(list);
+  std::string error;
+  if (const TFormValue* bitmap = values.Find("Bitmap"); bitmap && bitmap->Type == vaBinary) {
+    std::vector<DecodedPicture> images;
+    if (!DecodeImageList(bitmap->Text, images, error) || index >= std::ssize(images)) return false;
+    image = std::move(images[static_cast<std::size_t>(index)]);
+    size = {image.Width, image.Height};
+    return true;
+  }
+  const std::string collectionName = values.Text("ImageCollection");
+  const std::vector<TFormCollectionItem>& items = values.Collection("Images");
+  if (collectionName.empty() || collectionName.find('.') != std::string::npos || index >= std::ssize(items) ||
+      !list.Owner())
+    return false;
+  const TComponent* collection = list.Owner()->FindComponent(collectionName);
+  const TFormCollectionItem& item = items[static_cast<std::size_t>(index)];
+  const TFormValue* name = ItemValue(item, "CollectionName");
+  const TFormValue* at = ItemValue(item, "CollectionIndex");
+  if (!collection || !CollectionPicture(*collection, name && IsStringType(name->Type) ? name->Text : std::string(),
+                                        at && IsIntegerType(at->Type) ? at->Integer : -1, image))
+    return false;
+  size = {static_cast<int>(std::clamp<std::int64_t>(values.Integer("Width", 16), 1, 256)),
+          static_cast<int>(std::clamp<std::int64_t>(values.Integer("Height", 16), 1, 256))};
+  return true;
+}
+
 // The image of a tool button's ImageIndex (its action's, when it is linked to one) from its bar's
 // image list, centred in its face (above the caption, when the bar shows captions).
 void PaintToolButtonImage(const TControl& control, TCanvas& canvas, const TRect& face, bool captions) {
@@ -356,14 +403,11 @@ void PaintToolButtonImage(const TControl& control, TCanvas& canvas, const TRect&
   const std::string listName = PropertyValues(*control.Parent()).Text("Images");
   if (listName.empty() || listName.find('.') != std::string::npos) return;
   const TComponent* list = owner->FindComponent(listName);
-  const TFormValue* bitmap = list ? PropertyValues(*list).Find("Bitmap") : nullptr;
-  if (!bitmap || bitmap->Type != vaBinary) return;
-  std::vector<DecodedPicture> images;
-  std::string error;
-  if (!DecodeImageList(bitmap->Text, images, error) || index >= std::ssize(images)) return;
-  const DecodedPicture& image = images[static_cast<std::size_t>(index)];
-  const int top = captions ? face.Top + 3 : face.Top + (face.Height() - image.Height) / 2;
-  DrawPictureData(canvas, Bounds(face.Left + (face.Width() - image.Width) / 2, top, image.Width, image.Height), image);
+  DecodedPicture image;
+  TPoint size;
+  if (!list || !ImageOfList(*list, index, image, size)) return;
+  const int top = captions ? face.Top + 3 : face.Top + (face.Height() - size.Y) / 2;
+  DrawPictureData(canvas, Bounds(face.Left + (face.Width() - size.X) / 2, top, size.X, size.Y), image);
 }
 
 // A tool button: flat, its caption centred when the bar shows captions; a separator is a gap with

@@ -469,3 +469,61 @@ TEST_F(DesignerViewTest, ToolBarOfAnUnknownClassSizesItsButtons) {
   Renderer->PaintAll();
   EXPECT_EQ(Renderer->Layout().BoundsOf(Control("First")), Bounds(1, 2, 23, 22));
 }
+
+// A tool bar whose list shows the pictures of an image collection (a virtual image list) shows
+// the collection's picture of each item's name, at the list's size; an IL-format list's images
+// show as a raw one's do.
+TEST_F(DesignerViewTest, ToolButtonsShowImagesOfCollectionsAndSystemImageLists) {
+  FormFileOptions options;
+  options.UnknownClassesAsStandIns = true;
+  const std::string blue = Hex(PngFixture(2, 2, 0xFF0000FF)), red = Hex(PngFixture(2, 2, 0xFFFF0000));
+  TComponent& root =
+      OpenFormBytes(*Session,
+                    "object Form1: TForm1\n"
+                    "  ClientWidth = 300\n"
+                    "  ClientHeight = 200\n"
+                    "  object Bar: TToolBar\n"
+                    "    Width = 300\n    Height = 26\n    Images = Virtual\n"
+                    "    object Shown: TToolButton\n      Left = 0\n      Top = 0\n      ImageIndex = 0\n"
+                    "    end\n"
+                    "  end\n"
+                    "  object Other: TToolBar\n"
+                    "    Top = 100\n    Width = 300\n    Height = 26\n    Images = System\n"
+                    "    object Second: TToolButton\n      Left = 0\n      Top = 0\n      ImageIndex = 1\n"
+                    "    end\n"
+                    "  end\n"
+                    "  object Virtual: TVirtualImageList\n"
+                    "    Width = 6\n    Height = 6\n    ImageCollection = Pictures\n"
+                    "    Images = <\n      item\n        CollectionIndex = 0\n"
+                    "        CollectionName = 'red'\n        Name = 'red'\n      end>\n"
+                    "    Left = 100\n    Top = 150\n"
+                    "  end\n"
+                    "  object Pictures: TImageCollection\n"
+                    "    Images = <\n"
+                    "      item\n        Name = 'blue'\n        SourceImages = <\n          item\n"
+                    "            Image.Data = {" +
+                        blue +
+                        "}\n          end>\n      end\n"
+                        "      item\n        Name = 'red'\n        SourceImages = <\n          item\n"
+                        "            Image.Data = {" +
+                        red +
+                        "}\n          end>\n      end>\n"
+                        "    Left = 200\n    Top = 150\n"
+                        "  end\n"
+                        "  object System: TImageList\n"
+                        "    Width = 2\n    Height = 2\n    Left = 150\n    Top = 150\n    Bitmap = {" +
+                        Hex(WindowsImageListFixture()) +
+                        "}\n"
+                        "  end\n"
+                        "end\n",
+                    options);
+  Renderer = std::make_unique<FormRenderer>(static_cast<TWinControl&>(root));
+  Renderer->PaintAll();
+  // The 6 by 6 picture in the middle of the 23 by 22 button, by the name, not the place.
+  EXPECT_EQ(At(9, 9), Red);
+  EXPECT_EQ(At(13, 13), Red);
+  EXPECT_NE(At(17, 11), Red);
+  // The second image of the IL list, blue, 2 by 2.
+  EXPECT_EQ(At(10, 36), Blue);  // the second bar lies below the first, both top-aligned
+  EXPECT_EQ(At(11, 37), Blue);
+}
