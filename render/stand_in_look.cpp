@@ -70,6 +70,7 @@ constexpr FamilyName Families[] = {
     {"TCustomStatusBar", StandInFamily::StatusBar},
     {"TCustomGrid", StandInFamily::Grid},
     {"TCustomTabControl", StandInFamily::PageControl},
+    {"TTabSheet", StandInFamily::TabSheet},
     {"TToolButton", StandInFamily::ToolButton},
     {"TTrackBar", StandInFamily::TrackBar},
     {"TCustomTrackBar", StandInFamily::TrackBar},
@@ -699,6 +700,7 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
     case StandInFamily::Navigator: PaintNavigator(canvas, r); return;
     case StandInFamily::PageControl: PaintPageControl(control, canvas, r, layout); return;
     case StandInFamily::ToolBar:
+    case StandInFamily::TabSheet:  // a plain page: its caption is its tab's
     case StandInFamily::Splitter: Face(canvas, r, ColorOf(control, clBtnFace)); return;
     case StandInFamily::ToolButton: PaintToolButton(control, canvas, r); return;
     case StandInFamily::TrackBar: PaintTrackBar(control, canvas, r); return;

@@ -33,6 +33,7 @@ enum class StandInFamily {
   Grid,
   Navigator,
   PageControl,
+  TabSheet,
   ToolBar,
   ToolButton,
   TrackBar,

@@ -99,6 +99,15 @@ TEST_F(DesignerViewTest, PageControlSizesItsSheetsAndShowsTheActiveOne) {
   EXPECT_EQ(At(10 + 4 + 10 + 10, 10 + 24 + 10 + 10), Face);
 }
 
+// A sheet is a plain page: its caption shows on its tab only, not in the middle of the page.
+TEST_F(DesignerViewTest, SheetShowsNoCaptionOnItsPage) {
+  Open(PagesForm);
+  int dark = 0;
+  for (int y = 10 + 24 + 60; y < 10 + 24 + 120; ++y)
+    for (int x = 10 + 4 + 100; x < 10 + 4 + 200; ++x) dark += At(x, y) == 0x000000;
+  EXPECT_EQ(dark, 0);
+}
+
 TEST_F(DesignerViewTest, PictureLayoutIsNeverSaved) {
   const std::string before = PagesForm;
   TComponent& root = Open(before);
