@@ -37,6 +37,8 @@ class DrawingLayout {
   int MenuBarHeight() const { return FMenu ? MenuBarRow : 0; }
   // The page control's sheet that shows, or nullptr.
   const TControl* ActiveSheet(const TControl& pageControl) const;
+  // The width of a page control's column of tabs when they stand at its left or right; else 0.
+  int TabColumnWidth(const TControl& pageControl) const;
 
   struct Placed {
     const TControl* Control;
@@ -55,6 +57,7 @@ class DrawingLayout {
   std::unordered_map<const TControl*, std::size_t> FIndex;  // into FSized
   std::unordered_map<const TControl*, TPoint> FOffsets;
   std::unordered_map<const TControl*, const TControl*> FActive;
+  std::unordered_map<const TControl*, int> FTabColumns;
   std::vector<Placed> FSized;
   TMainMenu* FMenu = nullptr;
 };

@@ -323,6 +323,25 @@ void PaintPageControl(TControl& control, TCanvas& canvas, const TRect& r, const 
       tabs.push_back({ShownCaption(text), std::ssize(tabs) == index});
   }
   const int strip = DrawingLayout::TabStripHeight;
+  if (const int column = layout.TabColumnWidth(control); column > 0) {
+    // Tabs at a side, one under the other, the active one standing out and joined to the page.
+    const bool left = values.Text("TabPosition") == "tpLeft";
+    const TRect page =
+        left ? Rect(r.Left + column, r.Top, r.Right, r.Bottom) : Rect(r.Left, r.Top, r.Right - column, r.Bottom);
+    canvas.DrawEdge(page, EDGE_RAISED, BF_RECT);
+    int y = r.Top + 2;
+    for (const Tab& t : tabs) {
+      const int lift = t.Active ? 2 : 0;
+      const TRect tab = left ? Rect(r.Left + 2 - lift, y - lift, page.Left + 1, y + strip + lift)
+                             : Rect(page.Right - 1, y - lift, r.Right - 2 + lift, y + strip + lift);
+      Face(canvas, tab, clBtnFace);
+      canvas.DrawEdge(tab, EDGE_RAISED, (left ? BF_LEFT : BF_RIGHT) | BF_TOP | BF_BOTTOM);
+      Text(canvas, tab, tab.Left + 6, tab.Top + (tab.Height() - canvas.TextHeight(t.Caption)) / 2, t.Caption,
+           canvas.Font().Color());
+      y += strip;
+    }
+    return;
+  }
   const bool bottom = values.Text("TabPosition") == "tpBottom";
   const TRect page =
       bottom ? Rect(r.Left, r.Top, r.Right, r.Bottom - strip) : Rect(r.Left, r.Top + strip, r.Right, r.Bottom);

@@ -536,3 +536,36 @@ TEST_F(DesignerViewTest, ToolButtonsShowImagesOfCollectionsAndSystemImageLists) 
   EXPECT_EQ(At(10, 36), Blue);  // the second bar lies below the first, both top-aligned
   EXPECT_EQ(At(11, 37), Blue);
 }
+
+// Tabs at the left stand one under the other in a column as wide as the widest caption, and the
+// sheets fill the page beside it; at the right likewise, mirrored.
+TEST_F(DesignerViewTest, TabsAtASideStandInAColumnBesideTheSheets) {
+  for (const char* side : {"tpLeft", "tpRight"}) {
+    TearDown();
+    SetUp();
+    Open(std::string("object Form1: TForm1\n  ClientWidth = 400\n  ClientHeight = 300\n"
+                     "  object Pages: TPageControl\n    Left = 0\n    Top = 0\n    Width = 300\n    Height = 200\n"
+                     "    TabPosition = ") +
+         side +
+         "\n"
+         "    object First: TTabSheet\n      Caption = 'A rather long caption'\n"
+         "      object OnFirst: TPanel\n        Left = 0\n        Top = 0\n        Width = 10\n        Height = 10\n"
+         "        Color = clRed\n        BevelOuter = bvNone\n      end\n    end\n"
+         "    object Second: TTabSheet\n      Caption = 'B'\n    end\n  end\nend\n");
+    SCOPED_TRACE(side);
+    const int column = Renderer->Layout().TabColumnWidth(Control("Pages"));
+    EXPECT_GT(column, 60);
+    const TRect sheet = Renderer->Layout().BoundsOf(Control("First"));
+    const bool left = std::string(side) == "tpLeft";
+    EXPECT_EQ(sheet, left ? Rect(column + 4, 4, 296, 196) : Rect(4, 4, 296 - column, 196));
+    EXPECT_EQ(At(sheet.Left + 5, sheet.Top + 5), Red);
+    // The sheet is a plain page: its caption is only on its tab.
+    EXPECT_EQ(CountIn([this](int x, int y) { return At(x, y); },
+                      Rect(sheet.Left + 20, sheet.Top + 20, sheet.Right - 2, sheet.Bottom - 2), 0x000000),
+              0);
+    // The second tab lies under the first, inside the column.
+    auto at = [this](int x, int y) { return At(x, y); };
+    const int tabLeft = left ? 4 : 300 - column + 4;
+    EXPECT_GT(CountIn(at, Rect(tabLeft, 24, tabLeft + 20, 42), 0x000000), 3);  // its caption, "B"
+  }
+}
