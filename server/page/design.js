@@ -145,6 +145,11 @@
         picture.addEventListener("error", () => picture.replaceWith(element("span", { class: "text" }, name.slice(1, 5))));
         button.append(picture);
         button.addEventListener("click", () => choose(button));
+        // A double click drops the class where the designer puts new components.
+        button.addEventListener("dblclick", () => {
+          if (chosen) choose(chosen);
+          act({ do: "add", class: name });
+        });
         group.append(button);
         buttons.push(button);
       }
@@ -176,6 +181,15 @@
     act({ do: "add", class: name, x: at.x - cx, y: at.y - cy });
     return true;
   };
+
+  // Enter on the picture drops the chosen class where the designer puts new components.
+  canvas.addEventListener("keydown", (event) => {
+    if (event.key !== "Enter" || !chosen || live.modal) return;
+    event.preventDefault();
+    const name = chosen.dataset.class;
+    choose(chosen);
+    act({ do: "add", class: name });
+  });
 
   // The component tree: the form's components by parent, following the designer's selection.
   function buildTree(design) {

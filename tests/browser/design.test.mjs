@@ -211,9 +211,17 @@ test("Delete deletes a collector through the designer, and its components are ha
   }
 });
 
-test("Save As writes only inside the form's folder, and a new form asks for a name", async () => {
+test("the keyboard drops from the palette; Save As writes only inside the form's folder, and a new form asks for a name", async () => {
   const { server, page } = await open(null);
   try {
+    // The keyboard drops too: Enter chooses the class, Enter on the form drops it.
+    const timer = page.getByRole("toolbar", { name: "Palette" }).getByRole("button", { name: "TTimer", exact: true });
+    await timer.focus();
+    await page.keyboard.press("Enter");
+    assert.equal(await timer.getAttribute("aria-pressed"), "true");
+    await page.locator("#form").focus();
+    await page.keyboard.press("Enter");
+    await until(async () => (await server.state()).components.some((c) => c.name === "Timer1"), "Enter to drop the timer");
     fs.mkdirSync(path.join(server.dir, "sub"));
     fs.symlinkSync(path.dirname(server.dir), path.join(server.dir, "away"));
     await page.getByRole("button", { name: "Save", exact: true }).click();

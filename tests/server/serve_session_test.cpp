@@ -91,7 +91,8 @@ TEST_F(ServeSessionTest, EveryActionIsTheCommandThatDoesTheSameAndARefusalChange
   } cases[] = {
       {{{"do", "add"}, {"class", "TTimer"}, {"x", 30}, {"y", 40}}, "", "add TTimer at 30 40"},
       {{{"do", "add"}, {"class", "TGizmo"}, {"x", 1}, {"y", 1}}, "no class \"TGizmo\"", "add TGizmo at 1 1"},
-      {{{"do", "add"}, {"class", "TTimer"}}, "needs the \"class\" and the place", ""},
+      {{{"do", "add"}, {"class", "TTimer"}, {"x", 5}}, "needs the \"class\" and the place", ""},
+      {{{"do", "add"}, {"class", "TTable"}}, "", "add TTable"},
       {{{"do", "set"}, {"name", "Timer1"}, {"property", "Interval"}, {"value", "soon"}},
        "expected an integer",
        "set Timer1.Interval soon"},
@@ -113,8 +114,8 @@ TEST_F(ServeSessionTest, EveryActionIsTheCommandThatDoesTheSameAndARefusalChange
       {{{"do", "place"}, {"name", "Button1"}, {"x", 1}, {"y", 1}}, "has no icon", "place Button1 1 1"},
       {{{"do", "select"}, {"names", {"Form1"}}}, "", "select Form1"},
       {{{"do", "delete"}}, "nothing is selected", ""},
-      {{{"do", "select"}, {"names", {"Clock", "Button1"}}}, "", "select Clock Button1"},
-      {{{"do", "delete"}}, "", "delete Clock Button1"},
+      {{{"do", "select"}, {"names", {"Clock", "Button1", "Table1"}}}, "", "select Clock Button1 Table1"},
+      {{{"do", "delete"}}, "", "delete Clock Button1 Table1"},
       {{{"do", "jump"}}, "unknown action", ""},
       {{{"what", "save"}}, "what to \"do\"", ""},
   };

@@ -164,6 +164,12 @@ std::string ServeSession::Act(const std::string& body) {
     const bool drop = *what == "add";
     const std::string* word = StringField(action, drop ? "class" : "name");
     int x = 0, y = 0;
+    // A drop without a place goes where the designer puts new components.
+    if (drop && word && !action.contains("x") && !action.contains("y")) {
+      error = Run("add " + Word(*word));
+      if (!error.empty()) return JsonLine(Refused(error));
+      return JsonLine(Json::object());
+    }
     if (!word || !IntField(action, "x", x) || !IntField(action, "y", y))
       return JsonLine(
           Refused(std::string(drop ? "a drop needs the \"class\"" : "a move needs the component's \"name\"") +
