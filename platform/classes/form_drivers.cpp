@@ -16,13 +16,16 @@ namespace {
 // One value into v, each item it holds counted against left. With keep false the items of lists
 // and collections are read into one scratch value a level and dropped, so that checking a value
 // holds no more than an item a level, whatever its length.
+// Counts one more item of a value against what it may still hold.
+void CountItem(const TAbstractObjectReader& r, std::size_t& left) {
+  if (left == 0)
+    r.FailAt(r.offset(), "a value of at most " + std::to_string(kMaxValueItems) +
+                             " items (list and collection items, their properties and set elements)");
+  --left;
+}
+
 void ReadCounted(TAbstractObjectReader& r, TFormValue& v, std::size_t& left, bool keep) {
-  auto count = [&] {
-    if (left == 0)
-      r.FailAt(r.offset(), "a value of at most " + std::to_string(kMaxValueItems) +
-                               " items (list and collection items, their properties and set elements)");
-    --left;
-  };
+  auto count = [&] { CountItem(r, left); };
   const std::size_t at = r.offset();
   const TValueType kind = r.NextValue();
   v.Type = kind;
@@ -224,7 +227,15 @@ class Copier {
     FTo.WriteObjectEnd();
   }
 
+  // One value, holding no more items than a value read whole may.
   void Value() {
+    if (FDepth++ == 0) FLeft = kMaxValueItems;
+    Item();
+    --FDepth;
+  }
+
+ private:
+  void Item() {
     FAt = FFrom.offset();
     const TValueType kind = FFrom.NextValue();
     switch (kind) {
@@ -265,13 +276,19 @@ class Copier {
       case vaSet:
         FFrom.ReadSetBegin();
         FTo.WriteSetBegin();
-        for (std::string_view e; !(e = FFrom.ReadSetElement()).empty();) FTo.WriteSetElement(e);
+        for (std::string_view e; !(e = FFrom.ReadSetElement()).empty();) {
+          CountItem(FFrom, FLeft);
+          FTo.WriteSetElement(e);
+        }
         FTo.WriteSetEnd();
         return;
       case vaList:
         FFrom.ReadListBegin();
         FTo.WriteListBegin();
-        while (!FFrom.EndOfList()) Value();
+        while (!FFrom.EndOfList()) {
+          CountItem(FFrom, FLeft);
+          Value();
+        }
         FFrom.ReadListEnd();
         FTo.WriteListEnd();
         return;
@@ -279,10 +296,14 @@ class Copier {
         FFrom.ReadCollectionBegin();
         FTo.WriteCollectionBegin();
         while (!FFrom.EndOfList()) {
+          CountItem(FFrom, FLeft);
           TValueType orderType;
           const std::optional<std::int64_t> order = FFrom.ReadCollectionItemBegin(&orderType);
           FTo.WriteCollectionItemBegin(order, orderType);
-          while (!FFrom.EndOfList()) Property();
+          while (!FFrom.EndOfList()) {
+            CountItem(FFrom, FLeft);
+            Property();
+          }
           FFrom.ReadCollectionItemEnd();
           FTo.WriteCollectionItemEnd();
         }
@@ -293,7 +314,6 @@ class Copier {
     FFrom.FailAt(FAt, "a value type");
   }
 
- private:
   void Property() {
     FAt = FFrom.offset();
     FTo.WritePropName(FFrom.ReadPropName());
@@ -303,7 +323,9 @@ class Copier {
   TAbstractObjectReader& FFrom;
   TAbstractObjectWriter& FTo;
   std::size_t FAt = 0;
-  std::string FText;  // reused for each string value
+  std::string FText;                   // reused for each string value
+  int FDepth = 0;                      // of the value being copied, 0 between values
+  std::size_t FLeft = kMaxValueItems;  // the items the value being copied may still hold
 };
 
 }  // namespace

@@ -149,4 +149,19 @@ TEST(FuzzRegressionsTest, LongClassNamesSurviveTheRoundTrip) {
   EXPECT_EQ(ReadFormObject(WriteFormObject(tree)), tree);
 }
 
+// A list one item longer than a value may hold: the tree reader refused it and the converters,
+// which copy value by value, took it, so a file converted that could not be opened. Each refuses
+// it now, at the same place.
+TEST(FuzzRegressionsTest, AListPastTheItemLimitIsRefusedByTheReaderAndTheConverters) {
+  const std::string stream =
+      "TPF0\x06TForm1\x05"
+      "Form1\x04Tags\x01"s +
+      std::string(kMaxValueItems + 1, '\x08') + std::string(3, '\0');
+  const std::string error = ReadErrorOf([&] { ReadFormObject(stream); });
+  EXPECT_NE(error.find("at most 1048576 items"), std::string::npos) << error;
+  EXPECT_NE(error.find("byte offset " + std::to_string(23 + kMaxValueItems)), std::string::npos) << error;
+  EXPECT_EQ(ReadErrorOf([&] { FormBinaryToText(stream); }), error);
+  EXPECT_EQ(ReadErrorOf([&] { FormBinaryToBinary(stream); }), error);
+}
+
 }  // namespace
