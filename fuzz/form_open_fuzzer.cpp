@@ -1,23 +1,62 @@
 // Opening arbitrary bytes as a form file in a design session, with unknown classes refused and
 // with them loaded as stand-ins. An open either fails whole, with an EReadError or with an
 // EComponentError for a name that is no valid component name (nothing of the file stays open),
-// or gives a root that saves; what it saves opens again and saves the same.
+// or gives a root that renders and saves; what it saves opens again and saves the same, and
+// saving it to a file writes those bytes. A picture is drawn up to 2^22 pixels; a larger one is
+// tried only where the renderer refuses it before drawing (over 32767 a side or 2^28 in all).
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/classes/exceptions.h"
+#include "platform/classes/form_drivers.h"
 #include "platform/controls/dialogs.h"
 #include "platform/designer/designer_session.h"
 #include "platform/designer/form_files.h"
+#include "platform/system/input_file.h"
 #include "platform/system/window_system.h"
+#include "render/cairo_device.h"
+#include "render/form_renderer.h"
 
 namespace {
 
 DesignerSession& Session() {
   static const std::unique_ptr<DesignerSession> session = std::make_unique<DesignerSession>();
   return *session;
+}
+
+// Where saved files go: a folder of this process's own.
+const std::string& SavedFile() {
+  static const std::string file = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "trovix-form-open-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    return pattern + "/saved.dfm";
+  }();
+  return file;
+}
+
+// Draws the designer's view of a form and writes it as a PNG; the renderer may refuse a picture
+// too large, with its reason, and nothing else.
+void Render(DesignerSession& session, TComponent& root) {
+  auto* form = dynamic_cast<TWinControl*>(&root);
+  if (!form) return;
+  const std::int64_t width = form->Width(), height = form->Height();
+  const bool refused = width > 32767 || height > 32767 || width * height > (std::int64_t{1} << 28);
+  if (!refused && width * height > (std::int64_t{1} << 22)) return;
+  try {
+    FormRenderer renderer(*form, [&session](HWND w) { return session.IconOwner(w); });
+    renderer.PaintAll();
+    std::string error;
+    FuzzCheck(renderer.WritePng("/dev/null", error), "a picture that was drawn is written");
+  } catch (const std::length_error& e) {
+    FuzzCheck(std::string(e.what()).find("is too large") != std::string::npos, e.what());
+  }
 }
 
 // A saved form as text for a report; a binary one the text form cannot hold shows as its size.
@@ -46,6 +85,7 @@ void CheckOne(std::string_view bytes, bool standIns) {
     return;
   }
   FuzzCheck(session.Roots().size() == 1, "an open gives one root");
+  Render(session, *root);
   std::string saved[2];
   const TFormFormat formats[2] = {TFormFormat::Binary, TFormFormat::Text};
   int formatCount = 2;
@@ -60,9 +100,18 @@ void CheckOne(std::string_view bytes, bool standIns) {
     // A property kept from a binary file under a name that the text form cannot spell.
     FuzzCheck(e.Message().find("a name that the text form can spell") != std::string::npos, e.what());
     formatCount = 1;
+  } catch (const ENameNotWritable&) {
+    // The same, refused by the writer itself.
+    formatCount = 1;
   } catch (const Exception& e) {
     FuzzUnexpected("SaveFormBytes of an opened form as text", e.what());
   }
+  try {
+    SaveFormFile(*root, SavedFile(), TFormFormat::Binary);
+  } catch (const std::exception& e) {
+    FuzzUnexpected("SaveFormFile of an opened form", e.what());
+  }
+  FuzzCheck(ReadInputFile(SavedFile()) == saved[0], "a saved file holds the saved bytes");
   session.Close(root);
 
   // The text form does not say which kind of string a binary one held, so each format is
@@ -89,6 +138,17 @@ void CheckOne(std::string_view bytes, bool standIns) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // What cairo and fontconfig keep for the process is made here, by a first picture, and goes at
+  // exit before the leak check looks: released after what it is made of is gone, it would not be.
+  DesignerSession& session = Session();
+  TComponent* root = session.OpenForm("TForm1", "F").Root();
+  Render(session, *root);
+  session.Close(root);
+  std::atexit(ReleaseRenderingState);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes = FuzzBytes(data, size);

@@ -21,6 +21,10 @@ while IFS= read -r -d '' f; do forms+=("$f"); done < <(
   [ -d "$corpus" ] && find "$corpus" -type f \( -iname '*.dfm' -o -iname '*.lfm' \) -print0)
 "$build/fuzz/fuzz_seeds" "$seeds" "${forms[@]}" 2> "$seeds/skipped.log"
 
+# A binary form whose one value is a list of one item more than a value may hold.
+{ printf 'TPF0\006TForm1\005Form1\004Tags\001'; head -c 1048577 /dev/zero | tr '\0' '\010'; printf '\0\0\0'; } \
+  > "$seeds/binary_form/long_list"
+
 find . -path ./build -prune -o -type f -iname '*.bmp' -exec cp {} "$seeds/bmp/" \;
 
 # Scripts: the project's (any text file in examples/ or tests/ that is not a form, a picture or

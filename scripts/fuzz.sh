@@ -4,7 +4,7 @@
 # from the seed corpora. Targets run side by side, one process each.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
-#   TARGET: binary_form, text_form, bmp, ico, script or form_open
+#   TARGET: binary_form, text_form, bmp, ico, script, form_open or session
 #
 # Under build/fuzz: seeds/ (derived from the form files; the shared corpus is read in place),
 # corpus/TARGET (what libFuzzer found worth keeping, kept between runs), logs/TARGET.log, and
@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=(binary_form text_form bmp ico script form_open)
+targets=(binary_form text_form bmp ico script form_open session)
 for t in "$@"; do
   [[ " ${targets[*]} " == *" $t "* ]] || { echo "unknown target $t (one of: ${targets[*]})" >&2; exit 2; }
 done
@@ -35,8 +35,12 @@ declare -A seed_dirs=(
   [bmp]="$build/seeds/bmp"
   [ico]="$build/seeds/ico"
   [script]="$build/seeds/script"
+  [session]="$build/seeds/script"
 )
-declare -A max_len=([binary_form]=65536 [text_form]=65536 [form_open]=65536 [bmp]=65536 [ico]=65536 [script]=4096)
+# Inputs may be large enough to reach what depends on size: long strings, lists past their limits,
+# reads of more than one 64 KB chunk.
+declare -A max_len=([binary_form]=2097152 [text_form]=2097152 [form_open]=2097152 [bmp]=1048576 [ico]=1048576
+                    [script]=65536 [session]=65536)
 declare -A dict=([binary_form]=fuzz/binary_form.dict [text_form]=fuzz/text_form.dict)
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
