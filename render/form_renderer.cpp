@@ -384,8 +384,23 @@ void FormRenderer::PaintMenuBar(const TRect& bar) {
     if (!values.Boolean("Visible", true) || item.IsLine()) continue;
     const std::string caption = ShownCaption(CaptionOf(item));
     const TPoint extent = dc.TextExtent(caption, font);
-    const TRect cell{x, bar.Top, x + extent.X + 14, bar.Bottom};
-    dc.Text(x + 7, bar.Top + (bar.Height() - extent.Y) / 2, caption, font,
+    // An item's image from its menu's list stands left of its caption.
+    DecodedPicture image;
+    TPoint size;
+    bool pictured = ImageFromList(item, *FLayout.MainMenu(), image, size);
+    if (const TFormValue* glyph = values.Find("Bitmap.Data"); !pictured && glyph && glyph->Type == vaBinary) {
+      std::string error;
+      pictured = DecodePictureData(glyph->Text, image, error);
+      size = {image.Width, std::min(image.Height, bar.Height())};
+    }
+    const int imageRoom = pictured ? std::min(size.X, 64) + 4 : 0;
+    const TRect cell{x, bar.Top, x + imageRoom + extent.X + 14, bar.Bottom};
+    if (pictured) {
+      dc.PushClip(Intersect(cell, bar));
+      dc.DrawPicture(Bounds(x + 7, bar.Top + (bar.Height() - size.Y) / 2, std::min(size.X, 64), size.Y), image);
+      dc.PopClip();
+    }
+    dc.Text(x + 7 + imageRoom, bar.Top + (bar.Height() - extent.Y) / 2, caption, font,
             ColorToRGB(values.Boolean("Enabled", item.Enabled()) ? clMenuText : clGrayText), Intersect(cell, bar));
     x = cell.Right;
   }

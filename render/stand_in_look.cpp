@@ -377,55 +377,12 @@ bool CollectionPicture(const TComponent& collection, const std::string& name, st
   return data && data->Type == vaBinary && DecodePictureData(data->Text, picture, error);
 }
 
-// The image at index of an image list, and the size it is drawn at: from the list's own Bitmap,
-// or, for a list that shows the pictures of an image collection of the same form (a virtual
-// image list), that collection's picture of the item's name, at the list's Width by Height.
-bool ImageOfList(const TComponent& list, std::int64_t index, DecodedPicture& image, TPoint& size) {
-  const PropertyValues values(list);
-  std::string error;
-  if (const TFormValue* bitmap = values.Find("Bitmap"); bitmap && bitmap->Type == vaBinary) {
-    std::vector<DecodedPicture> images;
-    if (!DecodeImageList(bitmap->Text, images, error) || index >= std::ssize(images)) return false;
-    image = std::move(images[static_cast<std::size_t>(index)]);
-    size = {image.Width, image.Height};
-    return true;
-  }
-  const std::string collectionName = values.Text("ImageCollection");
-  const std::vector<TFormCollectionItem>& items = values.Collection("Images");
-  if (collectionName.empty() || collectionName.find('.') != std::string::npos || index >= std::ssize(items) ||
-      !list.Owner())
-    return false;
-  const TComponent* collection = list.Owner()->FindComponent(collectionName);
-  const TFormCollectionItem& item = items[static_cast<std::size_t>(index)];
-  const TFormValue* name = ItemValue(item, "CollectionName");
-  const TFormValue* at = ItemValue(item, "CollectionIndex");
-  if (!collection || !CollectionPicture(*collection, name && IsStringType(name->Type) ? name->Text : std::string(),
-                                        at && IsIntegerType(at->Type) ? at->Integer : -1, image))
-    return false;
-  size = {static_cast<int>(std::clamp<std::int64_t>(values.Integer("Width", 16), 1, 256)),
-          static_cast<int>(std::clamp<std::int64_t>(values.Integer("Height", 16), 1, 256))};
-  return true;
-}
-
 // The image of a tool button's ImageIndex (its action's, when it is linked to one) from its bar's
 // image list, centred in its face (above the caption, when the bar shows captions).
 void PaintToolButtonImage(const TControl& control, TCanvas& canvas, const TRect& face, bool captions) {
-  const PropertyValues values(control);
-  std::int64_t index = values.Integer("ImageIndex", -1);
-  const TComponent* owner = control.Owner();
-  if (!values.InFile("ImageIndex") && owner) {
-    const std::string action = values.Text("Action");
-    if (const TComponent* linked = action.empty() ? nullptr : owner->FindComponent(action))
-      index = PropertyValues(*linked).Integer("ImageIndex", -1);
-  }
-  if (index < 0 || !owner || !control.Parent()) return;
-  // A list on another form (a data module's) is not open here.
-  const std::string listName = PropertyValues(*control.Parent()).Text("Images");
-  if (listName.empty() || listName.find('.') != std::string::npos) return;
-  const TComponent* list = owner->FindComponent(listName);
   DecodedPicture image;
   TPoint size;
-  if (!list || !ImageOfList(*list, index, image, size)) return;
+  if (!control.Parent() || !ImageFromList(control, *control.Parent(), image, size)) return;
   const int top = captions ? face.Top + 3 : face.Top + (face.Height() - size.Y) / 2;
   DrawPictureData(canvas, Bounds(face.Left + (face.Width() - size.X) / 2, top, size.X, size.Y), image);
 }
@@ -655,6 +612,54 @@ StandInFamily FamilyOfName(const TClassInfo& cls) {
 }
 
 }  // namespace
+
+// The image at index of an image list, and the size it is drawn at: from the list's own Bitmap,
+// or, for a list that shows the pictures of an image collection of the same form (a virtual
+// image list), that collection's picture of the item's name, at the list's Width by Height.
+bool ImageOfList(const TComponent& list, std::int64_t index, DecodedPicture& image, TPoint& size) {
+  const PropertyValues values(list);
+  std::string error;
+  if (const TFormValue* bitmap = values.Find("Bitmap"); bitmap && bitmap->Type == vaBinary) {
+    std::vector<DecodedPicture> images;
+    if (!DecodeImageList(bitmap->Text, images, error) || index >= std::ssize(images)) return false;
+    image = std::move(images[static_cast<std::size_t>(index)]);
+    size = {image.Width, image.Height};
+    return true;
+  }
+  const std::string collectionName = values.Text("ImageCollection");
+  const std::vector<TFormCollectionItem>& items = values.Collection("Images");
+  if (collectionName.empty() || collectionName.find('.') != std::string::npos || index >= std::ssize(items) ||
+      !list.Owner())
+    return false;
+  const TComponent* collection = list.Owner()->FindComponent(collectionName);
+  const TFormCollectionItem& item = items[static_cast<std::size_t>(index)];
+  const TFormValue* name = ItemValue(item, "CollectionName");
+  const TFormValue* at = ItemValue(item, "CollectionIndex");
+  if (!collection || !CollectionPicture(*collection, name && IsStringType(name->Type) ? name->Text : std::string(),
+                                        at && IsIntegerType(at->Type) ? at->Integer : -1, image))
+    return false;
+  size = {static_cast<int>(std::clamp<std::int64_t>(values.Integer("Width", 16), 1, 256)),
+          static_cast<int>(std::clamp<std::int64_t>(values.Integer("Height", 16), 1, 256))};
+  return true;
+}
+
+bool ImageFromList(const TComponent& component, const TComponent& holder, DecodedPicture& image, TPoint& size) {
+  const PropertyValues values(component);
+  std::int64_t index = values.Integer("ImageIndex", -1);
+  const TComponent* owner = component.Owner();
+  if (!owner) return false;
+  if (!values.InFile("ImageIndex")) {
+    const std::string action = values.Text("Action");
+    if (const TComponent* linked = action.empty() ? nullptr : owner->FindComponent(action))
+      index = PropertyValues(*linked).Integer("ImageIndex", -1);
+  }
+  if (index < 0) return false;
+  // A list on another form (a data module's) is not open here.
+  const std::string listName = PropertyValues(holder).Text("Images");
+  if (listName.empty() || listName.find('.') != std::string::npos) return false;
+  const TComponent* list = owner->FindComponent(listName);
+  return list && ImageOfList(*list, index, image, size);
+}
 
 StandInFamily StandInFamilyOf(const TControl& control) {
   if (dynamic_cast<const TCustomForm*>(&control) || dynamic_cast<const TSpeedButton*>(&control) ||

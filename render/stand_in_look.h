@@ -9,6 +9,7 @@
 
 #include "platform/controls/controls.h"
 #include "render/drawing_layout.h"
+#include "render/picture_data.h"
 
 enum class StandInFamily {
   None,
@@ -63,6 +64,14 @@ int StandInAutoWidth(const TControl& control, DeviceContext& dc);
 // What cannot be drawn as the file says (a damaged picture) is told in warnings, when given.
 void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layout,
                   std::vector<std::string>* warnings = nullptr);
+
+// The image at index of an image list, and the size it is drawn at: from the list's own Bitmap,
+// or, for a list that shows the pictures of an image collection of the same form (a virtual
+// image list), that collection's picture of the item's name, at the list's Width by Height.
+bool ImageOfList(const TComponent& list, std::int64_t index, DecodedPicture& image, TPoint& size);
+// The image of a component's ImageIndex (its action's, when it is linked to one and gives none
+// itself) from the Images list of holder (a tool button's bar, a menu item's menu).
+bool ImageFromList(const TComponent& component, const TComponent& holder, DecodedPicture& image, TPoint& size);
 
 // A caption as shown: a single '&' marks the accelerator and is not drawn, "&&" is an '&'.
 std::string ShownCaption(const std::string& caption);

@@ -569,3 +569,35 @@ TEST_F(DesignerViewTest, TabsAtASideStandInAColumnBesideTheSheets) {
     EXPECT_GT(CountIn(at, Rect(tabLeft, 24, tabLeft + 20, 42), 0x000000), 3);  // its caption, "B"
   }
 }
+
+// A top-level item of the main menu shows its image from the menu's list (its action's, when it
+// gives none) left of its caption.
+TEST_F(DesignerViewTest, MenuBarItemsShowTheirImages) {
+  std::string list = "Li";
+  for (std::uint32_t v : {1u, 2u, 2u}) Put32(list, v);
+  for (int i = 0; i < 4; ++i) Put32(list, 0xFFFF0000u);  // red, opaque
+  Open(
+      "object Form1: TForm1\n"
+      "  ClientWidth = 300\n"
+      "  ClientHeight = 200\n"
+      "  Menu = MainMenu1\n"
+      "  object MainMenu1: TMainMenu\n"
+      "    Images = Icons\n"
+      "    object FileItem: TMenuItem\n      Caption = 'File'\n      Action = Open\n    end\n"
+      "  end\n"
+      "  object Actions: TActionList\n"
+      "    Left = 200\n    Top = 150\n"
+      "    object Open: TAction\n      ImageIndex = 0\n    end\n"
+      "  end\n"
+      "  object Icons: TImageList\n"
+      "    Width = 2\n    Height = 2\n    Left = 100\n    Top = 100\n    Bitmap = {" +
+      Hex(list) +
+      "}\n"
+      "  end\n"
+      "end\n");
+  const TPoint origin = Renderer->ClientToSurface({0, 0});
+  const int barTop = origin.Y - DrawingLayout::MenuBarRow;
+  EXPECT_EQ(Renderer->Device().PixelAt(origin.X + 8, barTop + 9), Red);
+  EXPECT_EQ(Renderer->Device().PixelAt(origin.X + 9, barTop + 10), Red);
+  EXPECT_NE(Renderer->Device().PixelAt(origin.X + 11, barTop + 10), Red);
+}
