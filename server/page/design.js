@@ -138,12 +138,12 @@
     for (const page of pages) {
       const group = element("div", { role: "group", "aria-label": page.name });
       group.append(element("span", { class: "page", "aria-hidden": "true" }, page.name));
-      for (const name of page.classes) {
+      for (const { name, picture: png } of page.classes) {
         const button = element("button", { type: "button", "aria-label": name, title: name, "aria-pressed": "false", tabindex: "-1" });
         button.dataset.class = name;
-        const picture = element("img", { src: "/palette/" + name + ".png", alt: "", width: "24", height: "24" });
-        picture.addEventListener("error", () => picture.replaceWith(element("span", { class: "text" }, name.slice(1, 5))));
-        button.append(picture);
+        button.append(png
+          ? element("img", { src: "data:image/png;base64," + png, alt: "", width: "24", height: "24" })
+          : element("span", { class: "text" }, name.slice(1, 5)));
         button.addEventListener("click", () => choose(button));
         // A double click drops the class where the designer puts new components.
         button.addEventListener("dblclick", () => {

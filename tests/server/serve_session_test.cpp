@@ -10,6 +10,7 @@
 #include "platform/designer/designer_session.h"
 #include "platform/system/input_file.h"
 #include "server/live_designer.h"
+#include "server/live_server.h"
 #include "tools/trovix/session_runner.h"
 
 namespace {
@@ -237,7 +238,9 @@ TEST_F(ServeSessionTest, ThePaletteHasEveryPageAndItsPictures) {
   Json quillmoor;
   for (const Json& page : palette["pages"])
     if (page["name"] == "Quillmoor") quillmoor = page;
-  EXPECT_EQ(quillmoor["classes"], Json::array({"TTrovebar"}));
+  ASSERT_EQ(quillmoor["classes"].size(), 1u);
+  EXPECT_EQ(quillmoor["classes"][0]["name"], "TTrovebar");
+  EXPECT_EQ(quillmoor["classes"][0]["picture"], Base64(session->PalettePicture("TTrovebar")));
   for (const char* name : {"TTrovebar", "TTimer", "ttable"}) {
     std::string png = session->PalettePicture(name);
     ASSERT_GT(png.size(), 8u) << name;

@@ -14,6 +14,7 @@
 #include "platform/system/window_system.h"
 #include "render/cairo_device.h"
 #include "server/live_designer.h"
+#include "server/live_server.h"
 #include "tools/trovix/script.h"
 #include "tools/trovix/session_runner.h"
 #include "trovix/trovebar.h"
@@ -374,7 +375,11 @@ std::string ServeSession::Palette() const {
   Json pages = Json::array();
   for (const PalettePage& page : FRunner.Session().Palette().Pages()) {
     Json classes = Json::array();
-    for (const TClassInfo* cls : page.Classes) classes.push_back(cls->Name);
+    for (const TClassInfo* cls : page.Classes) {
+      // The pictures come along, so that the page needs one request for the whole palette.
+      std::string png = PalettePicture(cls->Name);
+      classes.push_back({{"name", cls->Name}, {"picture", png.empty() ? Json(nullptr) : Json(Base64(png))}});
+    }
     pages.push_back({{"name", page.Name}, {"classes", classes}});
   }
   return JsonLine(Json{{"pages", pages}});
