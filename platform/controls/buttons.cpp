@@ -3,7 +3,11 @@
 #include <algorithm>
 
 const TClassInfo& TSpeedButton::StaticClass() {
-  static const TClassInfo info{"TSpeedButton", &TGraphicControl::StaticClass(), {}, {}};
+  static const TClassInfo info = [] {
+    TClassInfo c{"TSpeedButton", &TGraphicControl::StaticClass(), {}, {}};
+    c.Properties.push_back(AnchorsProperty());
+    return c;
+  }();
   return info;
 }
 

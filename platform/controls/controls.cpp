@@ -1,6 +1,8 @@
 #include "platform/controls/controls.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "platform/classes/exceptions.h"
 #include "platform/controls/application.h"
@@ -12,6 +14,19 @@ namespace {
 // designer unless its class says otherwise.
 bool Shows(const TControl& control) {
   return control.Visible() || (control.InState(csDesigning) && !control.ControlStyle().Contains(csNoDesignVisible));
+}
+
+// One axis of a control's anchors: its start and extent, now that its parent's client area is
+// `now` wide where it was `before` when the control stood at start with extent. Both sides keep
+// their distances, so the control stretches; the far side alone moves it by as much as the parent
+// grew; neither keeps its centre at the same proportion of the parent.
+std::pair<int, int> AnchorAxis(bool nearSide, bool farSide, int start, int extent, int before, int now) {
+  const std::int64_t grown = std::int64_t{now} - before;
+  if (nearSide && farSide) return {start, SaturateInt(std::max<std::int64_t>(extent + grown, 0))};
+  if (farSide) return {SaturateInt(start + grown), extent};
+  if (nearSide || before <= 0) return {start, extent};
+  const double centre = static_cast<double>(std::int64_t{start} + extent / 2);
+  return {SaturateInt(std::llround(centre * now / before) - extent / 2), extent};
 }
 
 TShiftState ShiftFromKeys(WPARAM keys) {
@@ -55,6 +70,7 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent == this) throw EInvalidOperation("A control cannot have itself as its parent");
   if (FParent) FParent->RemoveControl(this);
   FParent = parent;
+  UpdateAnchorRules();
   if (FParent) {
     FParent->InsertControl(this);
     if (FParentFont) ParentFontChanged();
@@ -98,9 +114,31 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   FTop = top;
   FWidth = width;
   FHeight = height;
+  if (!FAnchoring) UpdateAnchorRules();
   if (FParent && FAlign != alNone) FParent->AlignControls();
   BoundsChanged();
   Invalidate();
+}
+
+void TControl::UpdateAnchorRules() {
+  FAnchorOrigin = {FLeft, FTop};
+  FAnchorSize = {FWidth, FHeight};
+  const TRect client = FParent ? FParent->ClientRect() : TRect{};
+  FAnchorParentSize = {client.Width(), client.Height()};
+}
+
+void TControl::AnchorTo(int parentWidth, int parentHeight) {
+  if (FAnchors == TAnchors{akLeft, akTop}) return;
+  auto [left, width] = AnchorAxis(FAnchors.Contains(akLeft), FAnchors.Contains(akRight), FAnchorOrigin.X, FAnchorSize.X,
+                                  FAnchorParentSize.X, parentWidth);
+  auto [top, height] = AnchorAxis(FAnchors.Contains(akTop), FAnchors.Contains(akBottom), FAnchorOrigin.Y, FAnchorSize.Y,
+                                  FAnchorParentSize.Y, parentHeight);
+  FAnchoring = true;
+  struct Anchored {
+    bool& Anchoring;
+    ~Anchored() { Anchoring = false; }
+  } anchored{FAnchoring};
+  SetBounds(left, top, width, height);
 }
 
 void TControl::SetClientSize(int width, int height) {
@@ -112,6 +150,14 @@ void TControl::SetAlign(TAlign align) {
   if (align == FAlign) return;
   FAlign = align;
   if (FParent) FParent->AlignControls();
+  // A control that leaves its side keeps to its anchors from where the side left it.
+  UpdateAnchorRules();
+}
+
+void TControl::SetAnchors(TAnchors anchors) {
+  if (anchors == FAnchors) return;
+  FAnchors = anchors;
+  UpdateAnchorRules();
 }
 
 void TControl::SetVisible(bool visible) {
@@ -433,11 +479,12 @@ TControlGroup* TWinControl::Group(int index) {
 
 void TWinControl::AlignControls() {
   if (FAligning || InState(csReading)) return;
-  TRect r = ClientRect();
+  const TRect client = ClientRect();
   // A container without a size yet (a page control's sheet) lays nothing out: its children keep
   // the places their file gave them.
-  if (r.Width() <= 0 && r.Height() <= 0) return;
+  if (client.Width() <= 0 && client.Height() <= 0) return;
   FAligning = true;
+  TRect r = client;
   for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
     std::vector<TControl*> children;
     for (TControl* c : FControls)
@@ -475,6 +522,8 @@ void TWinControl::AlignControls() {
       }
     }
   }
+  for (TControl* c : FControls)
+    if (c->Align() == alNone) c->AnchorTo(client.Width(), client.Height());
   FAligning = false;
 }
 
@@ -512,6 +561,21 @@ TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
 
 void TGraphicControl::PaintTo(TCanvas& canvas) {
   PaintOnOwnCanvas(*this, FCanvas, canvas, [this] { Paint(); });
+}
+
+TPropertyInfo AnchorsProperty() {
+  TPropertyInfo p;
+  p.Name = "Anchors";
+  p.Kind = TPropKind::Set;
+  p.Names = {"akLeft", "akTop", "akRight", "akBottom"};
+  p.GetOrd = [](const TObject& o) {
+    return static_cast<std::int64_t>(static_cast<const TControl&>(o).Anchors().Bits());
+  };
+  p.SetOrd = [](TObject& o, std::int64_t v) {
+    static_cast<TControl&>(o).SetAnchors(TAnchors::FromBits(static_cast<std::uint64_t>(v) & 0xF));
+  };
+  p.Default = static_cast<std::int64_t>(TAnchors{akLeft, akTop}.Bits());
+  return p;
 }
 
 void SendMouseMessage(TControl& control, UINT msg, WPARAM keys, int x, int y) {

@@ -24,6 +24,12 @@ class TSpeedButton;
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 using enum TAlign;
 
+// The sides of its parent a control keeps its distance to when the parent is resized: both sides
+// of an axis stretch it, neither keeps its centre where it stood in proportion.
+enum class TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
+using enum TAnchorKind;
+
 enum class TControlStyleItem {
   csAcceptsControls,
   csCaptureMouse,
@@ -94,6 +100,8 @@ class TControl : public TComponent {
   void SetClientHeight(int h) { SetClientSize(ClientWidth(), h); }
   TAlign Align() const { return FAlign; }
   void SetAlign(TAlign align);
+  TAnchors Anchors() const { return FAnchors; }
+  void SetAnchors(TAnchors anchors);
   bool Visible() const { return FVisible; }
   virtual void SetVisible(bool visible);
   TFont* Font() { return &FFont; }
@@ -153,9 +161,19 @@ class TControl : public TComponent {
   friend class TWinControl;
 
  private:
+  // Takes the control's bounds and its parent's client size as the ones its anchors keep to.
+  void UpdateAnchorRules();
+  // Places the control by its anchors in a parent client area of that size.
+  void AnchorTo(int parentWidth, int parentHeight);
+
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TAlign FAlign = alNone;
+  TAnchors FAnchors{akLeft, akTop};
+  // Where the control stood, its size, and the size of its parent's client area when it was last
+  // placed by something other than its anchors.
+  TPoint FAnchorOrigin, FAnchorSize, FAnchorParentSize;
+  bool FAnchoring = false;  // set while AnchorTo moves the control
   bool FVisible = true;
   TFont FFont;
   bool FParentFont = true;
@@ -187,6 +205,7 @@ class TWinControl : public TControl, public WindowTarget {
   // the top down, then the bottom-aligned from the bottom up, the left-aligned, the right-aligned,
   // and last the client-aligned in what is left. Within one side they go by where they stand (the
   // topmost top-aligned first, the lowest bottom-aligned first ...), in child order where equal.
+  // The children that are not aligned then follow their anchors in the whole client area.
   // Nothing is laid out while the control is being read: its children are aligned once the
   // whole stream is, with the bounds and sides their file gave them all. Nor is anything laid out
   // in a client area without width and height.
@@ -261,6 +280,9 @@ class TGraphicControl : public TControl {
  private:
   TCanvas FCanvas;
 };
+
+// The published Anchors of a control class, [akLeft,akTop] by default.
+TPropertyInfo AnchorsProperty();
 
 // Delivers a mouse message to a control as the window system does: through its window when it has
 // one, else straight to the control; what a handler throws ends in Application's handler.

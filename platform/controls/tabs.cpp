@@ -8,6 +8,7 @@ const TClassInfo& TTabSet::StaticClass() {
     c.Properties.push_back(EnumProperty<TControl, TAlign>(
         "Align", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}, &TControl::Align,
         &TControl::SetAlign, alNone));
+    c.Properties.push_back(AnchorsProperty());
     return c;
   }();
   return info;

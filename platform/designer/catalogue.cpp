@@ -170,6 +170,10 @@ bool BindNative(TPropertyInfo& p, const CatalogueProperty& d) {
   if (d.Name == "Align" && p.Kind == TPropKind::Enumeration) {
     p.GetOrd = [control](const TObject& o) { return static_cast<std::int64_t>(control(o).Align()); };
     p.SetOrd = [mut](TObject& o, std::int64_t v) { mut(o).SetAlign(static_cast<TAlign>(v)); };
+  } else if (d.Name == "Anchors" && p.Kind == TPropKind::Set && p.Names == AnchorsProperty().Names) {
+    TPropertyInfo native = AnchorsProperty();
+    p.GetOrd = std::move(native.GetOrd);
+    p.SetOrd = std::move(native.SetOrd);
   } else if (d.Name == "Visible" && p.Kind == TPropKind::Boolean) {
     p.GetOrd = [control](const TObject& o) { return static_cast<std::int64_t>(control(o).Visible()); };
     p.SetOrd = [mut](TObject& o, std::int64_t v) { mut(o).SetVisible(v != 0); };
@@ -491,10 +495,12 @@ const TClassInfo& StandInClassFor(const std::string& name, bool hasChildren, boo
   }
   bool control = hasChildren || hasWidthAndHeight;
   TClassInfo& cls = MakeStandInClass(name, control ? &TWinControl::StaticClass() : &TComponent::StaticClass());
-  // Such a control takes its side from the file as every control does (the catalogue's plainest
-  // control publishes it), so that its neighbours are aligned around it.
+  // Such a control takes its side and its anchors from the file as every control does (the
+  // catalogue's plainest control publishes them), so that its neighbours are aligned around it and
+  // it follows its parent's size.
   if (const TClassInfo* plain = control ? CatalogueClass("TPanel") : nullptr)
-    if (const TPropertyInfo* align = plain->FindProperty("Align")) cls.Properties.push_back(*align);
+    for (const char* name : {"Align", "Anchors"})
+      if (const TPropertyInfo* p = plain->FindProperty(name)) cls.Properties.push_back(*p);
   made[name] = &cls;
   RegisterClass(cls);
   return cls;

@@ -12,7 +12,7 @@
 // TFontCharset, TCursor), an enumeration or a set named in the file, Component (a
 // component referred to by name), Event (a method name) or TFont. Properties listed under a
 // native class (TControl, TWinControl) belong to every catalogue class below it; where the
-// platform implements one (Align, Caption, Visible, Font, ParentFont) it is bound to the native
+// platform implements one (Align, Anchors, Caption, Visible, Font, ParentFont) it is bound to the native
 // member, and a class default of such a property (a status bar's Align) is applied to every new
 // object of the class. The others keep their values in the stand-in.
 

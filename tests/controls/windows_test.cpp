@@ -226,6 +226,62 @@ TEST_F(Windows, ControlsAlignedToOneSideStackByWhereTheyStand) {
   }
 }
 
+// A control that is not aligned keeps to its anchors when its parent is resized, measured from
+// where it stood when it was last placed: resizing back puts it where it was, and placing it anew
+// makes that place the one it keeps to. Anchors work in the whole client area, whatever the
+// aligned controls take of it.
+TEST_F(Windows, ControlsKeepToTheirAnchorsWhenTheParentIsResized) {
+  form->SetClientSize(300, 200);
+  LoggedControl* bar = Make("Bar");
+  bar->SetHeight(20);
+  bar->SetAlign(alBottom);
+  struct Row {
+    TAnchors Anchors;
+    TRect Grown;  // in a client area of 400 by 260
+  };
+  const Row rows[] = {
+      {{akLeft, akTop}, Bounds(20, 30, 60, 40)},
+      {{akRight, akBottom}, Bounds(120, 90, 60, 40)},
+      {{akTop, akRight}, Bounds(120, 30, 60, 40)},
+      {{akLeft, akRight, akBottom}, Bounds(20, 90, 160, 40)},
+      {{akLeft, akTop, akRight, akBottom}, Bounds(20, 30, 160, 100)},
+      {{}, Bounds(37, 45, 60, 40)},  // centres 50 of 300 and 50 of 200 become 67 of 400 and 65 of 260
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "anchors " << row.Anchors.Bits());
+    form->SetClientSize(300, 200);
+    LoggedControl* c = Make("C");
+    c->SetBounds(20, 30, 60, 40);
+    c->SetAnchors(row.Anchors);
+    form->SetClientSize(400, 260);
+    EXPECT_EQ(c->BoundsRect(), row.Grown);
+    form->SetClientSize(100, 50);  // a stretched control shrinks to nothing, not below
+    EXPECT_GE(c->Width(), 0);
+    EXPECT_GE(c->Height(), 0);
+    form->SetClientSize(300, 200);
+    EXPECT_EQ(c->BoundsRect(), Bounds(20, 30, 60, 40));
+    delete c;
+  }
+  EXPECT_EQ(bar->BoundsRect(), Bounds(0, 180, 300, 20));
+
+  // Placed anew after a resize, a control keeps to its new place; a stretched panel takes its own
+  // anchored children along.
+  LoggedControl* panel = Make("Panel");
+  panel->SetBounds(10, 10, 280, 100);
+  panel->SetAnchors({akLeft, akTop, akRight});
+  auto* button = new LoggedControl(form.get(), "Button", log);
+  button->SetParent(panel);
+  button->SetBounds(200, 10, 70, 25);
+  button->SetAnchors({akTop, akRight});
+  form->SetClientSize(350, 200);
+  EXPECT_EQ(panel->BoundsRect(), Bounds(10, 10, 330, 100));
+  EXPECT_EQ(button->BoundsRect(), Bounds(250, 10, 70, 25));
+  panel->SetLeft(0);
+  form->SetClientSize(400, 200);
+  EXPECT_EQ(panel->BoundsRect(), Bounds(0, 10, 380, 100));
+  EXPECT_EQ(button->BoundsRect(), Bounds(300, 10, 70, 25));
+}
+
 // Notes in its destructor whether every component still on its form was marked destroying by then
 // and whether its parent still stands. The owner has already let go of it (Owner is nil).
 class Observer : public TWinControl {

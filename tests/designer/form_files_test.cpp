@@ -310,14 +310,16 @@ TEST_F(FormFilesTest, AlignmentWaitsForTheWholeFile) {
   EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
 }
 
-// A control of a class no catalogue knows takes its side from its file too, so the controls
-// aligned beside it leave it its room; and a sheet that its page control has not sized yet lays
+// A control of a class no catalogue knows takes its side and anchors from its file too, so the
+// controls aligned beside it leave it its room; and a sheet that its page control has not sized yet lays
 // out nothing, its children keeping their file's places. Both save as they were read.
 TEST_F(FormFilesTest, UnknownControlsAreAlignedAndUnsizedSheetsLayNothingOut) {
   const std::string text =
       "object Form1: TForm1\r\n  Caption = 'x'\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\n"
       "  object Log: TThirdPartyMemo\r\n    Left = 0\r\n    Top = 150\r\n    Width = 300\r\n    Height = 50\r\n"
       "    Align = alBottom\r\n  end\r\n"
+      "  object Grid: TThirdPartyGrid\r\n    Left = 8\r\n    Top = 8\r\n    Width = 100\r\n    Height = 50\r\n"
+      "    Anchors = [akLeft, akTop, akRight]\r\n  end\r\n"
       "  object Pages: TPageControl\r\n    Left = 0\r\n    Top = 0\r\n    Width = 300\r\n    Height = 150\r\n"
       "    Align = alClient\r\n    TabOrder = 0\r\n"
       "    object Sheet: TTabSheet\r\n      Caption = 'One'\r\n"
@@ -328,7 +330,35 @@ TEST_F(FormFilesTest, UnknownControlsAreAlignedAndUnsizedSheetsLayNothingOut) {
   options.UnknownClassesAsStandIns = true;
   TComponent& root = OpenFormBytes(*Session, text, options);
   EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Log"))->Align(), alBottom);
+  EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Grid"))->Anchors(), TAnchors({akLeft, akTop, akRight}));
   EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Pages"))->BoundsRect(), Bounds(0, 0, 300, 150));
   EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Inside"))->BoundsRect(), Bounds(0, 0, 292, 122));
+  EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
+}
+
+// Anchors read from a file keep a control to its parent's sides from where the file put it, also
+// inside a container that alignment resized: an unchanged form writes back the file's bounds,
+// also after a resize and back, and a resized one the bounds the anchors gave.
+TEST_F(FormFilesTest, AnchoredControlsFollowAResizeAndAnUnchangedFormSavesAsRead) {
+  const std::string text =
+      "object Form1: TForm1\r\n  Caption = 'x'\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\n"
+      "  object Panel1: TPanel\r\n    Left = 0\r\n    Top = 0\r\n    Width = 200\r\n    Height = 100\r\n"
+      "    Align = alClient\r\n    TabOrder = 0\r\n"
+      "    object Button1: TButton\r\n      Left = 120\r\n      Top = 60\r\n      Width = 70\r\n"
+      "      Height = 25\r\n      Anchors = [akRight, akBottom]\r\n      TabOrder = 0\r\n    end\r\n  end\r\n"
+      "  object Edit1: TEdit\r\n    Left = 8\r\n    Top = 8\r\n    Width = 100\r\n    Height = 21\r\n"
+      "    Anchors = [akLeft, akTop, akRight]\r\n    TabOrder = 1\r\n  end\r\nend\r\n";
+  TComponent& root = OpenFormBytes(*Session, text, {});
+  auto& form = static_cast<TControl&>(root);
+  auto bounds = [&](const char* name) { return static_cast<TControl*>(root.FindComponent(name))->BoundsRect(); };
+  EXPECT_EQ(bounds("Button1"), Bounds(220, 160, 70, 25));
+  EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
+  form.SetClientSize(400, 250);
+  EXPECT_EQ(bounds("Button1"), Bounds(320, 210, 70, 25));
+  EXPECT_EQ(bounds("Edit1"), Bounds(8, 8, 200, 21));
+  std::string resized = SaveFormBytes(root, TFormFormat::Text);
+  EXPECT_NE(resized.find("      Left = 320\r\n      Top = 210\r\n"), std::string::npos) << resized;
+  EXPECT_NE(resized.find("    Width = 200\r\n    Height = 21\r\n"), std::string::npos) << resized;
+  form.SetClientSize(300, 200);
   EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
 }
