@@ -223,12 +223,14 @@ void TComponent::DefineProperties(TFiler& filer) {
         auto v = static_cast<std::uint16_t>(r.ReadInteger());
         FDesignInfo = static_cast<std::int32_t>((static_cast<std::uint32_t>(high(FDesignInfo)) << 16) | v);
       },
-      [this, low](TWriter& w) { w.WriteInteger(low(FDesignInfo)); }, low(FDesignInfo) != 0);
+      [this, low](TWriter& w) { w.WriteInteger(low(FDesignInfo)); },
+      low(FDesignInfo) != filer.AncestorInteger("Left").value_or(0));
   filer.DefineProperty(
       "Top",
       [this, low](TReader& r) {
         auto v = static_cast<std::uint16_t>(r.ReadInteger());
         FDesignInfo = static_cast<std::int32_t>((static_cast<std::uint32_t>(v) << 16) | low(FDesignInfo));
       },
-      [this, high](TWriter& w) { w.WriteInteger(high(FDesignInfo)); }, high(FDesignInfo) != 0);
+      [this, high](TWriter& w) { w.WriteInteger(high(FDesignInfo)); },
+      high(FDesignInfo) != filer.AncestorInteger("Top").value_or(0));
 }

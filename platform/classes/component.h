@@ -85,6 +85,9 @@ class TComponent : public TPersistent {
   // nullptr for a component that stands directly in its root.
   virtual TComponent* GetParentComponent() const { return nullptr; }
   virtual void SetParentComponent(TComponent* parent) {}
+  // A form file's child position ([n]): puts child, which nests in this component, at that place
+  // among the children it streams with. Components that keep no order of their children ignore it.
+  virtual void SetChildOrder(TComponent* child, int order) {}
   // A non-visual component's designer position is streamed as Left and Top.
   void DefineProperties(TFiler& filer) override;
   // Marks this component and everything it owns as being destroyed.

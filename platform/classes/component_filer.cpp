@@ -237,17 +237,22 @@ void MapTree(TComponent& root, ChildMap& map) {
 class TComponentReader final : public TReader {
  public:
   TComponentReader(TAbstractObjectReader& driver, const TComponentFactory& factory, const TReadOptions& options)
-      : FDriver(driver), FFactory(factory), FOptions(options) {}
+      : FDriver(&driver), FFactory(factory), FOptions(options) {
+    FIndexed = !options.Ancestors.empty() || options.FrameStreams;
+  }
 
   void ReadRoot(TComponent& root, std::string_view resourceHeader) {
-    FRead.push_back(&root);
+    Track(root);
     root.SetComponentState(csLoading, true);
     root.SetComponentState(csReading, true);
-    const TFormObjectHeader header = FDriver.ReadObjectBegin();
-    if (!header.Name.empty()) root.SetName(std::string(header.Name));
-    ReadProperties(root, header, resourceHeader);
-    ReadChildren(root, root, 1);
-    FDriver.ReadObjectEnd();
+    // The ancestors first, the oldest first; each later stream reads on top of them.
+    bool onAncestor = false;
+    for (const TAncestorStream& ancestor : FOptions.Ancestors) {
+      ReadStream(ancestor, root, true, onAncestor, {});
+      onAncestor = true;
+    }
+    TAncestorStream own{FDriver, FOptions.SourceName, FOptions.ObjectPlace};
+    ReadStream(own, root, false, onAncestor, resourceHeader);
     // One walk over the components takes every baseline and ends reading: each pass over all of
     // them costs, the components being too many to stay in the cache.
     const std::span<const TAppliedValue> applied(FApplied);
@@ -257,7 +262,20 @@ class TComponentReader final : public TReader {
       c->ReadingEnded();
       TStreamedState& state = StateFor(*c);
       state.Baseline.clear();
-      const auto [from, to] = FAppliedOf[i];
+      auto [from, to] = FAppliedOf[i];
+      // What only an ancestor's stream said of a component is its ancestor's: it is not written
+      // as the stream had it, so every value of it is remembered.
+      if (state.Omitted) {
+        from = to;
+        state.AncestorEntries.insert(state.AncestorEntries.begin(), std::make_move_iterator(state.Entries.begin()),
+                                     std::make_move_iterator(state.Entries.end()));
+        state.Entries.clear();
+        const bool isInline = state.Flags.Contains(ffInline);
+        state.Flags = {ffInherited};
+        if (isInline) state.Flags.Include(ffInline);
+        state.ChildPos.reset();
+        state.ChildPosType = vaNull;
+      }
       CollectBaseline(*c, "", state, applied.subspan(from, to - from), 0);
     }
     for (TComponent* c : FRead) c->Loaded();
@@ -308,20 +326,76 @@ class TComponentReader final : public TReader {
     std::size_t Index;
   };
 
-  void ReadProperties(TComponent& c, const TFormObjectHeader& header, std::string_view resourceHeader) {
+  // Starts the record of a component read: its place in FRead, found again when a later stream
+  // reads on top of it.
+  std::size_t Track(TComponent& c) {
+    FRead.push_back(&c);
+    FAppliedOf.emplace_back(FApplied.size(), FApplied.size());
+    if (FIndexed) FReadIndex[&c] = FRead.size() - 1;
+    return FRead.size() - 1;
+  }
+
+  // Reads a whole stream into c (the root, or an inline frame): its root object's values, then
+  // its objects. ancestor: what it makes comes from an ancestor; onAncestor: c was read from
+  // an earlier stream, so that its inherited objects name components made there.
+  void ReadStream(const TAncestorStream& source, TComponent& c, bool ancestor, bool onAncestor,
+                  std::string_view resourceHeader) {
+    TAbstractObjectReader* driver = FDriver;
+    const TAncestorStream* was = FSource;
+    const std::size_t objects = FObjects;
+    const bool wasAncestor = FAncestor;
+    FDriver = source.Reader;
+    FSource = &source;
+    FObjects = 0;
+    FAncestor = ancestor;
+    try {
+      const TFormObjectHeader header = FDriver->ReadObjectBegin();
+      ++FObjects;
+      if (&c == FRead.front() && !ancestor && !header.Name.empty()) c.SetName(std::string(header.Name));
+      ReadProperties(c, header, resourceHeader, FReadIndex.count(&c) ? FReadIndex[&c] : 0);
+      ReadChildren(c, c, 1, onAncestor);
+      FDriver->ReadObjectEnd();
+    } catch (const EClassNotFound& e) {
+      if (!ancestor || e.Message().find(source.SourceName) != std::string::npos) throw;
+      throw EClassNotFound(source.SourceName + ": " + e.Message());
+    } catch (const EReadError& e) {
+      if (!ancestor || e.Message().find(source.SourceName) != std::string::npos) throw;
+      throw EReadError(source.SourceName + ": " + e.Message());
+    }
+    FDriver = driver;
+    FSource = was;
+    FObjects = objects;
+    FAncestor = wasAncestor;
+  }
+
+  // Where the object just begun stands, for a message: "FILE (line 12)" or "FILE".
+  std::string ObjectPlace() const {
+    std::string place = FSource ? FSource->SourceName : std::string();
+    std::string line = FSource && FSource->ObjectPlace ? FSource->ObjectPlace(FObjects - 1) : std::string();
+    if (!line.empty()) place += (place.empty() ? "" : " ") + ("(" + line + ")");
+    return place;
+  }
+
+  void ReadProperties(TComponent& c, const TFormObjectHeader& header, std::string_view resourceHeader,
+                      std::size_t readIndex) {
     const std::size_t applied = FApplied.size();
     bool declared = false;  // DefineProperties is asked only when a property is not published
     TStreamedState& state = StateFor(c);
+    // Read before from an ancestor's stream: that one's values stay for showing, not for writing.
+    if (!state.Entries.empty())
+      state.AncestorEntries.insert(state.AncestorEntries.begin(), std::make_move_iterator(state.Entries.begin()),
+                                   std::make_move_iterator(state.Entries.end()));
     state.Entries.clear();
+    state.Omitted = FAncestor;
     state.Flags = header.Flags;
     state.ChildPos = header.ChildPos;
     state.ChildPosType = header.ChildPosType;
     state.ResourceHeader = resourceHeader;
-    while (!FDriver.EndOfList()) {
+    while (!FDriver->EndOfList()) {
       // Each value goes straight into its place in the record and is applied from there.
       const std::size_t index = state.Entries.size();
       TStreamedEntry& e = state.Entries.emplace_back();
-      e.Name = FDriver.ReadPropName();
+      e.Name = FDriver->ReadPropName();
       auto where = [&] { return PathOf(c) + "." + e.Name; };
       TObject* target = nullptr;
       const TPropertyInfo* info = nullptr;
@@ -330,10 +404,10 @@ class TComponentReader final : public TReader {
       });
       // A value that its property cannot take is refused before it is built, so that a list of
       // millions of items costs no more than its first byte.
-      if (published && !FOptions.OnMisfit && !Takes(*info, FDriver.NextValue()))
+      if (published && !FOptions.OnMisfit && !Takes(*info, FDriver->NextValue()))
         throw EReadError("Invalid property value of " + where() + ": expected " + TakenValues(*info) + ", got " +
-                         std::string(ValueTypeName(FDriver.NextValue())));
-      FDriver.ReadValueInto(e.Value);
+                         std::string(ValueTypeName(FDriver->NextValue())));
+      FDriver->ReadValueInto(e.Value);
       if (published) {
         if (FOptions.OnMisfit) {
           try {
@@ -360,9 +434,9 @@ class TComponentReader final : public TReader {
         if (d->Read) ReadDefined(*d, e.Value, where());
       }
     }
-    FDriver.ReadPropertiesEnd();
+    FDriver->ReadPropertiesEnd();
     state.ChildOrder.clear();
-    FAppliedOf.emplace_back(applied, FApplied.size());
+    FAppliedOf[readIndex] = {applied, FApplied.size()};
   }
 
   void ReadDefined(const Declared& d, const TFormValue& value, std::string where) {
@@ -393,15 +467,22 @@ class TComponentReader final : public TReader {
     return top.List->Items[top.Index++];
   }
 
-  void ReadChildren(TComponent& parent, TComponent& owner, int depth) {
+  void ReadChildren(TComponent& parent, TComponent& owner, int depth, bool onAncestor) {
     if (depth > kMaxComponentNesting) throw EReadError("Objects nest too deeply at " + PathOf(parent));
-    while (!FDriver.EndOfList()) {
-      const TFormObjectHeader child = FDriver.ReadObjectBegin();
+    while (!FDriver->EndOfList()) {
+      const TFormObjectHeader child = FDriver->ReadObjectBegin();
+      ++FObjects;
+      if (onAncestor && child.Flags.Contains(ffInherited)) {
+        ReadInherited(parent, owner, child, depth);
+        continue;
+      }
       TComponent* c = nullptr;
       try {
-        c = FFactory(Preview(child, FDriver), &owner);
+        c = FFactory(
+            Preview(child, *FDriver, FAncestor && FSource ? std::string_view(FSource->SourceName) : std::string_view()),
+            &owner);
       } catch (const EAbort&) {
-        FDriver.SkipObject();  // the class refused to be made here; the object is left out with all it holds
+        FDriver->SkipObject();  // the class refused to be made here; the object is left out with all it holds
         continue;
       }
       if (!c)
@@ -409,7 +490,8 @@ class TComponentReader final : public TReader {
                          " in " + PathOf(parent) + ")");
       c->SetComponentState(csLoading, true);
       c->SetComponentState(csReading, true);
-      FRead.push_back(c);
+      if (FAncestor) c->SetComponentState(csAncestor, true);
+      const std::size_t readIndex = Track(*c);
       if (!child.Name.empty()) {
         const std::string name(child.Name);
         try {
@@ -423,23 +505,62 @@ class TComponentReader final : public TReader {
         }
       }
       c->SetParentComponent(&parent);
-      ReadProperties(*c, child, {});
+      // An inline frame is its class's form first, then what this object says of it.
+      bool frameRead = false;
+      if (child.Flags.Contains(ffInline) && FOptions.FrameStreams) {
+        for (const std::string& held : FFrames)
+          if (SameText(held, child.ClassName))
+            throw EReadError(ObjectPlace() + ": the inline frame " + std::string(child.Name) + ": " +
+                             std::string(child.ClassName) + " holds itself");
+        FFrames.emplace_back(child.ClassName);
+        const std::vector<TAncestorStream> frame = FOptions.FrameStreams(Preview(
+            child, *FDriver, FAncestor && FSource ? std::string_view(FSource->SourceName) : std::string_view()));
+        bool onFrame = false;
+        for (const TAncestorStream& s : frame) {
+          ReadStream(s, *c, true, onFrame, {});
+          onFrame = true;
+        }
+        frameRead = onFrame;
+        FFrames.pop_back();
+      }
+      if (child.Flags.Contains(ffInline)) c->SetComponentState(csInline, true);
+      ReadProperties(*c, child, {}, readIndex);
+      if (child.ChildPos) parent.SetChildOrder(c, *child.ChildPos);
       StateFor(parent).ChildOrder.push_back(c->Serial());
       if (&parent != &owner && c->GetParentComponent() != &parent) StateFor(*c).StreamedParent = parent.Serial();
       bool ownsChildren = child.Flags.Contains(ffInline);
-      ReadChildren(*c, ownsChildren ? *c : owner, depth + 1);
-      FDriver.ReadObjectEnd();
+      ReadChildren(*c, ownsChildren ? *c : owner, depth + 1, frameRead);
+      FDriver->ReadObjectEnd();
     }
+  }
+
+  // An inherited object: the component of that name that an earlier stream made, read on top.
+  void ReadInherited(TComponent& parent, TComponent& owner, const TFormObjectHeader& child, int depth) {
+    TComponent* c = child.Name.empty() ? nullptr : owner.FindComponent(child.Name);
+    if (!c || !FReadIndex.count(c)) {
+      const std::string place = ObjectPlace();
+      throw EReadError((place.empty() ? std::string() : place + ": ") + "inherited object " +
+                       (child.Name.empty() ? std::string("<unnamed>") : std::string(child.Name)) + ": " +
+                       std::string(child.ClassName) + " is not in the ancestor of " + PathOf(owner));
+    }
+    ReadProperties(*c, child, {}, FReadIndex[c]);
+    if (child.ChildPos) parent.SetChildOrder(c, *child.ChildPos);
+    StateFor(parent).ChildOrder.push_back(c->Serial());
+    const bool ownsChildren = child.Flags.Contains(ffInline) || c->InState(csInline);
+    ReadChildren(*c, ownsChildren ? *c : owner, depth + 1, true);
+    FDriver->ReadObjectEnd();
   }
 
   // The object as the factory sees it; looking at its properties or children reads ahead on a
   // reader of its own.
   class Preview final : public TFormObjectPreview {
    public:
-    Preview(const TFormObjectHeader& h, const TAbstractObjectReader& properties) : FProperties(properties) {
+    Preview(const TFormObjectHeader& h, const TAbstractObjectReader& properties, std::string_view source)
+        : FProperties(properties) {
       ClassName = h.ClassName;
       Name = h.Name;
       Flags = h.Flags;
+      SourceName = source;
     }
     bool HasChildren() const override {
       std::unique_ptr<TAbstractObjectReader> r = FProperties.Clone();
@@ -463,11 +584,18 @@ class TComponentReader final : public TReader {
     const TAbstractObjectReader& FProperties;  // standing at the object's properties
   };
 
-  TAbstractObjectReader& FDriver;
+  TAbstractObjectReader* FDriver;  // of the stream being read
+  const TAncestorStream* FSource = nullptr;
+  std::size_t FObjects = 0;          // the objects begun in that stream
+  bool FAncestor = false;            // whether that stream is an ancestor's
+  std::vector<std::string> FFrames;  // the classes of the inline frames being read, outermost first
   const TComponentFactory& FFactory;
   const TReadOptions& FOptions;
   TPropertyLookup FProperties;
-  std::vector<TComponent*> FRead;  // in the order read
+  std::vector<TComponent*> FRead;  // in the order first read
+  // Places in FRead, kept only when streams read on top of others.
+  bool FIndexed = false;
+  std::unordered_map<const TComponent*, std::size_t> FReadIndex;
   std::vector<TAppliedValue> FApplied;
   std::vector<std::pair<std::size_t, std::size_t>> FAppliedOf;  // by the place in FRead
   DeclaredList FDeclared;
@@ -527,6 +655,10 @@ class TComponentWriter final : public TWriter {
   // A value as the stream had it, of its kinds: an 8-bit string whose characters the writer's code
   // page cannot hold (a form read in UTF-8, saved in Windows-1252) takes the conventional kind.
   void WriteProperty(std::string_view name, const TFormValue& value) {
+    if (FDry) {
+      ++FDryCount;
+      return;
+    }
     FDriver.WritePropName(name);
     if (FitsCodePage(value)) {
       FDriver.WriteValue(value);
@@ -562,13 +694,71 @@ class TComponentWriter final : public TWriter {
   void WriteObject(TComponent& c, int depth) {
     if (depth > kMaxComponentNesting) throw EWriteError("Objects nest too deeply at " + PathOf(c));
     const TStreamedState* state = StreamedStateOf(c);
+    // An inherited component that its stream did not name is written only when it differs.
+    if (state && state->Omitted && !Differs(c, depth)) return;
     if (state)
       FDriver.WriteObjectBegin(state->Flags,
                                state->ChildPos ? std::optional<std::int64_t>(*state->ChildPos) : std::nullopt,
                                c.ClassName(), c.Name(), state->ChildPosType);
     else FDriver.WriteObjectBegin({}, std::nullopt, c.ClassName(), c.Name());
+    WriteProperties(c);
+    FDriver.WritePropertiesEnd();
+
+    std::vector<TComponent*> children;
+    if (auto it = FChildren.find(&c); it != FChildren.end()) children = std::move(it->second);
+    // Children as the stream had them first, then the new ones in component order.
+    std::vector<TComponent*> ordered;
+    ordered.reserve(children.size());
+    if (state && !state->ChildOrder.empty()) {
+      std::unordered_map<std::uint64_t, std::size_t> place;
+      for (std::size_t i = 0; i < children.size(); ++i) place[children[i]->Serial()] = i;
+      for (std::uint64_t serial : state->ChildOrder) {
+        auto it = place.find(serial);
+        if (it == place.end() || !children[it->second]) continue;
+        ordered.push_back(children[it->second]);
+        children[it->second] = nullptr;
+      }
+    }
+    for (TComponent* k : children)
+      if (k) ordered.push_back(k);
+    for (TComponent* k : ordered) WriteObject(*k, depth + 1);
+    FDriver.WriteObjectEnd();
+  }
+
+  // Whether an inherited component that its stream did not name has anything to write: a value
+  // that differs from its ancestor's, or a child that is to be written.
+  bool Differs(TComponent& c, int depth) {
+    if (depth > kMaxComponentNesting) return true;
+    const std::size_t counted = FDryCount;
+    const bool dry = FDry;
+    FDry = true;
+    WriteProperties(c);
+    FDry = dry;
+    const bool written = FDryCount != counted;
+    FDryCount = counted;
+    if (written) return true;
+    auto it = FChildren.find(&c);
+    if (it == FChildren.end()) return false;
+    for (TComponent* k : it->second) {
+      const TStreamedState* state = StreamedStateOf(*k);
+      if (!state || !state->Omitted || Differs(*k, depth + 1)) return true;
+    }
+    return false;
+  }
+
+  std::optional<std::int64_t> AncestorInteger(const std::string& name) const override {
+    if (!FState) return std::nullopt;
+    for (const TStreamedEntry& e : FState->AncestorEntries)
+      if (e.Defined && SameText(e.Name, name) && IsIntegerType(e.Value.Type)) return e.Value.Integer;
+    return std::nullopt;
+  }
+
+  void WriteProperties(TComponent& c) {
+    const TStreamedState* state = StreamedStateOf(c);
+    FState = state && c.InState(csAncestor) ? state : nullptr;
     FDeclared.Items.clear();
     c.DefineProperties(*this);
+    FState = nullptr;
     DeclaredList defined = std::move(FDeclared);
     bool whole = false;
     for (const TClassInfo* cls = &c.ClassType(); cls && !whole; cls = cls->Parent) whole = cls->ModelledWhole;
@@ -610,30 +800,11 @@ class TComponentWriter final : public TWriter {
         WriteCurrent(e.Name, std::move(now));
       }
     }
-    WriteStored(c, "", written, whole ? nullptr : state, 0);
+    // A package class is written by its stored values, unless it comes from an ancestor: then
+    // only what differs from the ancestor's.
+    WriteStored(c, "", written, whole && !c.InState(csAncestor) ? nullptr : state, 0);
     for (Declared& d : defined.Items)
       if (!d.Done && d.HasData && d.Write) WriteCurrent(d.Name, ValueOf(d));
-    FDriver.WritePropertiesEnd();
-
-    std::vector<TComponent*> children;
-    if (auto it = FChildren.find(&c); it != FChildren.end()) children = std::move(it->second);
-    // Children as the stream had them first, then the new ones in component order.
-    std::vector<TComponent*> ordered;
-    ordered.reserve(children.size());
-    if (state && !state->ChildOrder.empty()) {
-      std::unordered_map<std::uint64_t, std::size_t> place;
-      for (std::size_t i = 0; i < children.size(); ++i) place[children[i]->Serial()] = i;
-      for (std::uint64_t serial : state->ChildOrder) {
-        auto it = place.find(serial);
-        if (it == place.end() || !children[it->second]) continue;
-        ordered.push_back(children[it->second]);
-        children[it->second] = nullptr;
-      }
-    }
-    for (TComponent* k : children)
-      if (k) ordered.push_back(k);
-    for (TComponent* k : ordered) WriteObject(*k, depth + 1);
-    FDriver.WriteObjectEnd();
   }
 
   // The stored properties the stream did not hold, unless they still have the value they had
@@ -657,6 +828,10 @@ class TComponentWriter final : public TWriter {
   }
 
   TAbstractObjectWriter& FDriver;
+  // Counting what would be written instead of writing it (Differs).
+  bool FDry = false;
+  std::size_t FDryCount = 0;
+  const TStreamedState* FState = nullptr;  // of the component from an ancestor asked to declare
   ChildMap FChildren;
   DeclaredList FDeclared;
   std::vector<TFormValue> FLists;  // the open lists of a declared property's value
@@ -703,10 +878,12 @@ bool ResolvePropertyPath(TObject& object, std::string_view path, TObject*& targe
 }
 
 namespace {
+// What the object's own stream said, else what its ancestors' streams said (the newest first).
 const TStreamedEntry* StreamedEntry(const TPersistent& object, std::string_view name) {
   if (const TStreamedState* state = StreamedStateOf(object))
-    for (const TStreamedEntry& e : state->Entries)
-      if (SameText(e.Name, name)) return &e;
+    for (const auto* entries : {&state->Entries, &state->AncestorEntries})
+      for (const TStreamedEntry& e : *entries)
+        if (SameText(e.Name, name)) return &e;
   return nullptr;
 }
 }  // namespace

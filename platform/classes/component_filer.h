@@ -41,6 +41,13 @@ struct TStreamedState {
   std::optional<int> ChildPos;
   TValueType ChildPosType = vaNull;
   std::string ResourceHeader;
+  // Of a component that comes from an ancestor's stream (an ancestor form's or an inline frame's
+  // own file): what those streams held of it, the newest first. Entries hold only what the
+  // inheriting stream said of it; these are not written, but still answer ReadPropertyValue.
+  std::vector<TStreamedEntry> AncestorEntries;
+  // An inherited component that the inheriting stream did not name: it is written, as inherited,
+  // only when something of it (or of what it holds) differs from its ancestor.
+  bool Omitted = false;
 };
 
 const TStreamedState* StreamedStateOf(const TPersistent& object);
@@ -52,6 +59,7 @@ class TFormObjectPreview {
   std::string_view ClassName;
   std::string_view Name;  // empty for an unnamed object
   TFilerFlags Flags;
+  std::string_view SourceName;  // the file of an ancestor's stream; empty for the root's own
   virtual bool HasChildren() const = 0;
   // Whether the object has a property of this name (ignoring letter case).
   virtual bool HasProperty(std::string_view name) const = 0;
@@ -64,17 +72,39 @@ class TFormObjectPreview {
 // EAbort skips the object with its properties and children.
 using TComponentFactory = std::function<TComponent*(const TFormObjectPreview& object, TComponent* owner)>;
 
+// A stream read before another into the same component: an ancestor form's, or the form file of
+// an inline frame's class. The reader stands at its root object (after the signature).
+struct TAncestorStream {
+  TAbstractObjectReader* Reader = nullptr;
+  std::string SourceName;  // names its file in messages
+  // Where the nth object of the stream (0 the root, in stream order) stands, such as "line 12",
+  // for messages; empty for none.
+  std::function<std::string(std::size_t object)> ObjectPlace;
+};
+
 struct TReadOptions {
   // Without it, a value that does not fit its published property fails the read. With it, such a
   // value is left unapplied, written back as the stream had it, and reported here.
   std::function<void(const std::string& message)> OnMisfit;
+  // The root's ancestor forms, oldest first: each is read into the root before the root's own
+  // stream, and the components they make are csAncestor. An inherited object of a later stream
+  // is the component of that name made before; its values are read on top.
+  std::vector<TAncestorStream> Ancestors;
+  // For an inline frame's object: its class's form file and that one's ancestors, oldest first,
+  // read into the frame (csInline) before the object's own values. Empty, or no callback: the
+  // object is read as it stands.
+  std::function<std::vector<TAncestorStream>(const TFormObjectPreview& object)> FrameStreams;
+  // The root's own stream, for messages.
+  std::string SourceName;
+  std::function<std::string(std::size_t object)> ObjectPlace;
 };
 
 // Reads the root's properties into root and creates its children through the factory: the reader
 // stands at the root object (after the signature), and resourceHeader is what stood in front of
-// the stream. Every component is loading and reading until the whole stream is read; then each
-// gets Loaded, in the order read. Errors are EReadError naming the object and property. Check a
-// binary stream with VerifyFormObject first, so that a bad one fails before any component is made.
+// the stream. The ancestors' streams of the options come first. Every component is loading and
+// reading until every stream is read; then each gets Loaded, in the order first read. Errors are EReadError naming the
+// object and property. Check a binary stream with VerifyFormObject first, so that a bad one fails before any component
+// is made.
 void ReadComponentStream(TAbstractObjectReader& reader, std::string_view resourceHeader, TComponent& root,
                          const TComponentFactory& factory, const TReadOptions& options = {});
 
@@ -92,7 +122,8 @@ std::optional<TFormValue> ReadPropertyValue(TObject& object, std::string_view pa
 // Resolves a dotted property path ("Font.Name") to the object and property it names.
 bool ResolvePropertyPath(TObject& object, std::string_view path, TObject*& target, const TPropertyInfo*& property);
 // What the object's form file held of the property of that name (dotted for a sub-object's), as
-// read: published or not, defined ones included; nullptr when the file did not give it.
+// read: published or not, defined ones included, else what its ancestors' files held (an
+// inherited component's); nullptr when no file gave it.
 const TFormValue* StreamedValue(const TPersistent& object, std::string_view name);
 // Whether the object stood inside another object of its stream that is not its parent component
 // (see TStreamedState::StreamedParent).

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/classes/class_info.h"
@@ -20,6 +21,9 @@ class TFiler : public TObject {
   // Declares a property that the object streams itself. A reader calls read when the stream holds
   // the property; a writer calls write when hasData is true.
   virtual void DefineProperty(const std::string& name, TReaderProc read, TWriterProc write, bool hasData) = 0;
+  // Writing a component that comes from an ancestor form: the integer that the ancestor's stream
+  // held for a property it streams itself, so that hasData can say whether the value differs.
+  virtual std::optional<std::int64_t> AncestorInteger(const std::string& name) const { return std::nullopt; }
 };
 
 class TReader : public TFiler {

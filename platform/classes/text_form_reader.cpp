@@ -720,3 +720,29 @@ void TextFormReader::ReadCollectionEnd() {
   Leave();
   NextToken();
 }
+
+namespace {
+void ObjectLines(TextFormReader& r, std::vector<std::size_t>& lines) {
+  lines.push_back(r.LineOf(r.offset()));
+  r.ReadObjectBegin();
+  while (!r.EndOfList()) {
+    r.ReadPropName();
+    r.SkipValue();
+  }
+  r.ReadPropertiesEnd();
+  while (!r.EndOfList()) ObjectLines(r, lines);
+  r.ReadObjectEnd();
+}
+}  // namespace
+
+std::vector<std::size_t> TextObjectLines(std::string_view text, TCodePage codePage) {
+  std::vector<std::size_t> lines;
+  try {
+    TextFormReader r(text, codePage);
+    r.ReadSignature();
+    ObjectLines(r, lines);
+  } catch (const EReadError&) {
+    lines.clear();
+  }
+  return lines;
+}

@@ -36,6 +36,10 @@
 // text is not a number or is beyond the range of extended.
 bool ParseExtendedNumber(std::string_view text, long double& value);
 
+// The line of each object of a form's text, in stream order (the root first), for messages about
+// objects read from its binary form; empty when the text does not read.
+std::vector<std::size_t> TextObjectLines(std::string_view text, TCodePage codePage = TCodePage::Windows1252);
+
 class TextFormReader final : public TAbstractObjectReader {
  public:
   // The reader keeps a view: the text must outlive it.
@@ -43,6 +47,8 @@ class TextFormReader final : public TAbstractObjectReader {
 
   // Whether the text started with a UTF-8 byte order mark.
   bool HasUtf8Bom() const { return FUtf8; }
+  // The line (from 1) of an offset into the text, and where that line starts.
+  std::size_t LineOf(std::size_t offset, std::size_t* lineStart = nullptr) const;
 
   std::unique_ptr<TAbstractObjectReader> Clone() const override { return std::make_unique<TextFormReader>(*this); }
   // Offsets are into the text; errors give them as line and column.
@@ -118,7 +124,6 @@ class TextFormReader final : public TAbstractObjectReader {
   std::string_view ShortName(std::string_view name, std::string_view what) const;
   [[noreturn]] void Fail(std::string_view expected) const;
   [[noreturn]] void FailSaying(std::size_t offset, std::string_view what) const;
-  std::size_t LineOf(std::size_t offset, std::size_t* lineStart = nullptr) const;
   // The integer token's value; fails when the number was too long.
   std::int64_t IntegerToken() const;
 

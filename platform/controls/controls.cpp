@@ -431,6 +431,24 @@ int TWinControl::ZOrderOf(const TControl* control) const {
   return it == FControls.end() ? -1 : static_cast<int>(it - FControls.begin());
 }
 
+void TWinControl::SetChildOrder(TComponent* child, int order) {
+  auto* control = dynamic_cast<TControl*>(child);
+  auto it = std::find(FControls.begin(), FControls.end(), control);
+  if (it == FControls.end() || order < 0) return;
+  FControls.erase(it);
+  const auto place = std::min(static_cast<std::size_t>(order), FControls.size());
+  FControls.insert(FControls.begin() + static_cast<std::ptrdiff_t>(place), control);
+  if (auto* win = dynamic_cast<TWinControl*>(control); win && win->FHandle) {
+    HWND behind = 0;
+    for (std::size_t i = 0; i < place; ++i)
+      if (auto* w = dynamic_cast<TWinControl*>(FControls[i]); w && w->FHandle) behind = w->FHandle;
+    if (behind) WindowSystem::Current().PlaceInFrontOf(win->FHandle, behind);
+    else WindowSystem::Current().SendToBack(win->FHandle);
+  }
+  if (control->Align() != alNone) AlignControls();
+  Invalidate();
+}
+
 void TWinControl::SetBounds(int left, int top, int width, int height) {
   bool resized = width != Width() || height != Height();
   TControl::SetBounds(left, top, width, height);

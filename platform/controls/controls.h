@@ -199,6 +199,9 @@ class TWinControl : public TControl, public WindowTarget {
   TControl* Controls(int index) const { return FControls.at(static_cast<std::size_t>(index)); }
   const std::vector<TControl*>& ControlList() const { return FControls; }  // back to front
   int ZOrderOf(const TControl* control) const;
+  // Puts a child control at that place of the z-order, counted from the back (the last place when
+  // order is past it).
+  void SetChildOrder(TComponent* child, int order) override;
   void SetBounds(int left, int top, int width, int height) override;
   void SetVisible(bool visible) override;
   // Lays the aligned children out in the client area as the IDE does: the top-aligned ones from
