@@ -507,9 +507,25 @@ const TClassInfo& StandInClassFor(const std::string& name, bool hasChildren, boo
 }
 
 namespace {
+// Classes made for a name to derive from an ancestor form's class, by name and ancestor.
+std::map<std::pair<std::string, const TClassInfo*>, const TClassInfo*>& MadeForAncestors() {
+  static std::map<std::pair<std::string, const TClassInfo*>, const TClassInfo*> made;
+  return made;
+}
+
 template <class Base>
-const TClassInfo& RootClassFor(const std::string& name, const TClassInfo& family) {
+const TClassInfo& RootClassFor(const std::string& name, const TClassInfo& family, const TClassInfo* ancestor) {
   const TClassInfo& base = Base::StaticClass();
+  if (ancestor && ancestor->InheritsFrom(family)) {
+    if (!IsValidIdent(name)) throw EComponentError(Format("'%s' is not a valid class name", name));
+    auto& made = MadeForAncestors();
+    if (auto it = made.find({name, ancestor}); it != made.end()) return *it->second;
+    TClassInfo& cls = MakeRuntimeClass(name, ancestor);
+    const TClassInfo* self = &cls;
+    cls.Create = [self](TComponent* owner) -> TComponent* { return new TRuntimeClassOf<Base>(owner, *self); };
+    made[{name, ancestor}] = &cls;
+    return cls;
+  }
   if (name == base.Name) return base;
   // A class is named as a component is, so that the form saves as it was made.
   if (!IsValidIdent(name)) throw EComponentError(Format("'%s' is not a valid class name", name));
@@ -527,10 +543,23 @@ const TClassInfo& RootClassFor(const std::string& name, const TClassInfo& family
 }
 }  // namespace
 
-const TClassInfo& FormClassFor(const std::string& name) {
-  return RootClassFor<TForm>(name, TCustomForm::StaticClass());
+const TClassInfo& FormClassFor(const std::string& name, const TClassInfo* ancestor) {
+  return RootClassFor<TForm>(name, TCustomForm::StaticClass(), ancestor);
 }
 
-const TClassInfo& DataModuleClassFor(const std::string& name) {
-  return RootClassFor<TDataModule>(name, TDataModule::StaticClass());
+const TClassInfo& DataModuleClassFor(const std::string& name, const TClassInfo* ancestor) {
+  return RootClassFor<TDataModule>(name, TDataModule::StaticClass(), ancestor);
+}
+
+const TClassInfo& FrameClassFor(const std::string& name, const TClassInfo* ancestor) {
+  const TClassInfo* frame = CatalogueClass("TFrame");
+  if (!frame) throw EClassNotFound("Class TFrame not found");
+  if (!ancestor || !ancestor->InheritsFrom(*frame)) ancestor = frame;
+  if (name == ancestor->Name) return *ancestor;
+  if (!IsValidIdent(name)) throw EComponentError(Format("'%s' is not a valid class name", name));
+  auto& made = MadeForAncestors();
+  if (auto it = made.find({name, ancestor}); it != made.end()) return *it->second;
+  TClassInfo& cls = MakeStandInClass(name, ancestor);
+  made[{name, ancestor}] = &cls;
+  return cls;
 }

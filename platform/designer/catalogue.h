@@ -84,7 +84,11 @@ TComponent* ConstructComponent(const TClassInfo& cls, TComponent* owner);
 const TClassInfo& StandInClassFor(const std::string& name, bool hasChildren, bool hasWidthAndHeight);
 
 // The class of a form of that name: TForm itself, a registered class derived from TCustomForm, or
-// a class derived from TForm made for that name (the same one on every call).
-const TClassInfo& FormClassFor(const std::string& name);
+// a class derived from TForm made for that name (the same one on every call). With an ancestor (a
+// form class), the class of that name made to derive from it (the same one for the same ancestor).
+const TClassInfo& FormClassFor(const std::string& name, const TClassInfo* ancestor = nullptr);
 // Likewise for data modules, derived from TDataModule.
-const TClassInfo& DataModuleClassFor(const std::string& name);
+const TClassInfo& DataModuleClassFor(const std::string& name, const TClassInfo* ancestor = nullptr);
+// The class of an inline frame's or a frame's form file: a windowed stand-in class of that name
+// derived from ancestor (TFrame when none), the same one for the same ancestor.
+const TClassInfo& FrameClassFor(const std::string& name, const TClassInfo* ancestor = nullptr);

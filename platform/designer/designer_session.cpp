@@ -64,8 +64,9 @@ T& RootAs(const std::unique_ptr<TComponent>& root, const std::string& className)
 }
 }  // namespace
 
-TFormDesignerImpl& DesignerSession::OpenForm(const std::string& className, const std::string& name, FormWindow window) {
-  std::unique_ptr<TComponent> root = MakeRoot(FormClassFor(className), className, name);
+TFormDesignerImpl& DesignerSession::OpenForm(const std::string& className, const std::string& name, FormWindow window,
+                                             const TClassInfo* ancestor) {
+  std::unique_ptr<TComponent> root = MakeRoot(FormClassFor(className, ancestor), className, name);
   TCustomForm& form = RootAs<TCustomForm>(root, className);
   form.SetDesigning(true);
   auto designer = std::make_unique<TFormDesignerImpl>(this, &form);
@@ -77,8 +78,9 @@ TFormDesignerImpl& DesignerSession::OpenForm(const std::string& className, const
   return result;
 }
 
-TFormDesignerImpl& DesignerSession::OpenDataModule(const std::string& className, const std::string& name) {
-  std::unique_ptr<TComponent> root = MakeRoot(DataModuleClassFor(className), className, name);
+TFormDesignerImpl& DesignerSession::OpenDataModule(const std::string& className, const std::string& name,
+                                                   const TClassInfo* ancestor) {
+  std::unique_ptr<TComponent> root = MakeRoot(DataModuleClassFor(className, ancestor), className, name);
   TDataModule& module = RootAs<TDataModule>(root, className);
   module.SetDesigning(true);
   auto designer = std::make_unique<TFormDesignerImpl>(this, &module);
@@ -88,8 +90,9 @@ TFormDesignerImpl& DesignerSession::OpenDataModule(const std::string& className,
   return result;
 }
 
-TCustomForm& DesignerSession::RunForm(const std::string& className, const std::string& name, FormWindow window) {
-  std::unique_ptr<TComponent> root = MakeRoot(FormClassFor(className), className, name);
+TCustomForm& DesignerSession::RunForm(const std::string& className, const std::string& name, FormWindow window,
+                                      const TClassInfo* ancestor) {
+  std::unique_ptr<TComponent> root = MakeRoot(FormClassFor(className, ancestor), className, name);
   TCustomForm& form = RootAs<TCustomForm>(root, className);
   form.SetCaption(form.Name());
   FRoots.push_back({std::move(root), nullptr});

@@ -44,14 +44,16 @@ class DesignerSession final : public HostServices {
   // Opens a new form for design: a form of the class of that name (a class the catalogue does not
   // know derives from TForm), named name (default: the class name without its T, with a 1 added
   // when it does not end in a digit), designing, with its designer set and its window made. The
-  // form is the selection.
+  // form is the selection. With an ancestor (the class of the form it inherits from), the form's
+  // class derives from that one.
   TFormDesignerImpl& OpenForm(const std::string& className = "TForm1", const std::string& name = {},
-                              FormWindow window = FormWindow::Now);
+                              FormWindow window = FormWindow::Now, const TClassInfo* ancestor = nullptr);
   // Likewise for a data module (its class derives from TDataModule).
-  TFormDesignerImpl& OpenDataModule(const std::string& className = "TDataModule1", const std::string& name = {});
+  TFormDesignerImpl& OpenDataModule(const std::string& className = "TDataModule1", const std::string& name = {},
+                                    const TClassInfo* ancestor = nullptr);
   // Opens a form as a running application: no designer, nothing designing, its window made.
   TCustomForm& RunForm(const std::string& className = "TForm1", const std::string& name = {},
-                       FormWindow window = FormWindow::Now);
+                       FormWindow window = FormWindow::Now, const TClassInfo* ancestor = nullptr);
   // Destroys an open root (its designer after it). Unknown roots are ignored.
   void Close(TComponent* root);
   // Open roots, in opening order.

@@ -195,6 +195,9 @@ TComponent* TFormDesignerImpl::Drop(const TClassInfo& cls, const std::string& na
 
 void TFormDesignerImpl::Rename(TComponent* component, const std::string& name) {
   if (!Designs(component)) throw EComponentError("The component is not on " + FRoot->Name());
+  if (component->InState(csAncestor) && name != component->Name())
+    throw EComponentError(component->Name() +
+                          " comes from an ancestor form and keeps its name here; rename it in the ancestor's form");
   component->SetName(name);
   SyncIcons();
   Modified();
@@ -224,6 +227,11 @@ void TFormDesignerImpl::DeleteSelection() {
   std::vector<TComponent*> doomed;
   for (TComponent* c : FSelection)
     if (c != FRoot) AppendWithChildren(c, FRoot, doomed);
+  // What an ancestor form holds stays: it is deleted in the ancestor's form, or not at all.
+  for (TComponent* c : doomed)
+    if (c->InState(csAncestor))
+      throw EInvalidOperation(c->Name() + " comes from an ancestor form and cannot be deleted here; delete it in " +
+                              "the ancestor's form");
   FSelection = {FRoot};
   bool deleted = false;
   for (TComponent* c : doomed) {

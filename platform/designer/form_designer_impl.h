@@ -55,12 +55,14 @@ class TFormDesignerImpl : public TFormDesigner {
   // nothing Modified. A name that is not valid or taken destroys the new component and throws
   // EComponentError.
   TComponent* Drop(const TClassInfo& cls, const std::string& name = {}, std::optional<TPoint> at = std::nullopt);
-  // Renames through the designer (EComponentError for a bad or taken name) and counts Modified.
+  // Renames through the designer (EComponentError for a bad or taken name, or for a component
+  // that comes from an ancestor form) and counts Modified.
   void Rename(TComponent* component, const std::string& name);
   // Sets a non-visual component's designer position (DesignInfo) and moves its icon there.
   void SetDesignPosition(TComponent* component, int left, int top);
   // Destroys the selected components except the root (with the child controls of a selected
-  // control that the root owns), then selects the root. Modified once when anything went.
+  // control that the root owns), then selects the root. Modified once when anything went. When
+  // one of them comes from an ancestor form, nothing is deleted: EInvalidOperation says why.
   void DeleteSelection();
 
   // The window the form is drawn in and its icons stand on: the form's window, or the window the

@@ -1,28 +1,90 @@
 #include "platform/designer/form_files.h"
 
+#include <deque>
+#include <map>
+#include <optional>
+
 #include "platform/classes/binary_form_reader.h"
 #include "platform/classes/binary_form_writer.h"
 #include "platform/classes/component_filer.h"
 #include "platform/classes/exceptions.h"
+#include "platform/classes/text_form_reader.h"
 #include "platform/classes/text_form_writer.h"
 #include "platform/designer/catalogue.h"
 #include "platform/system/input_file.h"
 #include "platform/system/output_file.h"
 
 namespace {
-TComponentFactory MakeFactory(const FormFileOptions& options, const std::string& sourceName) {
-  return [options, sourceName](const TFormObjectPreview& object, TComponent* owner) -> TComponent* {
-    const TClassInfo* cls = FindClass(object.ClassName);
-    if (!cls && options.UnknownClassesAsStandIns)
-      cls = &StandInClassFor(std::string(object.ClassName), object.HasChildren(),
-                             object.HasProperty("Width") && object.HasProperty("Height"));
-    if (!cls)
-      throw EClassNotFound("Class " + std::string(object.ClassName) + " not found: object " +
-                           (object.Name.empty() ? std::string("<unnamed>") : std::string(object.Name)) + " in " +
-                           sourceName);
-    return ConstructComponent(*cls, owner);
-  };
-}
+
+// What one opening reads besides the file itself: its ancestors and its inline frames' files.
+class OpeningFiles {
+ public:
+  OpeningFiles(const FormFileOptions& options, std::string path, std::string sourceName)
+      : FOptions(options),
+        FForms(options.Search, options.CodePage),
+        FPath(std::move(path)),
+        FSourceName(std::move(sourceName)) {}
+
+  AncestorForms& Forms() { return FForms; }
+
+  // The streams of files read before another, each standing at its root object.
+  std::vector<TAncestorStream> Streams(const std::vector<const AncestorFile*>& files) {
+    std::vector<TAncestorStream> streams;
+    for (const AncestorFile* file : files) {
+      BinaryFormReader& reader = FReaders.emplace_back(file->Binary, FOptions.CodePage);
+      reader.ReadResourceHeader();
+      reader.ReadSignature();
+      streams.push_back({&reader, file->Path, [file](std::size_t object) { return file->ObjectPlace(object); }});
+    }
+    return streams;
+  }
+
+  // The form files of an inline frame's class, oldest first; empty when it has none and may go
+  // without (its class is known, or unknown classes are stand-ins).
+  const std::vector<const AncestorFile*>& FrameOf(const TFormObjectPreview& object) {
+    const std::string holder = object.SourceName.empty() ? FPath : std::string(object.SourceName);
+    const std::string key = holder + '\n' + std::string(object.ClassName);
+    if (auto it = FFrames.find(key); it != FFrames.end()) return it->second;
+    std::vector<const AncestorFile*> files;
+    try {
+      files = FForms.FrameOf(holder, std::string(object.ClassName));
+    } catch (const EAncestorNotFound& e) {
+      if (!FindClass(object.ClassName) && !FOptions.UnknownClassesAsStandIns) throw;
+      if (!FindClass(object.ClassName) && FOptions.OnWarning)
+        FOptions.OnWarning(e.Message() + "; the frame is read as it stands");
+    }
+    return FFrames[key] = std::move(files);
+  }
+
+  TComponentFactory Factory() {
+    return [this](const TFormObjectPreview& object, TComponent* owner) -> TComponent* {
+      const TClassInfo* cls = nullptr;
+      if (object.Flags.Contains(ffInline))
+        for (const AncestorFile* file : FrameOf(object)) cls = &FrameClassFor(file->Header.ClassName, cls);
+      if (!cls) cls = FindClass(object.ClassName);
+      const std::string file = object.SourceName.empty() ? FSourceName : std::string(object.SourceName);
+      if (!cls && FOptions.UnknownClassesAsStandIns) {
+        cls = &StandInClassFor(std::string(object.ClassName), object.HasChildren(),
+                               object.HasProperty("Width") && object.HasProperty("Height"));
+        if (FOptions.OnStandIn)
+          FOptions.OnStandIn(std::string(object.ClassName),
+                             object.Name.empty() ? std::string("<unnamed>") : std::string(object.Name), file);
+      }
+      if (!cls)
+        throw EClassNotFound("Class " + std::string(object.ClassName) + " not found: object " +
+                             (object.Name.empty() ? std::string("<unnamed>") : std::string(object.Name)) + " in " +
+                             file);
+      return ConstructComponent(*cls, owner);
+    };
+  }
+
+ private:
+  const FormFileOptions& FOptions;
+  AncestorForms FForms;
+  std::string FPath, FSourceName;
+  std::deque<BinaryFormReader> FReaders;  // a deque keeps their places
+  std::map<std::string, std::vector<const AncestorFile*>> FFrames;
+};
 
 // Whether the root object of a stream is a form (see form_files.h), the reader standing at its
 // properties. Only the standard library's controls tell: a package's control may stand anywhere.
@@ -54,8 +116,10 @@ TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, cons
   convert.CodePage = options.CodePage;
   // Components are read straight from the binary stream, a text file's converted first.
   std::string converted;
+  std::string_view text;
   if (DetectFormFormat(bytes) == TFormFormat::Text) {
     converted = FormTextToBinary(bytes, convert);
+    text = bytes;
     bytes = converted;
   }
   BinaryFormReader reader(bytes, options.CodePage);
@@ -65,26 +129,62 @@ TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, cons
   BinaryFormReader properties = reader;
   const TFormObjectHeader header = properties.ReadObjectBegin();
   const std::string className(header.ClassName), name(header.Name);
+
+  OpeningFiles files(options, options.Path.empty() ? sourceName : options.Path, sourceName);
+  TReadOptions read;
+  read.SourceName = sourceName;
+  std::optional<std::vector<std::size_t>> lines;
+  read.ObjectPlace = [&](std::size_t object) -> std::string {
+    if (text.empty()) return {};
+    if (!lines) lines = TextObjectLines(text, options.CodePage);
+    return object < lines->size() ? "line " + std::to_string((*lines)[object]) : std::string();
+  };
+  std::vector<const AncestorFile*> ancestors;
+  if (header.Flags.Contains(ffInherited)) {
+    try {
+      ancestors = files.Forms().AncestorsOf(options.Path.empty() ? sourceName : options.Path, className);
+    } catch (const EAncestorNotFound& e) {
+      if (!options.UnknownClassesAsStandIns) throw;
+      if (options.OnWarning) options.OnWarning(e.Message() + "; the form is read as it stands, without its ancestor");
+    }
+  }
+  read.Ancestors = files.Streams(ancestors);
+  read.FrameStreams = [&](const TFormObjectPreview& object) { return files.Streams(files.FrameOf(object)); };
+
+  // A form when its own stream or one of its ancestors' tells so; the root's class derives from
+  // its ancestors' classes.
   bool isForm = IsFormStream(className, properties);
+  for (const AncestorFile* a : ancestors) {
+    if (isForm) break;
+    BinaryFormReader r(a->Binary, options.CodePage);
+    r.ReadResourceHeader();
+    r.ReadSignature();
+    const TFormObjectHeader h = r.ReadObjectBegin();
+    isForm = IsFormStream(std::string(h.ClassName), r);
+  }
+  const TClassInfo* ancestor = nullptr;
+  for (const AncestorFile* a : ancestors)
+    ancestor =
+        isForm ? &FormClassFor(a->Header.ClassName, ancestor) : &DataModuleClassFor(a->Header.ClassName, ancestor);
   TComponent* root = nullptr;
   TFormDesignerImpl* designer = nullptr;
   // The controls get their windows once the whole form has been read, in component order.
   constexpr auto later = DesignerSession::FormWindow::Later;
   if (options.Runtime) {
     if (!isForm) throw EReadError(sourceName + ": a data module cannot be run as a form here");
-    root = &session.RunForm(className, name, later);
+    root = &session.RunForm(className, name, later, ancestor);
   } else {
-    designer = isForm ? &session.OpenForm(className, name, later) : &session.OpenDataModule(className, name);
+    designer = isForm ? &session.OpenForm(className, name, later, ancestor)
+                      : &session.OpenDataModule(className, name, ancestor);
     root = designer->Root();
   }
   auto* form = dynamic_cast<TCustomForm*>(root);
   try {
-    TReadOptions read;
     if (options.UnknownClassesAsStandIns)
       read.OnMisfit = [&](const std::string& message) {
         if (options.OnWarning) options.OnWarning(sourceName + ": " + message);
       };
-    ReadComponentStream(reader, resourceHeader, *root, MakeFactory(options, sourceName), read);
+    ReadComponentStream(reader, resourceHeader, *root, files.Factory(), read);
   } catch (...) {
     session.Close(root);
     throw;

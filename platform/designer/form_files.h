@@ -5,6 +5,10 @@
 // A root is taken for a form when its object has a property that only forms stream (ClientWidth,
 // ClientHeight, Caption, PixelsPerInch, TextHeight) or a child object of a control class, and for a
 // data module otherwise; a root whose class is registered decides by its class.
+//
+// An inherited form is read on top of its ancestors, oldest first (ancestor_forms.h), and an
+// inline frame on top of its class's form file. Without them the open fails naming the class,
+// unless unknown classes are stand-ins: then the file is read as it stands, with a warning.
 
 #include <functional>
 #include <string>
@@ -12,6 +16,7 @@
 
 #include "platform/classes/code_pages.h"
 #include "platform/classes/form_convert.h"
+#include "platform/designer/ancestor_forms.h"
 #include "platform/designer/designer_session.h"
 
 struct FormFileOptions {
@@ -25,6 +30,12 @@ struct FormFileOptions {
   // With stand-ins, a value that does not fit its property is kept as the file has it, and said
   // here (the message names the file); without them it fails the open.
   std::function<void(const std::string& message)> OnWarning;
+  // Where the file was read from: its folder and the unit beside it tell an inherited form's
+  // ancestors and an inline frame's form file (ancestor_forms.h). Empty: the source name.
+  std::string Path;
+  AncestorSearch Search;
+  // Told of each object made as a stand-in because its class is unknown, with the file it stands in.
+  std::function<void(const std::string& className, const std::string& object, const std::string& file)> OnStandIn;
 };
 
 // Opens the bytes of a form file; sourceName names the file in error messages.

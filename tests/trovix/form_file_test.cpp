@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -352,4 +355,59 @@ TEST_F(CollectorFormFileTest, ButtonsFollowALaterChangeOfTheCollectorsFont) {
     EXPECT_EQ(r->Button->Font()->Name(), "Arial") << r->Name;
     EXPECT_TRUE(r->Button->Font()->Style().Contains(fsBold)) << r->Name;
   }
+}
+
+namespace {
+class InheritedCollectorTest : public CollectorFormFileTest {
+ protected:
+  void SetUp() override {
+    CollectorFormFileTest::SetUp();
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    Base = std::filesystem::temp_directory_path() /
+           ("trovix-" + std::to_string(::getpid()) + "-" + test->name() + "-base.dfm");
+    std::ofstream(Base, std::ios::binary) << "object BaseForm: TBaseForm\r\n  Caption = 'Orders'\r\n"
+                                          << "  ClientHeight = 300\r\n  ClientWidth = 400\r\n"
+                                          << TwoRecords << "end\r\n";
+  }
+  void TearDown() override {
+    std::filesystem::remove(Base);
+    CollectorFormFileTest::TearDown();
+  }
+  TComponent& OpenChild(const std::string& body) {
+    FormFileOptions options;
+    options.Search.Files = {{"TChildForm", Base.string()}};
+    return OpenFormBytes(*Session, "inherited ChildForm: TChildForm\r\n" + body + "end\r\n", options);
+  }
+  std::filesystem::path Base;
+};
+}  // namespace
+
+TEST_F(InheritedCollectorTest, KeepsTheAncestorsRecordsCollectsOnceAndWritesItsList) {
+  TComponent& root = OpenChild("  object Query1: TTable\r\n    Left = 120\r\n    Top = 80\r\n  end\r\n");
+  TTrovebar* bar = Bar(root, "Trovebar1");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->InState(csAncestor));
+  EXPECT_EQ(Records(*bar), (std::vector<std::string>{"Table1/Customers/TTable", "Timer1/Timer1/TTimer"}));
+  // The first pass runs from the one-shot timer and takes the form's own component too.
+  Session->Wait(250);
+  EXPECT_EQ(Records(*bar),
+            (std::vector<std::string>{"Table1/Customers/TTable", "Timer1/Timer1/TTimer", "Query1/Query1/TTable"}));
+  // Later insertions post no request: a component dropped now stays uncollected.
+  const TClassInfo* timer = CatalogueClass("TTimer");
+  ASSERT_NE(timer, nullptr);
+  Session->Drop(&root, *timer, "Timer2");
+  Session->Wait(250);
+  EXPECT_EQ(bar->NVCs().Count(), 3);
+  // The list is written whenever there are records, inside the inherited object.
+  const std::string saved = SaveFormBytes(root, TFormFormat::Text);
+  EXPECT_NE(saved.find("  inherited Trovebar1: TTrovebar\r\n    NVCs = (\r\n      'Table1'\r\n"), std::string::npos)
+      << saved;
+  EXPECT_EQ(saved.find("ButtonHeight"), std::string::npos) << saved;
+}
+
+TEST_F(InheritedCollectorTest, AStoredListOfItsOwnReplacesTheAncestors) {
+  TComponent& root = OpenChild(
+      "  inherited Trovebar1: TTrovebar\r\n    NVCs = (\r\n      'Timer1'\r\n      'Tick'\r\n      'TTimer')\r\n"
+      "  end\r\n");
+  EXPECT_EQ(Records(*Bar(root, "Trovebar1")), (std::vector<std::string>{"Timer1/Tick/TTimer"}));
 }
