@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/classes/form_convert.h"
+#include "platform/system/input_file.h"
 #include "platform/system/output_file.h"
 #include "tests/tool/temp_folder.h"
 #include "tools/trovix/commands.h"
@@ -205,6 +207,41 @@ TEST_F(FormTools, OpenWithNothingToDoSummarisesTheForm) {
   EXPECT_EQ(summary["controls"], 3);
   EXPECT_EQ(summary["collectors"][0]["records"][1]["class"], "TGizmo");
   EXPECT_EQ(summary["warnings"][0], "stand-ins for TGizmo (G1, G2), TWidget (W1)");
+}
+
+TEST_F(FormTools, AnInheritedFormOpensOnItsAncestorAndSavesItsDifferences) {
+  std::filesystem::create_directories(Dir / "base");
+  const std::string base =
+      File("base/main.dfm",
+           "object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 200\n  Caption = 'Main'\n"
+           "  object Panel1: TPanel\n    Left = 8\n    Top = 8\n    Width = 200\n    Height = 100\n"
+           "    object Button1: TButton\n      Caption = 'OK'\n    end\n  end\nend\n");
+  const char* const child =
+      "inherited Form2: TForm2\r\n  Caption = 'Child'\r\n  inherited Panel1: TPanel\r\n    inherited Button1: "
+      "TButton\r\n"
+      "      Caption = 'Go'\r\n    end\r\n  end\r\nend\r\n";
+  OpenOptions options;
+  options.FormFile = File("child.dfm", child);
+  // Without its ancestor the open fails, and says how to name it.
+  EXPECT_EQ(OpenCommand(options, Out, Err), ExitFailed);
+  EXPECT_NE(Err.str().find("--ancestor TForm2=FILE"), std::string::npos) << Err.str();
+  options.Ancestors = {"TForm2"};
+  EXPECT_EQ(OpenCommand(options, Out, Err), ExitUsage);
+  // Named, it opens on top of it; saved, it is what it was.
+  options.Ancestors = {"TForm2=" + base};
+  options.SaveFile = (Dir / "saved.dfm").string();
+  ASSERT_EQ(OpenCommand(options, Out, Err), ExitDone) << Err.str();
+  EXPECT_EQ(ReadInputFile(options.SaveFile), child);
+
+  // A script finds it through the folders it names, and sees what is inherited.
+  File("child.pas", "unit child; interface type TForm2 = class(TForm1) end; implementation end.");
+  const std::string script = File("s.trs",
+                                  "search-path base\nopen child.dfm\nexpect ancestors = [\"TForm1\"]\n"
+                                  "expect components.1.inherited = true\nexpect components.1.name = \"Button1\"\n");
+  std::istringstream in;
+  RunOptions run;
+  run.Scripts = {script};
+  EXPECT_EQ(RunCommand(run, in, Out, Err), ExitDone) << Err.str() << Out.str();
 }
 
 }  // namespace

@@ -30,8 +30,11 @@ TEST(ShellDocs, TheManualPageHoldsEveryCommandOptionAndScriptCommand) {
   for (const char* shown : {"\\fBtrovix open\\fR \\fIformfile\\fR", "\\fB\\-\\-render\\fR \\fIPNG\\fR",
                             "\\fBtrovix diff\\fR \\fIa\\fR \\fIb\\fR", "\\fB\\-\\-exact\\fR", ".SH EXIT STATUS"})
     EXPECT_NE(page.find(shown), std::string::npos) << shown;
-  for (const ScriptCommand& command : ScriptCommands())
-    EXPECT_NE(page.find("\\fB" + std::string(command.Name)), std::string::npos) << command.Name;
+  for (const ScriptCommand& command : ScriptCommands()) {
+    std::string name;  // as troff spells it
+    for (char c : command.Name) name += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(page.find("\\fB" + name), std::string::npos) << command.Name;
+  }
 }
 
 class BashCompletion : public TempFolderTest {};

@@ -17,6 +17,20 @@ namespace {
 
 const char* const kCodePages = "1252, 1251, 936 (GBK) or 65001 (UTF-8); by default 65001 for a .lfm file, else 1252";
 
+// --search-path and --ancestor, of the commands that open form files.
+void AddAncestorOptions(CLI::App& command, std::vector<std::string>& searchPaths, std::vector<std::string>& ancestors) {
+  command
+      .add_option("--search-path", searchPaths,
+                  "A folder where the ancestors of inherited forms and the files of inline frames are looked for, "
+                  "after the form file's own (repeatable)")
+      ->type_name("DIR");
+  command
+      .add_option("--ancestor", ancestors,
+                  "The form file of ancestor class CLASS, or, when its root is of another class, the ancestor form of "
+                  "CLASS (repeatable)")
+      ->type_name("CLASS=FILE");
+}
+
 // The tool's commands with what their options are read into.
 struct CommandLine {
   CLI::App App{
@@ -73,6 +87,7 @@ struct CommandLine {
                      "Where the files the scripts save and render go (default: the current directory); a file a "
                      "script opens is looked for there, then beside the script")
         ->type_name("DIR");
+    AddAncestorOptions(*RunCommand, Run.SearchPaths, Run.Ancestors);
     RunCommand->footer(
         "Session scripts: one command a line; after each, the message loop runs until nothing waits.\n"
         "'#' at the start of a word starts a comment; \"double quotes\" make one word of text (escapes \\\" \\\\ \\r "
@@ -99,6 +114,7 @@ struct CommandLine {
     OpenCommand->add_flag("--stand-ins", Open.StandIns,
                           "Load classes that are neither registered nor standard as stand-ins instead of failing");
     OpenCommand->add_flag("--json", Open.Json, "Print the summary as JSON");
+    AddAncestorOptions(*OpenCommand, Open.SearchPaths, Open.Ancestors);
 
     ConvertCommand = App.add_subcommand(
         "convert", "Convert a form file between the text and the binary format (by default to the other one)");

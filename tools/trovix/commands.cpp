@@ -118,7 +118,27 @@ int DemoCommand(const DemoOptions& options, std::ostream& out, std::ostream& err
   return code;
 }
 
+namespace {
+// The search for ancestors and frames that the options ask for; false, with the reason, for an
+// entry that is not CLASS=FILE.
+bool SearchFromOptions(const std::vector<std::string>& folders, const std::vector<std::string>& entries,
+                       AncestorSearch& search, const char* command, std::ostream& err) {
+  search.Folders = folders;
+  for (const std::string& entry : entries) {
+    try {
+      search.Files.push_back(ParseAncestorEntry(entry));
+    } catch (const std::invalid_argument& e) {
+      err << "trovix " << command << ": --ancestor: " << e.what() << '\n';
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
 int RunCommand(const RunOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+  AncestorSearch search;
+  if (!SearchFromOptions(options.SearchPaths, options.Ancestors, search, "run", err)) return ExitUsage;
   if (!options.OutDirectory.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options.OutDirectory, ec);
@@ -164,6 +184,7 @@ int RunCommand(const RunOptions& options, std::istream& in, std::ostream& out, s
     runnerOptions.Inputs = scripts;
     runnerOptions.Outputs = transcripts;
     runnerOptions.WorkDirectory = options.OutDirectory;
+    runnerOptions.Search = search;
     if (script != "-") runnerOptions.ScriptDirectory = std::filesystem::path(script).parent_path().string();
     SessionRunner runner(*transcript, err, runnerOptions);
     worst = std::max(worst, runner.Run(source ? source->Stream() : in, source ? script : "<stdin>"));
@@ -191,6 +212,7 @@ int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err
     return ExitFailed;
   }
   RunnerOptions runnerOptions;
+  if (!SearchFromOptions(options.SearchPaths, options.Ancestors, runnerOptions.Search, "open", err)) return ExitUsage;
   try {
     runnerOptions.CodePage = CodePageOption(options.CodePage);
   } catch (const std::exception& e) {

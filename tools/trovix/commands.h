@@ -21,6 +21,9 @@ struct RunOptions {
   // Where the files the scripts write go (empty: the current directory); a file a script reads is
   // looked for there, then beside the script.
   std::string OutDirectory;
+  // Where the ancestors of inherited forms and the files of inline frames are looked for.
+  std::vector<std::string> SearchPaths = {};
+  std::vector<std::string> Ancestors = {};  // CLASS=FILE
 };
 int RunCommand(const RunOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
@@ -33,6 +36,8 @@ struct OpenOptions {
   bool StandIns = false;
   int CodePage = 0;   // 0: by the file's name (CodePageFor)
   bool Json = false;  // the summary as JSON
+  std::vector<std::string> SearchPaths = {};
+  std::vector<std::string> Ancestors = {};  // CLASS=FILE
 };
 // With neither a picture nor a save asked for, prints a summary of the form.
 int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err);

@@ -28,7 +28,8 @@ std::set<std::string>& StoodIn() {
 
 void CollectUnknown(const TFormObject& object, std::vector<UnknownClass>& classes) {
   for (const TFormObject& child : object.Children) {
-    if (!FindClass(child.ClassName) || StoodIn().contains(LowerCase(child.ClassName))) {
+    const bool fromElsewhere = child.Flags.Contains(ffInherited) || child.Flags.Contains(ffInline);
+    if (!fromElsewhere && (!FindClass(child.ClassName) || StoodIn().contains(LowerCase(child.ClassName)))) {
       auto it = std::find_if(classes.begin(), classes.end(),
                              [&](const UnknownClass& u) { return SameText(u.ClassName, child.ClassName); });
       if (it == classes.end()) it = classes.insert(classes.end(), UnknownClass{child.ClassName, {}});
@@ -65,13 +66,23 @@ std::string UnknownClassesMessage(const std::string& sourceName, const std::vect
 
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
                          bool standIns, TCodePage codePage, std::vector<UnknownClass>* standInsUsed,
-                         std::ostream* warnings) {
+                         std::ostream* warnings, const AncestorSearch& search, const std::string& path) {
   FormFileOptions options;
   if (warnings)
     options.OnWarning = [warnings](const std::string& message) { *warnings << "warning: " << message << '\n'; };
   options.Runtime = runtime;
   options.CodePage = codePage;
   options.UnknownClassesAsStandIns = standIns;
+  options.Path = path.empty() ? sourceName : path;
+  options.Search = search;
+  // The classes stood in for, as the objects are made (in this file and in its ancestors').
+  std::vector<UnknownClass> made;
+  options.OnStandIn = [&](const std::string& className, const std::string& object, const std::string& file) {
+    auto it =
+        std::find_if(made.begin(), made.end(), [&](const UnknownClass& u) { return SameText(u.ClassName, className); });
+    if (it == made.end()) it = made.insert(made.end(), UnknownClass{className, {}});
+    it->Objects.push_back(file == sourceName ? object : object + " (" + file + ")");
+  };
   TFormConvertOptions convert;
   convert.CodePage = codePage;
   try {
@@ -80,12 +91,22 @@ TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const
     // A class stood in for before is registered now; without the option it still fails the open.
     if (!standIns && !unknown.empty()) throw EClassNotFound(UnknownClassesMessage(sourceName, unknown));
     TComponent* root = &OpenFormBytes(session, bytes, options, sourceName);
+    // The file's own unknown classes in the order first met (also those stood in for before,
+    // which are found registered now), then those only its ancestors and frames have.
+    if (standIns) {
+      for (UnknownClass& m : made)
+        if (std::none_of(unknown.begin(), unknown.end(),
+                         [&](const UnknownClass& u) { return SameText(u.ClassName, m.ClassName); }))
+          unknown.push_back(std::move(m));
+    }
     for (const UnknownClass& u : unknown) StoodIn().insert(LowerCase(u.ClassName));
     if (standInsUsed) *standInsUsed = std::move(unknown);
     return root;
-  } catch (const EClassNotFound&) {
+  } catch (const EClassNotFound& e) {
     // The filer stops at the first; the user wants them all at once.
-    throw EClassNotFound(UnknownClassesMessage(sourceName, UnknownClasses(ReadFormFile(bytes, convert))));
+    std::vector<UnknownClass> unknown = UnknownClasses(ReadFormFile(bytes, convert));
+    if (unknown.empty()) throw EClassNotFound(MessageAbout(sourceName, e.Message()));
+    throw EClassNotFound(UnknownClassesMessage(sourceName, unknown));
   } catch (const Exception& e) {
     if (e.Message().find(sourceName) != std::string::npos) throw;
     throw EReadError(MessageAbout(sourceName, e.Message()));

@@ -10,6 +10,7 @@
 
 #include "platform/classes/code_pages.h"
 #include "platform/classes/form_value.h"
+#include "platform/designer/ancestor_forms.h"
 
 class DesignerSession;
 class TComponent;
@@ -19,7 +20,8 @@ struct UnknownClass {
   std::string ClassName;
   std::vector<std::string> Objects;  // their names, "<unnamed>" for an unnamed one
 };
-// The unknown classes of a form file's objects below the root, in the order first met.
+// The unknown classes of a form file's objects below the root, in the order first met; an
+// inherited object's class is its ancestor's business, and so is an inline frame's.
 std::vector<UnknownClass> UnknownClasses(const TFormObject& root);
 // "TGizmo (Gizmo1, Gizmo2), TWidget (Widget1)".
 std::string DescribeUnknownClasses(const std::vector<UnknownClass>& classes);
@@ -31,9 +33,12 @@ std::string DescribeUnknownClasses(const std::vector<UnknownClass>& classes);
 // form file opens, and a value that does not fit its property is kept as the file has it, with a
 // warning on warnings; standInsUsed, when given, receives the classes stood in for. Throws on a file
 // that cannot be read; the message names sourceName once and says why.
+// An inherited form is read on top of its ancestors and an inline frame on top of its class's form
+// file, found from path (the file's place; empty: sourceName) and search (ancestor_forms.h).
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
                          bool standIns = false, TCodePage codePage = TCodePage::Windows1252,
-                         std::vector<UnknownClass>* standInsUsed = nullptr, std::ostream* warnings = nullptr);
+                         std::vector<UnknownClass>* standInsUsed = nullptr, std::ostream* warnings = nullptr,
+                         const AncestorSearch& search = {}, const std::string& path = {});
 // Writes the root and what it owns as a form file, whole or not at all: text when text is set, else
 // binary. Throws EOutputFile, naming the file and the reason, when it cannot be written.
 void SaveFormToFile(TComponent& root, const std::string& path, bool text, TCodePage codePage = TCodePage::Windows1252);

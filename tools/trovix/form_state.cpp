@@ -1,5 +1,7 @@
 #include "tools/trovix/form_state.h"
 
+#include "platform/designer/catalogue.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -8,6 +10,7 @@
 #include "platform/classes/component_filer.h"
 #include "platform/classes/identifiers.h"
 #include "platform/controls/forms.h"
+#include "platform/designer/catalogue.h"
 #include "platform/designer/form_designer_impl.h"
 #include "platform/designer/icon_windows.h"
 #include "render/drawing_layout.h"
@@ -91,6 +94,9 @@ Json ComponentEntry(TComponent& component) {
     TPoint at = DesignPosition(component.DesignInfo());
     j["designInfo"] = Json::array({at.X, at.Y});
   }
+  // What comes from an ancestor form, and the frames placed inline.
+  if (component.InState(csAncestor)) j["inherited"] = true;
+  if (component.InState(csInline)) j["inline"] = true;
   return j;
 }
 
@@ -182,6 +188,11 @@ Json FormState(TComponent& root, const TFormDesignerImpl* designer) {
   j["class"] = root.ClassName();
   j["name"] = root.Name();
   j["designing"] = root.InState(csDesigning);
+  // The forms it was read on top of, the nearest first.
+  Json ancestors = Json::array();
+  for (const TClassInfo* c = root.ClassParent(); c && !NativeClass(c->Name); c = c->Parent)
+    ancestors.push_back(c->Name);
+  if (!ancestors.empty()) j["ancestors"] = ancestors;
   auto* form = dynamic_cast<TControl*>(&root);
   j["width"] = form ? form->Width() : 0;
   j["height"] = form ? form->Height() : 0;

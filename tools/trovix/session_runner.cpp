@@ -278,6 +278,12 @@ std::span<const ScriptCommand> ScriptCommands() {
       {"datamodule", 2, 2, "datamodule CLASS NAME", "opens a new data module for design", &R::NewDataModule},
       {"open", 1, 3, "open FILE [runtime] [stand-ins]",
        "reads a form file for design, or as a running application; stand-ins load unknown classes", &R::Open},
+      {"search-path", 1, 1, "search-path DIR",
+       "adds a folder where the ancestors of inherited forms and the files of inline frames are looked for",
+       &R::SearchPath},
+      {"ancestor", 1, 1, "ancestor CLASS=FILE",
+       "names the form file of ancestor class CLASS (or, when FILE's root is another class, CLASS's ancestor form)",
+       &R::Ancestor},
       {"save", 1, 2, "save FILE [text|binary]", "writes the current form (as text unless binary is asked)",
        &R::SaveCommand},
       {"close", 0, 0, "close", "closes the current form; the one opened before it becomes current", &R::Close},
@@ -371,7 +377,8 @@ int SessionRunner::OpenData(std::string_view bytes, const std::string& file, boo
   if (!Started(file)) return FExitCode;
   try {
     const TCodePage codePage = CodePageFor(file, FOptions.CodePage);
-    TComponent* root = OpenFormData(*FSession, bytes, file, runtime, standIns, codePage, stoodIn, &FErrors);
+    TComponent* root =
+        OpenFormData(*FSession, bytes, file, runtime, standIns, codePage, stoodIn, &FErrors, FOptions.Search);
     FReadCodePages[root] = codePage;
     MakeCurrent(root);
     FSession->Idle();
@@ -625,12 +632,32 @@ void SessionRunner::Open(const ScriptLine& line) {
     std::string bytes = ReadInputFile(path);
     std::vector<UnknownClass> stoodIn;
     const TCodePage codePage = CodePageFor(w[1].Text, FOptions.CodePage);
-    TComponent* root = OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, codePage, &stoodIn, &FErrors);
+    TComponent* root = OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, codePage, &stoodIn, &FErrors,
+                                    FOptions.Search, path);
     FReadCodePages[root] = codePage;
     MakeCurrent(root);
     if (!stoodIn.empty()) Transcribe("stand-ins", StandInsJson(stoodIn));
   } catch (const std::exception& e) {
     Fail(w[1].Column, e.what());
+  }
+}
+
+void SessionRunner::SearchPath(const ScriptLine& line) {
+  const ScriptWord& dir = line.Words[1];
+  const std::string path = InputPath(dir.Text);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(path, ec))
+    throw ScriptError(line.Number, dir.Column, Quote(dir.Text) + " is not a folder");
+  FOptions.Search.Folders.push_back(path);
+}
+
+void SessionRunner::Ancestor(const ScriptLine& line) {
+  const ScriptWord& word = line.Words[1];
+  try {
+    auto [cls, file] = ParseAncestorEntry(word.Text);
+    FOptions.Search.Files.emplace_back(cls, InputPath(file));
+  } catch (const std::invalid_argument& e) {
+    throw ScriptError(line.Number, word.Column, e.what());
   }
 }
 

@@ -74,6 +74,9 @@ struct RunnerOptions {
   // besides what its commands write (its transcript) are never opened, saved or rendered over.
   std::vector<FileIdentity> Inputs;
   std::vector<FileIdentity> Outputs;
+  // Where the ancestors of inherited forms and the files of inline frames are looked for; the
+  // search-path and ancestor commands add to it.
+  AncestorSearch Search;
 };
 
 class SessionRunner {
@@ -136,6 +139,8 @@ class SessionRunner {
   void NewForm(const ScriptLine& line);
   void NewDataModule(const ScriptLine& line);
   void Open(const ScriptLine& line);
+  void SearchPath(const ScriptLine& line);
+  void Ancestor(const ScriptLine& line);
   void SaveCommand(const ScriptLine& line);
   void Close(const ScriptLine& line);
   void Add(const ScriptLine& line);
