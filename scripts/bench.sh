@@ -117,6 +117,20 @@ live = get("bench_live_slide", "BM_SlideFramesReachingThePage")
 row("slide repaints reaching the live page (frames per s)", live.get("frames_per_second") if live else None,
     ">= 30", lambda v: v >= 30)
 
+# The tool at scale, as whole processes: bench_scale prints each goal as a ratio of its own run.
+for text, goal, ok in (
+        ("open, 30,000 timers / 3,000", "<= 12", lambda v: v <= 12),
+        ("open, 100,000 timers (s)", "<= 2", lambda v: v <= 2),
+        ("design session, 5,000 adds / 500", "<= 12", lambda v: v <= 12),
+        ("reopen of the saved 30,000-timer form / fresh open", "<= 1.2", lambda v: v <= 1.2),
+        ("open of 20,000 components with 5,000 collectors / converting it", "<= 20", lambda v: v <= 20),
+        ("its peak memory / its file size", "< 10", lambda v: v < 10),
+        ("convert text to binary, Free Pascal's time / trovix's", ">= 10", lambda v: v >= 10),
+        ("convert binary to text, Free Pascal's time / trovix's", ">= 10", lambda v: v >= 10),
+        ("start-up of convert on a tiny form (ms)", "< 2", lambda v: v < 2),
+        ("memory per collected component (KiB)", "< 1.5", lambda v: v < 1.5)):
+    row(text, printed("bench_scale", text), goal, ok)
+
 growth = get("bench_popup_growth", "BM_RightPressGrowth")
 row("heap kept per right press (popup items)", growth.get("bytes_per_press") if growth else None,
     "kept on purpose", lambda v: True, " B")
