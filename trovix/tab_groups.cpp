@@ -1,19 +1,37 @@
 // Collectors docked on the same side form a group shown as tabs; picking another collector's tab
 // brings that collector's bar forward.
 #include <string>
+#include <vector>
 
 #include "trovix/trovebar.h"
 
 void TTrovebar::UpdateTabList() {
   if (!FTabSet || !FForm) return;
-  FTabSet->Tabs().Clear();
+  std::vector<const TTrovebar*> group;
+  int own = -1;
   for (int i = 0; i < FForm->ComponentCount(); ++i) {
-    auto* bar = dynamic_cast<TTrovebar*>(FForm->Components(i));
+    auto* bar = dynamic_cast<const TTrovebar*>(FForm->Components(i));
     if (!bar || bar->AttachSide() != FAttachSide) continue;
-    const int position = FTabSet->Tabs().Add(bar->Name());
-    // The cleared strip has no current tab, so TabChange lets this pass without switching bars.
-    if (bar == this) FTabSet->SetTabIndex(position);
+    if (bar == this) own = static_cast<int>(group.size());
+    group.push_back(bar);
   }
+  // The strips of one group name the same tabs: when another strip of the group already names
+  // them, this one shares its texts instead of holding a copy.
+  const TTabSet::TTabList* same = nullptr;
+  for (const TTrovebar* bar : group) {
+    if (bar == this || !bar->FTabSet) continue;
+    const TTabSet::TTabList& tabs = bar->FTabSet->Tabs();
+    bool equal = tabs.Count() == static_cast<int>(group.size());
+    for (int i = 0; equal && i < tabs.Count(); ++i) equal = tabs[i] == group[static_cast<std::size_t>(i)]->Name();
+    if (equal) same = &tabs;
+    break;
+  }
+  FTabSet->Tabs().Clear();
+  if (same) FTabSet->Tabs().Share(*same);
+  else
+    for (const TTrovebar* bar : group) FTabSet->Tabs().Add(bar->Name());
+  // The cleared strip has no current tab, so TabChange lets this pass without switching bars.
+  if (own >= 0) FTabSet->SetTabIndex(own);
 }
 
 void TTrovebar::TabChange(TObject* sender, int newTab, bool& allowChange) {

@@ -17,25 +17,32 @@ const TClassInfo& TTabSet::StaticClass() {
 TTabSet::TTabSet(TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 185, 21); }
 
 void TTabSet::TTabList::Clear() {
-  FTexts.clear();
+  FTexts.reset();
   FOwner.FTabIndex = -1;
   FOwner.Invalidate();
 }
 
 int TTabSet::TTabList::Add(const std::string& text) {
-  FTexts.push_back(text);
+  if (!FTexts) FTexts = std::make_shared<std::vector<std::string>>();
+  else if (FTexts.use_count() > 1) FTexts = std::make_shared<std::vector<std::string>>(*FTexts);
+  FTexts->push_back(text);
   FOwner.Invalidate();
   return Count() - 1;
 }
 
+void TTabSet::TTabList::Share(const TTabList& other) {
+  Clear();
+  FTexts = other.FTexts;
+}
+
 const std::string& TTabSet::TTabList::Strings(int index) const {
   if (index < 0 || index >= Count()) ListIndexError(index);
-  return FTexts[static_cast<std::size_t>(index)];
+  return (*FTexts)[static_cast<std::size_t>(index)];
 }
 
 int TTabSet::TTabList::IndexOf(const std::string& text) const {
   for (int i = 0; i < Count(); ++i)
-    if (SameText(FTexts[static_cast<std::size_t>(i)], text)) return i;
+    if (SameText((*FTexts)[static_cast<std::size_t>(i)], text)) return i;
   return -1;
 }
 

@@ -4,6 +4,7 @@
 // refuse. Clearing the tabs makes TabIndex -1 without asking.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,12 @@ class TTabSet : public TCustomControl {
 
   class TTabList {
    public:
-    int Count() const { return static_cast<int>(FTexts.size()); }
+    int Count() const { return FTexts ? static_cast<int>(FTexts->size()) : 0; }
     void Clear();
     int Add(const std::string& text);  // returns the new tab's position
+    // Clears the list and gives it the texts of another one, in the same storage until either
+    // list changes: strips that name the same tabs hold one copy of the texts.
+    void Share(const TTabList& other);
     const std::string& Strings(int index) const;
     const std::string& operator[](int index) const { return Strings(index); }
     int IndexOf(const std::string& text) const;
@@ -29,7 +33,7 @@ class TTabSet : public TCustomControl {
     friend class TTabSet;
     explicit TTabList(TTabSet& owner) : FOwner(owner) {}
     TTabSet& FOwner;
-    std::vector<std::string> FTexts;
+    std::shared_ptr<std::vector<std::string>> FTexts;  // copied before a change while shared
   };
 
   TTabList& Tabs() { return FTabs; }

@@ -171,6 +171,29 @@ TEST_F(Widgets, TheTabStripAsksBeforeAnotherTabBecomesCurrent) {
   EXPECT_EQ(tabs->TabIndex(), 1);
 }
 
+TEST_F(Widgets, StripsSharingTheirTabsStayApartOnceEitherChanges) {
+  auto* first = new TTabSet(form.get());
+  auto* second = new TTabSet(form.get());
+  for (const char* text : {"A", "B"}) first->Tabs().Add(text);
+  second->Tabs().Add("X");
+  second->SetTabIndex(0);
+  second->Tabs().Share(first->Tabs());
+  EXPECT_EQ(second->TabIndex(), -1) << "sharing clears first";
+  ASSERT_EQ(second->Tabs().Count(), 2);
+  EXPECT_EQ(second->Tabs().IndexOf("b"), 1);
+  second->Tabs().Add("C");
+  first->Tabs().Add("D");
+  auto texts = [](TTabSet& tabs) {
+    std::vector<std::string> t;
+    for (int i = 0; i < tabs.Tabs().Count(); ++i) t.push_back(tabs.Tabs()[i]);
+    return t;
+  };
+  EXPECT_EQ(texts(*first), (std::vector<std::string>{"A", "B", "D"}));
+  EXPECT_EQ(texts(*second), (std::vector<std::string>{"A", "B", "C"}));
+  first->Tabs().Clear();
+  EXPECT_EQ(texts(*second), (std::vector<std::string>{"A", "B", "C"}));
+}
+
 TEST_F(Widgets, DetachingAMenuItemDoesNotDestroyItItsOwnerDoes) {
   auto* menu = new TPopupMenu(form.get());
   auto* a = new TMenuItem(form.get());

@@ -53,6 +53,31 @@ TEST_F(TabGroupsTest, EachStripListsItsSideInFormOrderWithItsOwnTabCurrent) {
   }
 }
 
+TEST_F(TabGroupsTest, StripsRebuiltAfterARenameNameTheGroupAsItIsThen) {
+  // The strips of a group share their texts while they name the same tabs; a strip rebuilt
+  // after a rename names the new group, and one not rebuilt keeps the names it had.
+  TTrovebar* a = Bar("A");
+  TTrovebar* b = Bar("B");
+  TTrovebar* c = Bar("C");
+  for (TTrovebar* bar : {a, b, c}) bar->UpdateTabList();
+  b->SetName("Bee");
+  c->UpdateTabList();
+  struct Row {
+    TTrovebar* bar;
+    std::vector<std::string> tabs;
+    int current;
+  };
+  const Row before[] = {{a, {"A", "B", "C"}, 0}, {b, {"A", "B", "C"}, 1}, {c, {"A", "Bee", "C"}, 2}};
+  for (const Row& row : before) {
+    SCOPED_TRACE(row.bar->Name());
+    EXPECT_EQ(TabTexts(*row.bar), row.tabs);
+    EXPECT_EQ(row.bar->TabSet().TabIndex(), row.current);
+  }
+  a->UpdateTabList();
+  EXPECT_EQ(TabTexts(*a), (std::vector<std::string>{"A", "Bee", "C"}));
+  EXPECT_EQ(TabTexts(*b), (std::vector<std::string>{"A", "B", "C"}));
+}
+
 TEST_F(TabGroupsTest, PickingAnotherTabSwitchesToThatCollector) {
   struct Row {
     bool autoHide;
