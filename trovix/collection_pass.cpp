@@ -58,7 +58,8 @@ struct TTrovebar::PassIndex {
   };
   Holders Others;
   Holders Own;
-  TNameSet<std::string> ForeignNames;  // ignoring case, as IndexOf
+  // The foreign names of another collector, whose storage this collector's list may share.
+  const TSharedNameList* Related = nullptr;
 };
 
 void TrovixUnitInitialization() {
@@ -148,6 +149,7 @@ void TTrovebar::BuildPassIndex(PassIndex& index) const {
     if (!other || other == this) continue;
     others.push_back(other);
     held += static_cast<std::size_t>(other->FNVCs.Count());
+    if (!index.Related && other->FForeignNames.Count() > 0) index.Related = &other->FForeignNames;
   }
   index.Others.Reserve(held);
   for (const TTrovebar* other : others)
@@ -156,8 +158,6 @@ void TTrovebar::BuildPassIndex(PassIndex& index) const {
   index.Own.Reserve(static_cast<std::size_t>(FNVCs.Count()));
   for (const auto& record : FNVCs)
     if (record) index.Own.Add(*record);
-  index.ForeignNames.Reserve(static_cast<std::size_t>(FForeignNames.Count()));
-  for (int i = 0; i < FForeignNames.Count(); ++i) index.ForeignNames.TryAdd(FForeignNames[i], true);
 }
 
 void TTrovebar::AddComponents(const NextTriple& next) {
@@ -216,11 +216,10 @@ void TTrovebar::AddComponent(const std::string& name, const std::string& title, 
 void TTrovebar::AddComponent(const std::string& name, const std::string& title, const std::string& className,
                              PassIndex& index) {
   // The steps of the public AddComponent, in its order.
-  if (index.ForeignNames.Contains(name)) return;
+  if (FForeignNames.IndexOf(name) >= 0) return;
   TComponent* named = FForm ? FForm->FindComponent(name) : nullptr;
   if (index.Others.Hold(name, named)) {
-    FForeignNames.Add(name);
-    index.ForeignNames.TryAdd(name, true);
+    FForeignNames.Add(name, index.Related);
     return;
   }
   if (index.Own.Hold(name, named)) return;

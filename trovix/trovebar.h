@@ -13,6 +13,7 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/tabs.h"
 #include "trovix/nvc.h"
+#include "trovix/shared_name_list.h"
 
 enum class TAttachSide : std::uint8_t { asLeft = 0, asTop = 1, asNone = 2 };
 using enum TAttachSide;
@@ -58,7 +59,7 @@ class TTrovebar : public TCustomControl {
   const TList<std::unique_ptr<TNVC>>& NVCs() const { return FNVCs; }
   bool Hidden() const { return FHidden; }
   bool Designing() const { return FDesigning; }
-  const TStringList& ForeignNames() const { return FForeignNames; }
+  const TSharedNameList& ForeignNames() const { return FForeignNames; }
   TTabSet& TabSet() { return *FTabSet; }
   TPopupMenu& PopupMenu() { return *FPopupMenu; }
   TComponentEditor* Editor() const { return FEditor.get(); }
@@ -158,7 +159,7 @@ class TTrovebar : public TCustomControl {
   TPopupMenu* FPopupMenu = nullptr;  // owned by this collector as its platform owner; destroyed here
   int FButtonWidth = 130;
   int FButtonHeight = 28;
-  TStringList FForeignNames;
+  TSharedNameList FForeignNames;
   std::unique_ptr<TTabSet> FTabSet;
   bool FDesigning = false;
   TComponent* FForm = nullptr;

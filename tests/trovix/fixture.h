@@ -218,7 +218,7 @@ inline TSpeedButton* ButtonOf(const TTrovebar& bar, const std::string& name) {
 struct TTrovebarTestAccess {
   static bool& AutoHide(TTrovebar& bar) { return bar.FAutoHide; }
   static TAttachSide& AttachSide(TTrovebar& bar) { return bar.FAttachSide; }
-  static TStringList& ForeignNames(TTrovebar& bar) { return bar.FForeignNames; }
+  static TSharedNameList& ForeignNames(TTrovebar& bar) { return bar.FForeignNames; }
   static std::unique_ptr<TComponentEditor>& Editor(TTrovebar& bar) { return bar.FEditor; }
   static TList<std::unique_ptr<TNVC>>& NVCs(TTrovebar& bar) { return bar.FNVCs; }
   static bool MayHold(const TTrovebar& bar, TComponent* component) { return bar.MayHold(component); }
