@@ -11,9 +11,9 @@ TFormFormat DetectFormFormat(std::string_view bytes) {
 
 std::string FormTextToBinary(std::string_view text, const TFormConvertOptions& options) {
   std::string out;
-  // The binary form is smaller than its text in practice, so one reservation nearly always
-  // holds the whole output.
-  out.reserve(text.size() / 2 + 64);
+  // The binary form comes to a little over half of its text in practice, so one reservation
+  // nearly always holds the whole output.
+  out.reserve(text.size() / 8 * 5 + 64);
   BinaryFormWriter writer(out, options.CodePage);
   TextFormReader reader(text, options.CodePage);
   reader.ReadSignature();

@@ -43,21 +43,28 @@ std::string ReadInputFile(const std::string& path) {
     ::close(descriptor);
     TooLarge(path);
   }
+  // A regular file is read straight into the string at its size; what a pipe gives, or what a
+  // file has grown by since, comes through a chunk.
   std::string bytes;
-  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  std::size_t used = 0;
+  if (S_ISREG(st.st_mode)) bytes.resize(static_cast<std::size_t>(st.st_size));
   char chunk[64 * 1024];
   int error = 0;
   for (;;) {
-    ssize_t n = ::read(descriptor, chunk, sizeof chunk);
+    const bool direct = used < bytes.size();
+    ssize_t n =
+        direct ? ::read(descriptor, bytes.data() + used, bytes.size() - used) : ::read(descriptor, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = errno;
     if (n <= 0) break;
-    if (bytes.size() + static_cast<std::size_t>(n) > MaxInputBytes) {
+    if (used + static_cast<std::size_t>(n) > MaxInputBytes) {
       ::close(descriptor);
       TooLarge(path);
     }
-    bytes.append(chunk, static_cast<std::size_t>(n));
+    if (!direct) bytes.append(chunk, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
+  bytes.resize(used);
   ::close(descriptor);
   if (error) Refuse(path, std::strerror(error));
   return bytes;
