@@ -65,14 +65,23 @@ void IconWindows::Removed(const TComponent* component) {
   Destroy(FIcons[at]);
   FIcons.erase(FIcons.begin() + static_cast<std::ptrdiff_t>(at));
   Renumber(at);
+  FSynced = {};
 }
 
 void IconWindows::Sync(const TComponent& root) {
   WindowSystem& ws = WindowSystem::Current();
+  // What the last Sync left still holds when the icons' window lost no child and resized none, no
+  // component of the root gave up its name, and no icon went meanwhile: then every icon still has
+  // its windows and every caption its width, but those of components that had no name then; only
+  // those captions are sized again, and the new icons made.
+  const bool settled = FSynced.Root == &root && FSynced.Icons == FIcons.size() && FSynced.Surface != 0 &&
+                       ws.IsWindow(FSynced.Surface) && FSynced.RootNamesGivenUp == root.NamesGivenUp() &&
+                       ws.ChildStampsOf(FSynced.Surface).Gone == FSynced.Stamps.Gone &&
+                       ws.ChildStampsOf(FSynced.Surface).Sized == FSynced.Stamps.Sized;
   // Icons whose windows went with the surface's are made again.
   std::size_t kept = 0;
   bool lost = false;
-  for (std::size_t i = 0; i < FIcons.size(); ++i) {
+  for (std::size_t i = 0; !settled && i < FIcons.size(); ++i) {
     Icon& icon = FIcons[i];
     if (ws.IsWindow(icon.Window) && ws.IsWindow(icon.Caption)) {
       FIcons[kept++] = icon;
@@ -83,7 +92,7 @@ void IconWindows::Sync(const TComponent& root) {
     FPending.push_back(icon.Component);
     lost = true;
   }
-  FIcons.resize(kept);
+  if (!settled) FIcons.resize(kept);
   if (lost) Renumber(0);
   std::vector<const TComponent*> pending;
   pending.swap(FPending);
@@ -96,12 +105,31 @@ void IconWindows::Sync(const TComponent& root) {
     if (c->Owner() == &root && !c->InState(csDestroying) && HasDesignerIcon(*c)) Make(c);
     else FPlaces.Erase(c);
   }
-  for (std::size_t i = 0; i < made; ++i) {
+  std::vector<std::size_t> sized;
+  if (settled) sized = std::move(FSynced.Unnamed);
+  else
+    for (std::size_t i = 0; i < made; ++i) sized.push_back(i);
+  std::vector<std::size_t> unnamed;
+  for (std::size_t i : sized) {
     const Icon& icon = FIcons[i];
     TRect b = ws.BoundsOf(icon.Caption);
     const int width = CaptionWidth(icon.Component->Name());
     ws.SetBounds(icon.Caption, Bounds(b.Left + (b.Width() - width) / 2, b.Top, width, CaptionHeight));
+    if (icon.Component->Name().empty()) unnamed.push_back(i);
   }
+  for (std::size_t i = made; i < FIcons.size(); ++i)
+    if (FIcons[i].Component->Name().empty()) unnamed.push_back(i);
+  // Settled from here on only when every icon stands on one window.
+  FSynced = {};
+  HWND surface = FIcons.empty() ? 0 : ws.ParentOf(FIcons.front().Window);
+  if (surface == 0 || (!settled && std::any_of(FIcons.begin(), FIcons.end(), [&](const Icon& icon) {
+        return ws.ParentOf(icon.Window) != surface || ws.ParentOf(icon.Caption) != surface;
+      })))
+    return;
+  if (settled && std::any_of(FIcons.begin() + static_cast<std::ptrdiff_t>(made), FIcons.end(),
+                             [&](const Icon& icon) { return ws.ParentOf(icon.Window) != surface; }))
+    return;
+  FSynced = {&root, surface, ws.ChildStampsOf(surface), root.NamesGivenUp(), FIcons.size(), std::move(unnamed)};
 }
 
 void IconWindows::Make(const TComponent* component) {
@@ -145,6 +173,7 @@ void IconWindows::PlaceAll() {
 }
 
 void IconWindows::Clear() {
+  FSynced = {};
   for (Icon& icon : FIcons) Destroy(icon);
   FIcons.clear();
   FPlaces.Clear();

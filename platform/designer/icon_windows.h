@@ -5,12 +5,14 @@
 // that a walk of the form's children from the back meets each caption right after its icon).
 // The windows are placed when they are made and when asked; moving them changes no DesignInfo.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "platform/classes/component.h"
 #include "platform/classes/name_map.h"
 #include "platform/system/win_types.h"
+#include "platform/system/window_system.h"
 
 // Whether the designer shows the component as an icon: a component that is not a control, except
 // fields, menu items and actions, which the designer shows in their own editors.
@@ -80,4 +82,16 @@ class IconWindows {
   // Each made icon's place in FIcons, or Waiting: a component is in at most one of the two lists.
   PlaceMap FPlaces;
   std::vector<const TComponent*> FPending;  // in insertion order, each once
+
+  // What the last Sync found: the window that every icon stands on, its children's stamps and
+  // the root's changes after the Sync, and the number of icons. Empty when it must look again.
+  struct Synced {
+    const TComponent* Root = nullptr;
+    HWND Surface = 0;
+    WindowSystem::ChildStamps Stamps;
+    std::uint64_t RootNamesGivenUp = 0;
+    std::size_t Icons = 0;
+    std::vector<std::size_t> Unnamed;  // the icons whose components had no name
+  };
+  Synced FSynced;
 };

@@ -59,6 +59,7 @@ void WindowSystem::Link(Window& w, std::size_t at) {
   at = std::min(at, siblings.size());
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), w.Handle);
   w.Index = at;
+  if (at + 1 < siblings.size()) ++parent->Stamps.Placed;
   if (at + 1 < siblings.size()) parent->FirstStale = std::min(parent->FirstStale, at + 1);
 }
 
@@ -92,6 +93,7 @@ void WindowSystem::DestroyWindowHandle(HWND window) {
   w = Find(window);
   if (!w) return;
   if (FCapture == window) FCapture = 0;
+  ChildGone(*w);
   Unlink(*w);
   FTimers.erase(std::remove_if(FTimers.begin(), FTimers.end(), [&](const Timer& t) { return t.Window == window; }),
                 FTimers.end());
@@ -110,11 +112,51 @@ WindowTarget* WindowSystem::Target(HWND window) const {
 }
 
 void WindowSystem::SetClientInsets(HWND window, const TRect& insets) {
-  if (Window* w = Find(window)) w->Insets = insets;
+  Window* w = Find(window);
+  if (!w) return;
+  if (window != 0 && !(w->Insets == insets)) {
+    if (Window* parent = Find(w->Parent)) {
+      ++parent->Stamps.Sized;
+      ++parent->Stamps.Placed;
+    }
+  }
+  w->Insets = insets;
 }
 
 void WindowSystem::SetBounds(HWND window, const TRect& bounds) {
-  if (Window* w = Find(window); w && window != 0) w->Bounds = bounds;
+  Window* w = Find(window);
+  if (!w || window == 0) return;
+  if (Window* parent = Find(w->Parent); parent && !(w->Bounds == bounds)) {
+    if (w->Bounds.Width() != bounds.Width() || w->Bounds.Height() != bounds.Height()) ++parent->Stamps.Sized;
+    ++parent->Stamps.Placed;
+  }
+  w->Bounds = bounds;
+}
+
+WindowSystem::ChildStamps WindowSystem::ChildStampsOf(HWND window) const {
+  const Window* w = Find(window);
+  return w ? w->Stamps : ChildStamps{};
+}
+
+void WindowSystem::ChildGone(const Window& w) {
+  if (Window* parent = Find(w.Parent)) {
+    ++parent->Stamps.Gone;
+    ++parent->Stamps.Sized;
+    ++parent->Stamps.Placed;
+  }
+}
+
+void WindowSystem::ChildPassing(const Window& w, std::size_t from, std::size_t to) {
+  Window* parent = Find(w.Parent);
+  if (!parent) return;
+  const auto& siblings = parent->Children;
+  for (std::size_t i = from; i < to && i < siblings.size(); ++i) {
+    const Window* other = Find(siblings[i]);
+    if (other && other != &w && other->ClassName == w.ClassName) {
+      ++parent->Stamps.Placed;
+      return;
+    }
+  }
 }
 
 TRect WindowSystem::BoundsOf(HWND window) const {
@@ -126,6 +168,7 @@ void WindowSystem::SetParentWindow(HWND window, HWND parent) {
   Window* w = Find(window);
   if (!w || window == 0 || window == parent) return;
   if (!Find(parent)) parent = 0;
+  ChildGone(*w);
   Unlink(*w);
   w->Parent = parent;
   Link(*w, SIZE_MAX);
@@ -171,6 +214,8 @@ std::ptrdiff_t WindowSystem::ChildIndexOf(HWND window) const {
 void WindowSystem::BringToFront(HWND window) {
   Window* w = Find(window);
   if (!w || window == 0) return;
+  if (const std::ptrdiff_t at = ChildIndexOf(window); at >= 0)
+    ChildPassing(*w, static_cast<std::size_t>(at) + 1, SIZE_MAX);
   Unlink(*w);
   Link(*w, SIZE_MAX);
 }
@@ -178,6 +223,7 @@ void WindowSystem::BringToFront(HWND window) {
 void WindowSystem::SendToBack(HWND window) {
   Window* w = Find(window);
   if (!w || window == 0) return;
+  if (const std::ptrdiff_t at = ChildIndexOf(window); at > 0) ChildPassing(*w, 0, static_cast<std::size_t>(at));
   Unlink(*w);
   Link(*w, 0);
 }
@@ -185,6 +231,7 @@ void WindowSystem::SendToBack(HWND window) {
 void WindowSystem::PlaceInFrontOf(HWND window, HWND sibling) {
   Window* w = Find(window);
   if (!w || window == 0 || window == sibling) return;
+  if (Window* parent = Find(w->Parent)) ++parent->Stamps.Placed;
   Unlink(*w);
   // In front of the sibling when it is one; else in front of all.
   const Window* s = sibling == 0 ? nullptr : Find(sibling);

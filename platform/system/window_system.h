@@ -65,6 +65,18 @@ class WindowSystem {
   // The window's place in its parent's ChildrenOf (0 at the back); -1 for no window. Constant
   // time while the siblings stay put; the first look-up after they moved renumbers them once.
   std::ptrdiff_t ChildIndexOf(HWND window) const;
+  // What befell a window's children, counted, so that a walk over them can tell whether what it
+  // found last time still holds. Gone: a child was destroyed or went to another parent. Sized: a
+  // child's size or client insets changed, or a child went. Placed: as Sized, or a child moved, or
+  // came anywhere but in front of the others, or passed a sibling of its own class in the z-order.
+  // A new child in front of the others counts in none of them: it is seen in ChildrenOf.
+  struct ChildStamps {
+    std::uint64_t Gone = 0;
+    std::uint64_t Sized = 0;
+    std::uint64_t Placed = 0;
+    bool operator==(const ChildStamps&) const = default;
+  };
+  ChildStamps ChildStampsOf(HWND window) const;
   void BringToFront(HWND window);
   void SendToBack(HWND window);
   // Places window directly in front of (z-order) the given sibling.
@@ -149,6 +161,7 @@ class WindowSystem {
     TRect Insets;
     DWORD Style = 0;
     WindowTarget* Target = nullptr;
+    ChildStamps Stamps;  // of its children
   };
   struct Timer {
     HWND Window = 0;
@@ -161,6 +174,9 @@ class WindowSystem {
   Window* Find(HWND window);
   const Window* Find(HWND window) const;
   void Unlink(Window& w);
+  // Counts on the parent's stamps a child that goes, or one that passes siblings in the z-order.
+  void ChildGone(const Window& w);
+  void ChildPassing(const Window& w, std::size_t from, std::size_t to);
   // Puts the window into its parent's Children at that place (the end when past it).
   void Link(Window& w, std::size_t at);
   LRESULT Deliver(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);

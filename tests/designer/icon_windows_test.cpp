@@ -1,5 +1,7 @@
 #include "platform/designer/icon_windows.h"
 
+#include <functional>
+
 #include "session_fixture.h"
 
 namespace {
@@ -146,4 +148,40 @@ TEST_F(IconWindowsTest, RunningFormsShowNoIcons) {
   ConstructComponent(Class("TTimer"), &running);
   Session->Idle();
   EXPECT_TRUE(WindowSystem::Current().ChildrenOf(running.Handle()).empty());
+}
+
+TEST_F(IconWindowsTest, EverySyncLeavesEachCaptionAtItsNameAndEveryIconWithItsWindows) {
+  // A sync may skip what has not changed since the last one; whatever changed, the icons end as
+  // a sync of them all makes them.
+  WindowSystem& ws = WindowSystem::Current();
+  TComponent* first = Designer->Drop(Class("TTimer"), {}, TPoint{10, 10});
+  TComponent* second = Designer->Drop(Class("TTimer"), {}, TPoint{50, 10});
+  auto width = [&](TComponent* c) { return ClientOf(Designer->Icons().CaptionOf(c)).Width(); };
+  const int shortName = width(first);
+  bool renamed = false;
+  struct Step {
+    const char* What;
+    std::function<void()> Change;
+  };
+  const Step steps[] = {
+      {"nothing", [] {}},
+      {"a rename", [&] { first->SetName("AMuchLongerTimerName"), renamed = true; }},
+      {"a caption resized", [&] { ws.SetBounds(Designer->Icons().CaptionOf(second), Bounds(0, 0, 3, 3)); }},
+      {"an icon window destroyed", [&] { ws.DestroyWindowHandle(Designer->Icons().IconOf(second)); }},
+      {"a component dropped",
+       [&] {
+         Designer->Drop(Class("TTimer"), {}, TPoint{90, 10});
+       }},
+  };
+  for (const Step& step : steps) {
+    step.Change();
+    Designer->Icons().Sync(*Form);
+    for (TComponent* c : {first, second}) {
+      ASSERT_TRUE(IsWindow(Designer->Icons().IconOf(c))) << step.What;
+      ASSERT_TRUE(IsWindow(Designer->Icons().CaptionOf(c))) << step.What;
+      EXPECT_EQ(ClientOf(Designer->Icons().CaptionOf(c)).Height(), IconWindows::CaptionHeight) << step.What;
+    }
+    EXPECT_EQ(width(first) > shortName, renamed) << step.What;
+    EXPECT_EQ(width(second), shortName) << step.What;
+  }
 }
