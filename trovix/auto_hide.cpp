@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "platform/system/win_api.h"
 #include "trovix/trovebar.h"
@@ -121,7 +122,7 @@ void TTrovebar::WMTimer(TMessage& message) {
         found = true;
         break;
       }
-      for (const std::unique_ptr<TNVC>& record : FNVCs) {
+      for (const std::unique_ptr<TNVC>& record : std::as_const(FNVCs)) {
         if (record->Component == selected) {
           found = true;
           break;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/name_map.h"
@@ -19,6 +20,18 @@ namespace {
 struct UnitState {
   std::unique_ptr<std::vector<std::string>> ExcludedClassNames;
   int Holders = 0;
+  // Counts the collectors made and destroyed, so that a list of a form's collectors can tell
+  // that it still holds only live ones.
+  std::uint64_t CollectorsMadeOrGone = 0;
+  // The collectors of the form last asked about, in its order, found anew only when its
+  // components changed otherwise than by new ones.
+  struct {
+    const TComponent* Form = nullptr;
+    std::uint64_t FormRemovals = 0;
+    int Components = 0;
+    std::uint64_t Collectors = 0;
+    std::vector<TTrovebar*> Bars;
+  } Seen;
 };
 UnitState& Unit() { return PlatformContext::Current().Get<UnitState>(); }
 
@@ -29,10 +42,11 @@ using FoldedNames = TNameSet<>;
 
 }  // namespace
 
-// What AddComponent asks about the records of the other collectors and of this one, and about the
-// foreign names, answered by look-ups instead of walks, so that a pass costs the same per
-// component on any form. The views point into the records' names, which outlive the step that
-// uses them (no record goes during it).
+// What AddComponent asks about the records of the other collectors and of this one, answered by
+// look-ups instead of walks, so that a pass costs the same per component on any form. The views
+// point into the records' names, which outlive the step that uses them (no record goes during
+// it); the part of this collector's own records is kept for the next pass only while they stay
+// as they are.
 struct TTrovebar::PassIndex {
   struct Holders {
     std::unordered_set<std::string_view> Names;        // exact, as record names compare
@@ -112,41 +126,112 @@ void TTrovebar::Collect() {
   if (InState(csLoading) || !FDesigning || !FForm) return;
   BringToFront();
 
+  // Since the last pass, when the form's components only grew (none went, no name was given up),
+  // and neither this collector's records and foreign names nor any other collector's lists
+  // changed but by this one's own pass: the named components met then would meet the same
+  // answer again (held here, barred or not collectable), every foreign name and record still
+  // finds its component, and only the components that had no name then and those that came
+  // since need the steps.
+  const std::optional<Passed> last = std::move(FPassed);
+  FPassed.reset();
+  const bool settled = last && last->Form == FForm && last->FormRemovals == FForm->OwnedRemovals() &&
+                       last->FormNamesGivenUp == FForm->NamesGivenUp() && last->Components <= FForm->ComponentCount() &&
+                       last->Records == FNVCs.Changes() && last->RecordCount <= FNVCs.Count() &&
+                       last->Foreign == FForeignNames.Changes() && last->Others == OthersState();
+
   // A foreign name is kept only while the form has a component of that name: once the component
   // is gone its name is free again, for a component made later under the same name.
-  for (int i = FForeignNames.Count() - 1; i >= 0; --i)
-    if (!FForm->FindComponent(FForeignNames[i])) FForeignNames.Delete(i);
+  if (!settled)
+    for (int i = FForeignNames.Count() - 1; i >= 0; --i)
+      if (!FForm->FindComponent(FForeignNames[i])) FForeignNames.Delete(i);
 
-  for (int i = FNVCs.Count() - 1; i >= 0; --i) {
-    if (FNVCs[i] && FForm->FindComponent(FNVCs[i]->Name)) continue;
+  const int kept = settled ? last->RecordCount : 0;
+  for (int i = std::as_const(FNVCs).Count() - 1; i >= kept; --i) {
+    if (std::as_const(FNVCs)[i] && FForm->FindComponent(std::as_const(FNVCs)[i]->Name)) continue;
     FreeNVC(FNVCs[i]);
     FNVCs.Delete(i);
   }
 
-  // The other collectors' records do not change while this pass runs; this collector's records
-  // and foreign names grow only through AddComponent, which keeps the index in step.
-  PassIndex index;
-  BuildPassIndex(index);
-
+  // The components to take, in the form's order: all of them, or those that had no name last
+  // time and those that came since.
   const int count = FForm->ComponentCount();
-  for (int i = 0; i < count; ++i) {
-    TComponent* component = FForm->Components(i);
-    if (component->Name().empty()) continue;
-    if (!CanWeCollect(component)) continue;
-    AddComponent(component->Name(), component->Name(), component->ClassName(), index);
+  std::vector<int> places = settled ? last->Unnamed : std::vector<int>{};
+  for (int i = settled ? last->Components : 0; i < count; ++i) places.push_back(i);
+  std::vector<int> unnamed;
+  // The other collectors' records do not change while this pass runs; this collector's records
+  // and foreign names grow only through AddComponent, which keeps the index in step. The index of
+  // this collector's own records lasts from pass to pass while they stay as they are.
+  std::shared_ptr<PassIndex> index = settled && last->RecordCount == FNVCs.Count() ? std::move(FOwnIndex) : nullptr;
+  FOwnIndex.reset();
+  if (!index) {
+    index = std::make_shared<PassIndex>();
+    BuildPassIndex(*index, true);
   }
+  BuildPassIndex(*index, false);
+  for (int i : places) {
+    TComponent* component = FForm->Components(i);
+    if (component->Name().empty()) {
+      unnamed.push_back(i);
+      continue;
+    }
+    if (!CanWeCollect(component)) continue;
+    AddComponent(component->Name(), component->Name(), component->ClassName(), *index);
+  }
+  index->Others = {};
+  index->Related = nullptr;
 
   ComponentRefUpd();
   ShowComponents(false);
   UpdateTabList();
+  FOwnIndex = std::move(index);
+  FPassed = Passed{FForm,
+                   FForm->OwnedRemovals(),
+                   FForm->NamesGivenUp(),
+                   FForm->ComponentCount(),
+                   std::move(unnamed),
+                   FNVCs.Changes(),
+                   FNVCs.Count(),
+                   FForeignNames.Changes(),
+                   OthersState()};
 }
 
-void TTrovebar::BuildPassIndex(PassIndex& index) const {
+void TTrovebar::CollectorMadeOrGone() { ++Unit().CollectorsMadeOrGone; }
+
+const std::vector<TTrovebar*>& TTrovebar::FormCollectors() {
+  auto& seen = Unit().Seen;
+  const int count = FForm ? FForm->ComponentCount() : 0;
+  int from = 0;
+  if (seen.Form == FForm && seen.FormRemovals == (FForm ? FForm->OwnedRemovals() : 0) && seen.Components <= count &&
+      seen.Collectors == Unit().CollectorsMadeOrGone)
+    from = seen.Components;
+  else seen.Bars.clear();
+  for (int i = from; i < count; ++i)
+    if (auto* bar = dynamic_cast<TTrovebar*>(FForm->Components(i))) seen.Bars.push_back(bar);
+  seen.Form = FForm;
+  seen.FormRemovals = FForm ? FForm->OwnedRemovals() : 0;
+  seen.Components = count;
+  seen.Collectors = Unit().CollectorsMadeOrGone;
+  return seen.Bars;
+}
+
+std::uint64_t TTrovebar::OthersState() {
+  std::uint64_t state = 0;
+  for (const TTrovebar* other : FormCollectors())
+    if (other != this) state += other->FNVCs.Version() + other->FForeignNames.Changes();
+  return state;
+}
+
+void TTrovebar::BuildPassIndex(PassIndex& index, bool own) {
+  if (own) {
+    index.Own.Reserve(static_cast<std::size_t>(FNVCs.Count()));
+    for (const auto& record : std::as_const(FNVCs))
+      if (record) index.Own.Add(*record);
+    return;
+  }
   std::vector<const TTrovebar*> others;
   std::size_t held = 0;
-  for (int i = 0; FForm && i < FForm->ComponentCount(); ++i) {
-    auto* other = dynamic_cast<TTrovebar*>(FForm->Components(i));
-    if (!other || other == this) continue;
+  for (const TTrovebar* other : FormCollectors()) {
+    if (other == this) continue;
     others.push_back(other);
     held += static_cast<std::size_t>(other->FNVCs.Count());
     if (!index.Related && other->FForeignNames.Count() > 0) index.Related = &other->FForeignNames;
@@ -155,14 +240,12 @@ void TTrovebar::BuildPassIndex(PassIndex& index) const {
   for (const TTrovebar* other : others)
     for (const auto& record : other->FNVCs)
       if (record) index.Others.Add(*record);
-  index.Own.Reserve(static_cast<std::size_t>(FNVCs.Count()));
-  for (const auto& record : FNVCs)
-    if (record) index.Own.Add(*record);
 }
 
 void TTrovebar::AddComponents(const NextTriple& next) {
   PassIndex index;
-  BuildPassIndex(index);
+  BuildPassIndex(index, true);
+  BuildPassIndex(index, false);
   std::string name, title, className;
   while (next(name, title, className)) AddComponent(name, title, className, index);
 }
@@ -195,19 +278,16 @@ void TTrovebar::AddComponent(const std::string& name, const std::string& title, 
     return record->Component ? record->Component == named : FForm->FindComponent(record->Name) == named;
   };
 
-  if (FForm) {
-    for (int i = 0; i < FForm->ComponentCount(); ++i) {
-      auto* other = dynamic_cast<TTrovebar*>(FForm->Components(i));
-      if (!other || other == this) continue;
-      for (const auto& record : other->FNVCs) {
-        if (holds(record)) {
-          FForeignNames.Add(name);
-          return;
-        }
+  for (const TTrovebar* other : FormCollectors()) {
+    if (other == this) continue;
+    for (const auto& record : std::as_const(other->FNVCs)) {
+      if (holds(record)) {
+        FForeignNames.Add(name);
+        return;
       }
     }
   }
-  for (const auto& record : FNVCs)
+  for (const auto& record : std::as_const(FNVCs))
     if (holds(record)) return;
 
   AppendRecord(name, title, className, named);

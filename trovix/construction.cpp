@@ -86,6 +86,7 @@ TComponent* TTrovebar::RefuseDataModule(TComponent* owner) {
 }
 
 TTrovebar::TTrovebar(TComponent* owner) : TCustomControl(RefuseDataModule(owner)) {
+  CollectorMadeOrGone();
   FVersionInfo = VersionText;
   FScrollTime = 400;
   ControlStyle().Include(csDesignInteractive);
@@ -143,6 +144,7 @@ TTrovebar::TTrovebar(TComponent* owner) : TCustomControl(RefuseDataModule(owner)
 }
 
 TTrovebar::~TTrovebar() {
+  CollectorMadeOrGone();
   // Destroyed with its form (everything marked destroying first): no hand-over, icons left alone.
   // A destructor lets nothing out: what the hand-over throws goes to the platform's handler.
   if (!InState(csDestroying)) try {
@@ -195,6 +197,8 @@ TTrovebar::~TTrovebar() {
   FNVCs.Clear();
   // The window goes while this is still a collector, so that WMDestroy stops its timers.
   DestroyHandle();
+  // From here on it is no collector any more.
+  CollectorMadeOrGone();
 }
 
 void TTrovebar::Dispatch(TMessage& message) {

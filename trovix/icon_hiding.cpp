@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "platform/system/win_api.h"
+#include "platform/system/window_system.h"
 #include "trovix/trovebar.h"
 
 namespace {
@@ -52,7 +55,7 @@ void TTrovebar::ShowComponents(bool show) {
   // Designer positions of the collected components. A record may not have found its component
   // yet (read from a file, or just handed over); it has no position to set.
   Cell cell(!show, formWidth);
-  for (const std::unique_ptr<TNVC>& record : FNVCs) {
+  for (const std::unique_ptr<TNVC>& record : std::as_const(FNVCs)) {
     if (record->Component == nullptr) continue;
     if (show) {
       record->Component->SetDesignInfo(PackDesignInfo(cell.X, cell.Y));
@@ -63,10 +66,27 @@ void TTrovebar::ShowComponents(bool show) {
   }
 
   // Every icon window of the form, whoever collected its component, from the back to the front.
+  const std::optional<IconsWalked> last = std::move(FIconsWalked);
+  FIconsWalked.reset();
   if (!form->HandleAllocated()) return;
+  const HWND surface = form->Handle();
+  WindowSystem& ws = WindowSystem::Current();
   Cell icon(!show, formWidth);
-  HWND window = GetWindow(form->Handle(), GW_CHILD);
+  HWND window = GetWindow(surface, GW_CHILD);
   if (window != 0) window = GetWindow(window, GW_HWNDLAST);
+  // Hiding again, when no window of the form moved, went, was resized or changed places with
+  // one of its class since the last walk, and the form kept its width: the windows placed then
+  // stand where this walk would put them, and it goes on from the frontmost of them, over the
+  // windows made in front of it since.
+  const bool resuming = !show && last && last->Surface == surface && last->FormWidth == formWidth &&
+                        ws.ParentOf(last->Last) == surface && ws.ChildStampsOf(surface).Placed == last->Placed;
+  HWND placed = 0;
+  if (resuming) {
+    icon.X = last->X;
+    icon.Y = last->Y;
+    placed = last->Last;
+    window = GetWindow(last->Last, GW_HWNDPREV);
+  }
   for (; window != 0; window = GetWindow(window, GW_HWNDPREV)) {
     char className[254] = {};
     GetClassNameA(window, className, sizeof className);
@@ -81,5 +101,8 @@ void TTrovebar::ShowComponents(bool show) {
       // not end its row.
       SetWindowPos(window, 0, icon.X - CellPitch, icon.Y + CellPitch, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
+    placed = window;
   }
+  if (!show && placed != 0)
+    FIconsWalked = IconsWalked{surface, ws.ChildStampsOf(surface).Placed, formWidth, placed, icon.X, icon.Y};
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "platform/system/win_api.h"
 #include "trovix/trovebar.h"
@@ -29,10 +30,32 @@ void TTrovebar::ComponentRefUpd() {
   // yet: resolving now would drop their records. A writer that refreshes (ButtonHeight, Layout)
   // can come after the stored list in a file, so the refresh waits for the first pass.
   if (InState(csLoading)) return;
+  const auto* form = dynamic_cast<const TControl*>(FForm);
+  const int formClientWidth = form ? form->ClientWidth() : 0;
+  const int formClientHeight = form ? form->ClientHeight() : 0;
+  const int clientWidth = ClientWidth();
+  const int tabHeight = FTabSet ? FTabSet->Height() : 0;
+
+  // Since the last refresh, when no component of the form was renamed or removed, the records
+  // were only added to, and nothing the layout reads changed, the records refreshed then would
+  // come out as they are: resolved, named as their components, captioned and placed. Only the
+  // glyphs that stayed empty are looked up again, and the new records refreshed from where the
+  // walk stopped.
+  const std::optional<Refreshed> last = std::move(FRefreshed);
+  FRefreshed.reset();
+  const bool settled = last && last->Form == FForm && last->FormRemovals == (FForm ? FForm->OwnedRemovals() : 0) &&
+                       last->FormNamesGivenUp == (FForm ? FForm->NamesGivenUp() : 0) &&
+                       last->Records == FNVCs.Changes() && last->RecordCount <= FNVCs.Count() &&
+                       last->ButtonWidth == FButtonWidth && last->ButtonHeight == FButtonHeight &&
+                       last->FormClientWidth == formClientWidth && last->FormClientHeight == formClientHeight &&
+                       last->ClientWidth == clientWidth && last->TabHeight == tabHeight && last->Side == FAttachSide &&
+                       last->ShowTitles == FShowTitles && last->ShowPicture == FShowPicture;
+  const int first = settled ? last->RecordCount : 0;
+
   // Resolve or drop, from the end, so that packing the list after a drop leaves the records
   // still to be visited where they were.
-  for (int i = FNVCs.Count() - 1; i >= 0; --i) {
-    TNVC& record = *FNVCs[i];
+  for (int i = std::as_const(FNVCs).Count() - 1; i >= first; --i) {
+    TNVC& record = *std::as_const(FNVCs)[i];
     if (record.Component == nullptr) {
       TComponent* found = FForm ? FForm->FindComponent(record.Name) : nullptr;
       // A stored list may name a component that no collector may hold (a field, say, or this
@@ -46,13 +69,19 @@ void TTrovebar::ComponentRefUpd() {
     }
   }
 
-  const auto* form = dynamic_cast<const TControl*>(FForm);
+  Refreshed now;
+  if (settled)
+    for (int i : last->EmptyGlyphs) {
+      TNVC& record = *std::as_const(FNVCs)[i];
+      if (record.Button->Glyph()->Handle() == 0) record.Button->Glyph()->SetHandle(GetPaletteBitmap(record.Component));
+      if (record.Button->Glyph()->Handle() == 0) now.EmptyGlyphs.push_back(i);
+    }
   const std::int64_t buttonWidth = FButtonWidth;
   const std::int64_t buttonHeight = FButtonHeight;
-  std::int64_t top = 2;
-  std::int64_t left = 2;
-  for (const std::unique_ptr<TNVC>& entry : FNVCs) {
-    TNVC& record = *entry;
+  std::int64_t top = settled ? last->Top : 2;
+  std::int64_t left = settled ? last->Left : 2;
+  for (int i = first; i < std::as_const(FNVCs).Count(); ++i) {
+    TNVC& record = *std::as_const(FNVCs)[i];
     TSpeedButton& button = *record.Button;
     const std::string& currentName = record.Component->Name();
     if (currentName != record.Name) {
@@ -61,6 +90,7 @@ void TTrovebar::ComponentRefUpd() {
       record.Name = currentName;
     }
     if (FShowPicture && button.Glyph()->Handle() == 0) button.Glyph()->SetHandle(GetPaletteBitmap(record.Component));
+    if (FShowPicture && button.Glyph()->Handle() == 0) now.EmptyGlyphs.push_back(i);
     button.SetCaption(FShowTitles ? record.Title : NoCaption());
     button.SetBounds(ClampToInt(left), ClampToInt(top), FButtonWidth, FButtonHeight);
 
@@ -91,6 +121,27 @@ void TTrovebar::ComponentRefUpd() {
     top = ClampToInt(top);
     left = ClampToInt(left);
   }
+  // What the walk read must have stayed as it was for the next refresh to start from here.
+  if (formClientWidth != (form ? form->ClientWidth() : 0) || formClientHeight != (form ? form->ClientHeight() : 0) ||
+      clientWidth != ClientWidth() || tabHeight != (FTabSet ? FTabSet->Height() : 0))
+    return;
+  now.Form = FForm;
+  now.FormRemovals = FForm ? FForm->OwnedRemovals() : 0;
+  now.FormNamesGivenUp = FForm ? FForm->NamesGivenUp() : 0;
+  now.Records = FNVCs.Changes();
+  now.RecordCount = FNVCs.Count();
+  now.ButtonWidth = FButtonWidth;
+  now.ButtonHeight = FButtonHeight;
+  now.FormClientWidth = formClientWidth;
+  now.FormClientHeight = formClientHeight;
+  now.ClientWidth = clientWidth;
+  now.TabHeight = tabHeight;
+  now.Side = FAttachSide;
+  now.ShowTitles = FShowTitles;
+  now.ShowPicture = FShowPicture;
+  now.Top = top;
+  now.Left = left;
+  FRefreshed = std::move(now);
 }
 
 int TTrovebar::GetButtonHeight() const {

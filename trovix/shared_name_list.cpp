@@ -25,6 +25,7 @@ std::vector<std::string> TSharedNameList::Items() const {
 }
 
 int TSharedNameList::Add(const std::string& name, const TSharedNameList* related) {
+  ++FChanges;
   if (FCount == 0 && related && related != this && related->FStorage && !related->FStorage->Names.empty() &&
       related->FStorage->Names.front() == name)
     FStorage = related->FStorage;
@@ -41,6 +42,7 @@ int TSharedNameList::Add(const std::string& name, const TSharedNameList* related
 
 void TSharedNameList::Delete(int index) {
   if (index < 0 || index >= FCount) ListIndexError(index);
+  ++FChanges;
   if (FStorage.use_count() > 1 || static_cast<std::size_t>(FCount) != FStorage->Names.size()) Unshare();
   std::vector<std::string> names = std::move(FStorage->Names);
   names.erase(names.begin() + index);
@@ -54,6 +56,7 @@ void TSharedNameList::Delete(int index) {
 }
 
 void TSharedNameList::Clear() {
+  ++FChanges;
   FStorage.reset();
   FCount = 0;
 }

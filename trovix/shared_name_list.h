@@ -7,6 +7,7 @@
 // holds. A list that follows another one's names keeps only a reference to the storage and how
 // many of its names it holds; it gets storage of its own the moment its names part from it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,8 @@ class TSharedNameList {
   int Add(const std::string& name, const TSharedNameList* related = nullptr);
   void Delete(int index);
   void Clear();
+  // Counts the changes of the list.
+  std::uint64_t Changes() const { return FChanges; }
 
  private:
   struct Storage {
@@ -40,4 +43,5 @@ class TSharedNameList {
 
   std::shared_ptr<Storage> FStorage;
   int FCount = 0;  // this list is the first FCount names of the storage
+  std::uint64_t FChanges = 0;
 };

@@ -1,6 +1,7 @@
 // The collected list stored with the form as the defined property "NVCs" (three strings a record:
 // name, title, class name), and the bar's place once its form has been read.
 #include <string>
+#include <utility>
 
 #include "trovix/trovebar.h"
 
@@ -15,7 +16,7 @@ void TTrovebar::DefineProperties(TFiler& filer) {
 
 void TTrovebar::WriteData(TWriter& writer) {
   writer.WriteListBegin();
-  for (const auto& record : FNVCs) {
+  for (const auto& record : std::as_const(FNVCs)) {
     if (!record) continue;
     writer.WriteString(record->Name);
     writer.WriteString(record->Title);

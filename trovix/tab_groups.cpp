@@ -9,21 +9,25 @@ void TTrovebar::UpdateTabList() {
   if (!FTabSet || !FForm) return;
   std::vector<const TTrovebar*> group;
   int own = -1;
-  for (int i = 0; i < FForm->ComponentCount(); ++i) {
-    auto* bar = dynamic_cast<const TTrovebar*>(FForm->Components(i));
-    if (!bar || bar->AttachSide() != FAttachSide) continue;
+  for (const TTrovebar* bar : FormCollectors()) {
+    if (bar->AttachSide() != FAttachSide) continue;
     if (bar == this) own = static_cast<int>(group.size());
     group.push_back(bar);
   }
+  auto names = [&](const TTabSet::TTabList& tabs) {
+    if (tabs.Count() != static_cast<int>(group.size())) return false;
+    for (int i = 0; i < tabs.Count(); ++i)
+      if (tabs[i] != group[static_cast<std::size_t>(i)]->Name()) return false;
+    return true;
+  };
+  // A strip that names the group already, with its own tab current, would be rebuilt as it is.
+  if (own >= 0 && FTabSet->TabIndex() == own && names(FTabSet->Tabs())) return;
   // The strips of one group name the same tabs: when another strip of the group already names
   // them, this one shares its texts instead of holding a copy.
   const TTabSet::TTabList* same = nullptr;
   for (const TTrovebar* bar : group) {
     if (bar == this || !bar->FTabSet) continue;
-    const TTabSet::TTabList& tabs = bar->FTabSet->Tabs();
-    bool equal = tabs.Count() == static_cast<int>(group.size());
-    for (int i = 0; equal && i < tabs.Count(); ++i) equal = tabs[i] == group[static_cast<std::size_t>(i)]->Name();
-    if (equal) same = &tabs;
+    if (names(bar->FTabSet->Tabs())) same = &bar->FTabSet->Tabs();
     break;
   }
   FTabSet->Tabs().Clear();

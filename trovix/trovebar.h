@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/component_editor.h"
 #include "platform/classes/lists.h"
@@ -128,8 +130,8 @@ class TTrovebar : public TCustomControl {
   // the records of the other collectors and of this one, and of the foreign names.
   struct PassIndex;
   void AddComponent(const std::string& name, const std::string& title, const std::string& className, PassIndex& index);
-  // Fills the index from the records of the other collectors and of this one, and the foreign names.
-  void BuildPassIndex(PassIndex& index) const;
+  // Fills the index from the records of this collector (own) or of the other collectors.
+  void BuildPassIndex(PassIndex& index, bool own);
   // AddComponent for every (name, title, class name) that next gives until it says there are no
   // more, with one index for them all: what the others hold does not change meanwhile.
   using NextTriple = std::function<bool(std::string& name, std::string& title, std::string& className)>;
@@ -172,6 +174,51 @@ class TTrovebar : public TCustomControl {
   // Lives exactly as long as the collector, so that a handler that pumps messages can tell
   // whether the collector survived them.
   std::shared_ptr<int> FAliveToken = std::make_shared<int>(0);
+
+  // What the last pass, refresh, icon walk and strip rebuild found. While nothing that they read
+  // has changed since, the next one looks only at what came since (new components, new records,
+  // new icon windows) and ends as doing it all would. Each is empty when it must do it all.
+  struct Passed {
+    const TComponent* Form = nullptr;
+    std::uint64_t FormRemovals = 0, FormNamesGivenUp = 0;
+    int Components = 0;        // the form's component count
+    std::vector<int> Unnamed;  // the places of the components that had no name
+    std::uint64_t Records = 0;
+    int RecordCount = 0;
+    std::uint64_t Foreign = 0;
+    // What the other collectors' lists came to (OthersState).
+    std::uint64_t Others = 0;
+  };
+  struct Refreshed {
+    const TComponent* Form = nullptr;
+    std::uint64_t FormRemovals = 0, FormNamesGivenUp = 0;
+    std::uint64_t Records = 0;
+    int RecordCount = 0;
+    int ButtonWidth = 0, ButtonHeight = 0, FormClientWidth = 0, FormClientHeight = 0, ClientWidth = 0, TabHeight = 0;
+    TAttachSide Side = asTop;
+    bool ShowTitles = false, ShowPicture = false;
+    std::int64_t Top = 2, Left = 2;  // where the next button goes
+    std::vector<int> EmptyGlyphs;    // the records whose glyph stayed empty, in list order
+  };
+  struct IconsWalked {
+    HWND Surface = 0;
+    std::uint64_t Placed = 0;
+    int FormWidth = 0;
+    HWND Last = 0;  // the frontmost icon window placed
+    int X = 0, Y = 0;
+  };
+  std::optional<Passed> FPassed;
+  std::shared_ptr<PassIndex> FOwnIndex;
+  std::optional<Refreshed> FRefreshed;
+  std::optional<IconsWalked> FIconsWalked;
+  // The collectors of the form in its order, found anew only when the form's components changed
+  // otherwise than by new ones.
+  const std::vector<TTrovebar*>& FormCollectors();
+  // Tells the lists of collectors that one was made or is going.
+  static void CollectorMadeOrGone();
+  // The sum of the other collectors' counts of changes to their records and foreign names: it
+  // grows with every change of theirs.
+  std::uint64_t OthersState();
 };
 
 // The collector unit's own state (the class names that are never collected, and the class's

@@ -146,6 +146,7 @@ void TComponent::DropListener(TComponent* component) {
 
 void TComponent::RemoveComponent(TComponent* component) {
   if (!component || component->FOwner != this) return;
+  ++FOwnedRemovals;
   // The removed component still stands in the list while everyone hears of it. It leaves the
   // list also when a receiver throws, so that no owner keeps a component it no longer holds.
   auto leave = [&] {

@@ -50,6 +50,10 @@ class TComponent : public TPersistent {
   // How often an owned component has given up its name (renamed, removed or destroyed): while it
   // stays the same, every name taken before is still taken.
   std::uint64_t NamesGivenUp() const { return FNamesGivenUp; }
+  // Counts the removals of the components this one owns. An insertion appends to the list and is
+  // seen in ComponentCount, so while it stays the same the components counted before are still
+  // the first ones, in their order (NamesGivenUp tells whether a name of theirs changed).
+  std::uint64_t OwnedRemovals() const { return FOwnedRemovals; }
 
   TComponentState ComponentState() const { return FComponentState; }
   bool InState(TComponentStateItem s) const { return FComponentState.Contains(s); }
@@ -128,6 +132,7 @@ class TComponent : public TPersistent {
   bool FListening = false;            // whether this component stands in its owner's FListeners
   std::unique_ptr<NameIndex> FNames;  // the named owned components, by name ignoring case
   std::uint64_t FNamesGivenUp = 0;
+  std::uint64_t FOwnedRemovals = 0;
   TComponentState FComponentState;
   std::int32_t FDesignInfo = 0;
   std::int32_t FTag = 0;

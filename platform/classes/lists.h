@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,25 +23,30 @@ class TList {
  public:
   int Count() const { return static_cast<int>(FItems.size()); }
   int Add(T item) {
+    ++FVersion;
     FItems.push_back(std::move(item));
     return Count() - 1;
   }
   void Insert(int index, T item) {
     if (index < 0 || index > Count()) ListIndexError(index);
+    ++FChanges;
     FItems.insert(FItems.begin() + index, std::move(item));
   }
   void Delete(int index) {
     Check(index);
+    ++FChanges;
     FItems.erase(FItems.begin() + index);
   }
   // Both positions are tested before anything moves.
   void Exchange(int index1, int index2) {
     Check(index1);
     Check(index2);
+    ++FChanges;
     std::swap(FItems[static_cast<std::size_t>(index1)], FItems[static_cast<std::size_t>(index2)]);
   }
   T& Get(int index) {
     Check(index);
+    ++FChanges;
     return FItems[static_cast<std::size_t>(index)];
   }
   const T& Get(int index) const {
@@ -52,6 +58,7 @@ class TList {
   void Put(int index, T item) { Get(index) = std::move(item); }
   // Removes the null entries; the others keep their order.
   void Pack() {
+    ++FChanges;
     FItems.erase(std::remove_if(FItems.begin(), FItems.end(), [](const T& item) { return item == nullptr; }),
                  FItems.end());
   }
@@ -68,17 +75,32 @@ class TList {
       if (FItems[i] == nullptr) return static_cast<int>(i);
     return -1;
   }
-  void Clear() { FItems.clear(); }
-  auto begin() { return FItems.begin(); }
+  void Clear() {
+    ++FChanges;
+    FItems.clear();
+  }
+  auto begin() {
+    ++FChanges;
+    return FItems.begin();
+  }
   auto end() { return FItems.end(); }
   auto begin() const { return FItems.begin(); }
   auto end() const { return FItems.end(); }
+
+  // Counts what may have changed the items that the list held already or their places: every
+  // change but an Add, and every access that could make one (a mutable Get or walk). While it
+  // stays the same, the items counted before are the first ones, untouched through the list.
+  std::uint64_t Changes() const { return FChanges; }
+  // Counts every change, an Add included (and every access that could make one).
+  std::uint64_t Version() const { return FVersion + FChanges; }
 
  private:
   void Check(int index) const {
     if (index < 0 || index >= Count()) ListIndexError(index);
   }
   std::vector<T> FItems;
+  std::uint64_t FChanges = 0;
+  std::uint64_t FVersion = 0;  // the Adds
 };
 
 // An unsorted list of strings; IndexOf ignores letter case.

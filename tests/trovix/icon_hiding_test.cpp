@@ -1,7 +1,9 @@
 // The designer's icon windows and the collected components' designer positions: hidden far
 // left of the form, or laid out in a grid from the form's top-left corner.
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,4 +143,42 @@ TEST_F(IconHidingTest, ShowingBringsBackIconsThatAnotherCollectorHid) {
   Bar->ShowComponents(true);
   std::vector<TPoint> expected{{0, 0}, {30, 0}};
   EXPECT_EQ(Places(icons), expected);
+}
+
+TEST_F(IconHidingTest, HidingAgainAfterAChangeOfTheWindowsPlacesThemAsAFirstWalkWould) {
+  // Each later walk may go on from where the last one stopped; whatever changed the windows in
+  // between, they end where a walk over all of them puts them.
+  WindowSystem& ws = WindowSystem::Current();
+  std::vector<HWND> icons = Icons(3);
+  Bar->ShowComponents(false);
+  auto expect = [&](const std::vector<HWND>& windows, const char* after) {
+    std::vector<TPoint> expected;
+    for (std::size_t i = 0; i < windows.size(); ++i) expected.push_back({-10000 + 30 * static_cast<int>(i), 0});
+    EXPECT_EQ(Places(windows), expected) << after;
+  };
+  struct Step {
+    const char* What;
+    std::function<void()> Change;
+  };
+  const Step steps[] = {
+      {"nothing", [] {}},
+      {"an icon moved", [&] { ws.SetBounds(icons[1], Bounds(5, 5, 28, 28)); }},
+      {"new icons in front", [&] { icons.push_back(Window("TContainer")), icons.push_back(Window("TContainer")); }},
+      {"another window brought to the front", [&] { ws.BringToFront(Bar->Handle()); }},
+      {"an icon gone", [&] { ws.DestroyWindowHandle(icons[0]), icons.erase(icons.begin()); }},
+      {"an icon sent to the back",
+       [&] { ws.SendToBack(icons[2]), std::rotate(icons.begin(), icons.begin() + 2, icons.begin() + 3); }},
+      {"an icon brought to the front",
+       [&] { ws.BringToFront(icons[0]), std::rotate(icons.begin(), icons.begin() + 1, icons.end()); }},
+      {"an icon grown", [&] { ws.SetBounds(icons[1], Bounds(0, 0, 30, 28)), icons.erase(icons.begin() + 1); }},
+  };
+  for (const Step& step : steps) {
+    step.Change();
+    Bar->ShowComponents(false);
+    expect(icons, step.What);
+  }
+  SetFormWidth(300);
+  icons.push_back(Window("TContainer"));
+  Bar->ShowComponents(false);
+  expect(icons, "the form narrowed");
 }

@@ -1,7 +1,9 @@
 // The refresh: resolving and dropping records, renames, glyphs, captions and the button grid;
 // the button height rule, the palette lookup, the appearance writers and the bar's face.
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +119,44 @@ TEST_F(RefreshLayoutTest, RowsWrapWhereTheNextButtonWouldPassTheWidth) {
     Bar->ComponentRefUpd();
     EXPECT_EQ(Places(), row.Expected) << "width " << row.Width;
   }
+}
+
+TEST_F(RefreshLayoutTest, ARefreshAfterAChangeLaysTheBarOutAsAFirstRefreshWould) {
+  // A refresh may go on from where the last one stopped; whatever changed since, every button
+  // ends where a walk over all records puts it, with its caption.
+  Form->SetClientSize(400, 300);
+  CollectTimers(4);
+  Bar->ComponentRefUpd();
+  auto grid = [&](int count) {
+    const int perRow = std::max(1, (Form->ClientWidth() - 2) / Bar->ButtonWidth());
+    std::vector<TPoint> places;
+    for (int i = 0; i < count; ++i)
+      places.push_back({2 + i % perRow * Bar->ButtonWidth(), 2 + i / perRow * Bar->ButtonHeight()});
+    return places;
+  };
+  struct Step {
+    const char* What;
+    std::function<void()> Change;
+  };
+  const Step steps[] = {
+      {"nothing", [] {}},
+      {"records added", [&] { Collected("TTimer", "Timer5"), Collected("TTimer", "Timer6"); }},
+      {"the form narrowed", [&] { Form->SetClientSize(300, 300); }},
+      {"the buttons widened", [&] { Bar->SetButtonWidth(140); }},
+      {"a record dropped", [&] { delete Form->FindComponent("Timer2"); }},
+      {"a component renamed", [&] { Form->FindComponent("Timer3")->SetName("Tick3"); }},
+      {"a title changed", [&] { TTrovebarTestAccess::NVCs(*Bar)[0]->Title = "First"; }},
+      {"more records", [&] { Collected("TTimer", "Timer7"); }},
+  };
+  for (const Step& step : steps) {
+    step.Change();
+    Bar->ComponentRefUpd();
+    EXPECT_EQ(Places(), grid(Bar->NVCs().Count())) << step.What;
+    for (const auto& record : Bar->NVCs()) EXPECT_EQ(record->Button->Caption(), record->Title) << step.What;
+  }
+  EXPECT_EQ(RecordNames(*Bar), (std::vector<std::string>{"Timer1", "Tick3", "Timer4", "Timer5", "Timer6", "Timer7"}));
+  EXPECT_EQ(Button(0).Caption(), "First");
+  EXPECT_EQ(Button(1).Caption(), "Tick3");
 }
 
 TEST_F(RefreshLayoutTest, LeftBarOnAShortFormStartsAColumnPerButton) {
