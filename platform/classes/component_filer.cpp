@@ -371,7 +371,8 @@ class TComponentReader final : public TReader {
   // Where the object just begun stands, for a message: "FILE (line 12)" or "FILE".
   std::string ObjectPlace() const {
     std::string place = FSource ? FSource->SourceName : std::string();
-    std::string line = FSource && FSource->ObjectPlace ? FSource->ObjectPlace(FObjects - 1) : std::string();
+    std::string line = FSource && FSource->ObjectPlace ? FSource->ObjectPlace(FObjects - 1, TAncestorStream::NoProperty)
+                                                       : std::string();
     if (!line.empty()) place += (place.empty() ? "" : " ") + ("(" + line + ")");
     return place;
   }
@@ -396,47 +397,60 @@ class TComponentReader final : public TReader {
       const std::size_t index = state.Entries.size();
       TStreamedEntry& e = state.Entries.emplace_back();
       e.Name = FDriver->ReadPropName();
-      auto where = [&] { return PathOf(c) + "." + e.Name; };
-      TObject* target = nullptr;
-      const TPropertyInfo* info = nullptr;
-      const bool published = ResolveWith(c, e.Name, target, info, [&](const TClassInfo& cls, std::string_view name) {
-        return FProperties.Find(cls, name);
-      });
-      // A value that its property cannot take is refused before it is built, so that a list of
-      // millions of items costs no more than its first byte.
-      if (published && !FOptions.OnMisfit && !Takes(*info, FDriver->NextValue()))
-        throw EReadError("Invalid property value of " + where() + ": expected " + TakenValues(*info) + ", got " +
-                         std::string(ValueTypeName(FDriver->NextValue())));
-      FDriver->ReadValueInto(e.Value);
-      if (published) {
-        if (FOptions.OnMisfit) {
-          try {
-            Apply(*info, *target, e.Value, where);
-          } catch (const EReadError& error) {
-            FOptions.OnMisfit(std::string(error.what()) + " (kept as the file has it)");
-            e.Raw = true;
-            continue;
-          }
-        } else {
-          Apply(*info, *target, e.Value, where);
-        }
-        const bool integer = info->Kind == TPropKind::Integer && IsIntegerType(e.Value.Type);
-        FApplied.push_back({target, info, index, integer ? e.Value.Integer : 0, integer});
-        continue;
-      }
-      if (!declared) {
-        FDeclared.Items.clear();
-        c.DefineProperties(*this);
-        declared = true;
-      }
-      if (Declared* d = FDeclared.Find(e.Name)) {
-        e.Defined = true;
-        if (d->Read) ReadDefined(*d, e.Value, where());
+      try {
+        ReadProperty(c, e, index, declared);
+      } catch (const EReadError& error) {
+        // A bad value is told with its line, where the file has lines.
+        const std::size_t object = FObjects - 1;
+        std::string line = FSource && FSource->ObjectPlace ? FSource->ObjectPlace(object, index) : std::string();
+        if (line.empty() || error.Message().find(" (" + line + ")") != std::string::npos) throw;
+        throw EReadError(error.Message() + " (" + line + ")");
       }
     }
     FDriver->ReadPropertiesEnd();
     state.ChildOrder.clear();
     FAppliedOf[readIndex] = {applied, FApplied.size()};
+  }
+
+  // One property of c's stream, its name read into e: its value read and applied.
+  void ReadProperty(TComponent& c, TStreamedEntry& e, std::size_t index, bool& declared) {
+    auto where = [&] { return PathOf(c) + "." + e.Name; };
+    TObject* target = nullptr;
+    const TPropertyInfo* info = nullptr;
+    const bool published = ResolveWith(c, e.Name, target, info, [&](const TClassInfo& cls, std::string_view name) {
+      return FProperties.Find(cls, name);
+    });
+    // A value that its property cannot take is refused before it is built, so that a list of
+    // millions of items costs no more than its first byte.
+    if (published && !FOptions.OnMisfit && !Takes(*info, FDriver->NextValue()))
+      throw EReadError("Invalid property value of " + where() + ": expected " + TakenValues(*info) + ", got " +
+                       std::string(ValueTypeName(FDriver->NextValue())));
+    FDriver->ReadValueInto(e.Value);
+    if (published) {
+      if (FOptions.OnMisfit) {
+        try {
+          Apply(*info, *target, e.Value, where);
+        } catch (const EReadError& error) {
+          FOptions.OnMisfit(std::string(error.what()) + " (kept as the file has it)");
+          e.Raw = true;
+          return;
+        }
+      } else {
+        Apply(*info, *target, e.Value, where);
+      }
+      const bool integer = info->Kind == TPropKind::Integer && IsIntegerType(e.Value.Type);
+      FApplied.push_back({target, info, index, integer ? e.Value.Integer : 0, integer});
+      return;
+    }
+    if (!declared) {
+      FDeclared.Items.clear();
+      c.DefineProperties(*this);
+      declared = true;
+    }
+    if (Declared* d = FDeclared.Find(e.Name)) {
+      e.Defined = true;
+      if (d->Read) ReadDefined(*d, e.Value, where());
+    }
   }
 
   void ReadDefined(const Declared& d, const TFormValue& value, std::string where) {

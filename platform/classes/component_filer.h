@@ -78,8 +78,9 @@ struct TAncestorStream {
   TAbstractObjectReader* Reader = nullptr;
   std::string SourceName;  // names its file in messages
   // Where the nth object of the stream (0 the root, in stream order) stands, such as "line 12",
-  // for messages; empty for none.
-  std::function<std::string(std::size_t object)> ObjectPlace;
+  // or its nth property when property is not NoProperty; for messages, empty for none.
+  std::function<std::string(std::size_t object, std::size_t property)> ObjectPlace;
+  static constexpr std::size_t NoProperty = static_cast<std::size_t>(-1);
 };
 
 struct TReadOptions {
@@ -96,7 +97,7 @@ struct TReadOptions {
   std::function<std::vector<TAncestorStream>(const TFormObjectPreview& object)> FrameStreams;
   // The root's own stream, for messages.
   std::string SourceName;
-  std::function<std::string(std::size_t object)> ObjectPlace;
+  std::function<std::string(std::size_t object, std::size_t property)> ObjectPlace;
 };
 
 // Reads the root's properties into root and creates its children through the factory: the reader

@@ -722,10 +722,11 @@ void TextFormReader::ReadCollectionEnd() {
 }
 
 namespace {
-void ObjectLines(TextFormReader& r, std::vector<std::size_t>& lines) {
-  lines.push_back(r.LineOf(r.offset()));
+void ObjectLines(TextFormReader& r, std::vector<std::vector<std::size_t>>& lines) {
+  std::vector<std::size_t>& object = lines.emplace_back(1, r.LineOf(r.offset()));
   r.ReadObjectBegin();
   while (!r.EndOfList()) {
+    object.push_back(r.LineOf(r.offset()));
     r.ReadPropName();
     r.SkipValue();
   }
@@ -735,8 +736,8 @@ void ObjectLines(TextFormReader& r, std::vector<std::size_t>& lines) {
 }
 }  // namespace
 
-std::vector<std::size_t> TextObjectLines(std::string_view text, TCodePage codePage) {
-  std::vector<std::size_t> lines;
+std::vector<std::vector<std::size_t>> TextObjectLines(std::string_view text, TCodePage codePage) {
+  std::vector<std::vector<std::size_t>> lines;
   try {
     TextFormReader r(text, codePage);
     r.ReadSignature();

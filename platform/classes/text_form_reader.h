@@ -36,9 +36,11 @@
 // text is not a number or is beyond the range of extended.
 bool ParseExtendedNumber(std::string_view text, long double& value);
 
-// The line of each object of a form's text, in stream order (the root first), for messages about
-// objects read from its binary form; empty when the text does not read.
-std::vector<std::size_t> TextObjectLines(std::string_view text, TCodePage codePage = TCodePage::Windows1252);
+// The lines of each object of a form's text, in stream order (the root first): the object's own,
+// then its properties' in order; for messages about what was read from its binary form. Empty
+// when the text does not read.
+std::vector<std::vector<std::size_t>> TextObjectLines(std::string_view text,
+                                                      TCodePage codePage = TCodePage::Windows1252);
 
 class TextFormReader final : public TAbstractObjectReader {
  public:

@@ -7,6 +7,7 @@
 
 #include "platform/classes/binary_form_reader.h"
 #include "platform/classes/component.h"
+#include "platform/classes/component_filer.h"
 #include "platform/classes/form_convert.h"
 #include "platform/classes/text_form_reader.h"
 #include "platform/system/input_file.h"
@@ -180,10 +181,16 @@ std::optional<FormFileHeader> PeekFormHeader(std::string_view bytes, TCodePage c
   }
 }
 
-std::string AncestorFile::ObjectPlace(std::size_t object) const {
+std::string LinePlace(const std::vector<std::vector<std::size_t>>& lines, std::size_t object, std::size_t property) {
+  if (object >= lines.size()) return {};
+  const std::size_t at = property == TAncestorStream::NoProperty ? 0 : property + 1;
+  return at < lines[object].size() ? "line " + std::to_string(lines[object][at]) : std::string();
+}
+
+std::string AncestorFile::ObjectPlace(std::size_t object, std::size_t property) const {
   if (Text.empty()) return {};
   if (!FLines) FLines = TextObjectLines(Text, FCodePage);
-  return object < FLines->size() ? "line " + std::to_string((*FLines)[object]) : std::string();
+  return LinePlace(*FLines, object, property);
 }
 
 AncestorForms::AncestorForms(AncestorSearch search, TCodePage codePage)

@@ -37,6 +37,9 @@ struct AncestorSearch {
   std::vector<std::pair<std::string, std::string>> Files;
 };
 
+// The place "line N" of an object (or of its property) in the lines TextObjectLines gave.
+std::string LinePlace(const std::vector<std::vector<std::size_t>>& lines, std::size_t object, std::size_t property);
+
 // Parses "CLASS=FILE"; std::invalid_argument when it is not of that shape.
 std::pair<std::string, std::string> ParseAncestorEntry(std::string_view entry);
 
@@ -63,11 +66,12 @@ struct AncestorFile {
   FormFileHeader Header;
   std::string Binary;  // the stream, behind no resource header
   std::string Text;    // a text file's text, for the lines of its objects
-  // Where the nth object of the stream stands ("line 12"); empty for a binary file.
-  std::string ObjectPlace(std::size_t object) const;
+  // Where the nth object of the stream stands ("line 12"), or its nth property unless property is
+  // TAncestorStream::NoProperty; empty for a binary file.
+  std::string ObjectPlace(std::size_t object, std::size_t property) const;
 
  private:
-  mutable std::optional<std::vector<std::size_t>> FLines;
+  mutable std::optional<std::vector<std::vector<std::size_t>>> FLines;
   TCodePage FCodePage = TCodePage::Windows1252;
   friend class AncestorForms;
 };

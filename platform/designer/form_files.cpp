@@ -34,7 +34,9 @@ class OpeningFiles {
       BinaryFormReader& reader = FReaders.emplace_back(file->Binary, FOptions.CodePage);
       reader.ReadResourceHeader();
       reader.ReadSignature();
-      streams.push_back({&reader, file->Path, [file](std::size_t object) { return file->ObjectPlace(object); }});
+      streams.push_back({&reader, file->Path, [file](std::size_t object, std::size_t property) {
+                           return file->ObjectPlace(object, property);
+                         }});
     }
     return streams;
   }
@@ -133,11 +135,11 @@ TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, cons
   OpeningFiles files(options, options.Path.empty() ? sourceName : options.Path, sourceName);
   TReadOptions read;
   read.SourceName = sourceName;
-  std::optional<std::vector<std::size_t>> lines;
-  read.ObjectPlace = [&](std::size_t object) -> std::string {
+  std::optional<std::vector<std::vector<std::size_t>>> lines;
+  read.ObjectPlace = [&](std::size_t object, std::size_t property) -> std::string {
     if (text.empty()) return {};
     if (!lines) lines = TextObjectLines(text, options.CodePage);
-    return object < lines->size() ? "line " + std::to_string((*lines)[object]) : std::string();
+    return LinePlace(*lines, object, property);
   };
   std::vector<const AncestorFile*> ancestors;
   if (header.Flags.Contains(ffInherited)) {

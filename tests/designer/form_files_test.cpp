@@ -362,3 +362,19 @@ TEST_F(FormFilesTest, AnchoredControlsFollowAResizeAndAnUnchangedFormSavesAsRead
   form.SetClientSize(300, 200);
   EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
 }
+
+namespace {
+TEST_F(FormFilesTest, AValueItsPropertyCannotTakeFailsWithItsLine) {
+  const std::string text =
+      "object Form1: TForm1\r\n  Caption = 'x'\r\n  object Button1: TButton\r\n    Left = 8\r\n"
+      "    Visible = 3\r\n  end\r\nend\r\n";
+  try {
+    OpenFormBytes(*Session, text, {});
+    ADD_FAILURE() << "opened";
+  } catch (const EReadError& e) {
+    EXPECT_NE(std::string(e.what()).find("Form1.Button1.Visible"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("(line 5)"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(Session->Roots().empty());
+}
+}  // namespace
