@@ -39,6 +39,7 @@ TEST(CommandLine, HelpForTheToolEveryCommandAndScriptCommands) {
       {{"convert", "-h"}, "Usage: trovix convert"},
       {{"help", "run"}, "press TARGET [left|right|middle] [X Y]"},
       {{"help", "add"}, "add CLASS [NAME] [in PARENT] [at X Y]\n  drops a component as the palette does"},
+      {{"serve", "--help"}, "--search-path DIR"},
   };
   for (const Case& c : cases) {
     Result r = Trovix(c.Args);
@@ -62,6 +63,7 @@ TEST(CommandLine, AMistypedWordIsNamedWithTheNearestOne) {
       {{"frobnicate"}, "trovix: \"frobnicate\" is not a command (trovix help lists them)"},
       {{}, "Usage: trovix"},
       {{"open"}, "formfile is required"},
+      {{"serve", "--ancestor", "nonsense"}, "trovix serve: --ancestor: expected CLASS=FILE"},
   };
   for (const Case& c : cases) {
     Result r = Trovix(c.Args);

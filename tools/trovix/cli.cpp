@@ -160,6 +160,7 @@ struct CommandLine {
     ServeCommand
         ->add_option("--code-page", Serve.CodePage, std::string("Code page of the file's 8-bit strings: ") + kCodePages)
         ->type_name("CODEPAGE");
+    AddAncestorOptions(*ServeCommand, Serve.SearchPaths, Serve.Ancestors);
     ServeCommand
         ->add_option("--transcript", Serve.TranscriptFile,
                      "Also write the session's transcript (JSON lines, as trovix run writes them) to FILE")

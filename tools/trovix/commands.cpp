@@ -118,9 +118,6 @@ int DemoCommand(const DemoOptions& options, std::ostream& out, std::ostream& err
   return code;
 }
 
-namespace {
-// The search for ancestors and frames that the options ask for; false, with the reason, for an
-// entry that is not CLASS=FILE.
 bool SearchFromOptions(const std::vector<std::string>& folders, const std::vector<std::string>& entries,
                        AncestorSearch& search, const char* command, std::ostream& err) {
   search.Folders = folders;
@@ -134,7 +131,6 @@ bool SearchFromOptions(const std::vector<std::string>& folders, const std::vecto
   }
   return true;
 }
-}  // namespace
 
 int RunCommand(const RunOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
   AncestorSearch search;

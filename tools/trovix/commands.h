@@ -14,6 +14,12 @@ struct DemoOptions {
 };
 int DemoCommand(const DemoOptions& options, std::ostream& out, std::ostream& err);
 
+struct AncestorSearch;
+// The search for ancestors and frames that the options ask for; false, with the reason on err, for
+// an entry that is not CLASS=FILE. command names the tool's command in the message.
+bool SearchFromOptions(const std::vector<std::string>& folders, const std::vector<std::string>& entries,
+                       AncestorSearch& search, const char* command, std::ostream& err);
+
 struct RunOptions {
   std::vector<std::string> Scripts;  // "-" is standard input
   std::string TranscriptFile;        // empty: out

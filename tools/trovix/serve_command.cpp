@@ -16,6 +16,7 @@
 #include "render/form_renderer.h"
 #include "server/live_designer.h"
 #include "server/live_server.h"
+#include "tools/trovix/commands.h"
 #include "tools/trovix/form_files.h"
 #include "tools/trovix/form_state.h"
 #include "tools/trovix/serve_session.h"
@@ -79,6 +80,7 @@ bool IsBinaryFormFile(const std::string& bytes) {
 int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   InterruptSignals interrupts;
   RunnerOptions runnerOptions;
+  if (!SearchFromOptions(options.SearchPaths, options.Ancestors, runnerOptions.Search, "serve", err)) return ExitUsage;
   try {
     runnerOptions.CodePage = CodePageOption(options.CodePage);
   } catch (const std::exception& e) {

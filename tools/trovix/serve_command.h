@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 struct ServeOptions {
   std::string FormFile;  // empty: a new TForm1 of 640x480
@@ -11,6 +12,9 @@ struct ServeOptions {
   bool StandIns = false;
   int CodePage = 1252;
   std::string TranscriptFile;  // empty: none
+  // Where the ancestors of inherited forms and the files of inline frames are looked for.
+  std::vector<std::string> SearchPaths = {};
+  std::vector<std::string> Ancestors = {};  // CLASS=FILE
 };
 
 // Opens the form for design and serves it until interrupted (SIGINT or SIGTERM); the first line
