@@ -252,3 +252,25 @@ test("the keyboard drops from the palette; Save As writes only inside the form's
     await server.stop();
   }
 });
+
+test("the form stays where it is when the palette arrives, so a point aimed at it before still hits it", async () => {
+  const server = await serve("designer.dfm");
+  const page = await chrome.context.newPage();
+  let letPaletteThrough;
+  const held = new Promise((done) => (letPaletteThrough = done));
+  await page.route("**/palette", async (route) => {
+    await held;
+    await route.continue();
+  });
+  try {
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.trovix.frames > 0);
+    const before = await page.locator("#form").boundingBox();
+    letPaletteThrough();
+    await page.getByRole("toolbar", { name: "Palette" }).getByRole("button", { name: "TTimer", exact: true }).waitFor();
+    assert.deepEqual(await page.locator("#form").boundingBox(), before);
+  } finally {
+    await page.close();
+    await server.stop();
+  }
+});
