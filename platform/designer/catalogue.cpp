@@ -69,6 +69,8 @@ struct CatalogueState {
   std::vector<const TClassInfo*> InOrder;
   // The properties bound to a native member, whose class default is applied to a new object.
   std::set<const TPropertyInfo*> NativeBound;
+  // The LCL's own classes of the classes whose two libraries differ, by the registered class.
+  std::map<const TClassInfo*, const TClassInfo*> LclClasses;
 };
 
 CatalogueState& State() {
@@ -302,8 +304,33 @@ void Declare(std::vector<const CatalogueProperty*>& list, const CataloguePropert
   list.push_back(&p);
 }
 
-// Gives every catalogue class its declared properties; the first class of a chain below a native
-// one also gets what the catalogue lists under the native classes above it.
+// Gives one class the properties its entry declares that its library publishes (every one when
+// library is empty); the first class of a chain below a native one also gets what the catalogue
+// lists under the native classes above it.
+void MakeClassProperties(CatalogueState& state, TClassInfo& cls, const CatalogueEntry& e, std::string_view library,
+                         const TypeMap& types, const std::map<const TClassInfo*, const CatalogueEntry*>& nativeLists,
+                         int& slot) {
+  std::vector<const CatalogueProperty*> declared;
+  if (FindNative(cls.Parent)) {
+    std::vector<const CatalogueEntry*> above;
+    for (const TClassInfo* c = cls.Parent; c; c = c->Parent)
+      if (auto it = nativeLists.find(c); it != nativeLists.end()) above.push_back(it->second);
+    for (auto it = above.rbegin(); it != above.rend(); ++it)
+      for (const CatalogueProperty& p : (*it)->Properties) Declare(declared, p);
+  }
+  for (const CatalogueProperty& p : e.Properties)
+    if (p.Library.empty() || library.empty() || p.Library == library) Declare(declared, p);
+  const bool onControl = IsControlClass(cls);
+  cls.Properties.reserve(cls.Properties.size() + declared.size());  // NativeBound points into it
+  for (const CatalogueProperty* d : declared) {
+    bool nativeBound = false;
+    cls.Properties.push_back(MakeProperty(e.Class, *d, types, slot++, onControl, nativeBound));
+    if (nativeBound) state.NativeBound.insert(&cls.Properties.back());
+  }
+}
+
+// Gives every catalogue class its declared properties: a class the two libraries share the VCL's,
+// and its LCL class, where it has one, the LCL's.
 void MakeProperties(CatalogueState& state) {
   static const std::vector<CatalogueType> typeList = ParseCatalogueTypes(StandardCatalogueText());
   TypeMap types;
@@ -316,22 +343,9 @@ void MakeProperties(CatalogueState& state) {
     auto found = state.Classes.find(e.Class);
     if (found == state.Classes.end()) continue;
     auto& cls = const_cast<TClassInfo&>(*found->second);  // made by this file, not yet in use
-    std::vector<const CatalogueProperty*> declared;
-    if (FindNative(cls.Parent)) {
-      std::vector<const CatalogueEntry*> above;
-      for (const TClassInfo* c = cls.Parent; c; c = c->Parent)
-        if (auto it = nativeLists.find(c); it != nativeLists.end()) above.push_back(it->second);
-      for (auto it = above.rbegin(); it != above.rend(); ++it)
-        for (const CatalogueProperty& p : (*it)->Properties) Declare(declared, p);
-    }
-    for (const CatalogueProperty& p : e.Properties) Declare(declared, p);
-    const bool onControl = IsControlClass(cls);
-    cls.Properties.reserve(cls.Properties.size() + declared.size());  // NativeBound points into it
-    for (const CatalogueProperty* d : declared) {
-      bool nativeBound = false;
-      cls.Properties.push_back(MakeProperty(e.Class, *d, types, slot++, onControl, nativeBound));
-      if (nativeBound) state.NativeBound.insert(&cls.Properties.back());
-    }
+    MakeClassProperties(state, cls, e, e.Library.empty() ? "vcl" : e.Library, types, nativeLists, slot);
+    if (auto lcl = state.LclClasses.find(&cls); lcl != state.LclClasses.end())
+      MakeClassProperties(state, const_cast<TClassInfo&>(*lcl->second), e, "lcl", types, nativeLists, slot);
   }
 }
 
@@ -351,15 +365,34 @@ std::vector<std::string> Words(std::string_view line) {
   return words;
 }
 
+// "vcl" or "lcl" when the line ends with that word, marking what only one library has.
+std::string LibraryMark(std::string_view text) {
+  for (const char* library : {"vcl", "lcl"}) {
+    if (!text.ends_with(library)) continue;
+    const std::size_t before = text.size() - 3;
+    if (before == 0 || text[before - 1] == ' ' || text[before - 1] == '\t') return library;
+  }
+  return {};
+}
+
 bool IsTypeLine(const std::string& line) { return line.starts_with("enum ") || line.starts_with("set "); }
 
 // ".Name Type [Default] [nostore]"; a quoted default may hold blanks.
 CatalogueProperty ParseProperty(const std::string& line, int number) {
   std::string rest = Trim(std::string_view(line).substr(1));
   CatalogueProperty p;
-  if (rest.ends_with(" nostore")) {
-    p.Stored = false;
-    rest = Trim(std::string_view(rest).substr(0, rest.size() - 8));
+  for (bool more = true; more;) {
+    more = false;
+    if (rest.ends_with(" nostore")) {
+      p.Stored = false;
+      rest = Trim(std::string_view(rest).substr(0, rest.size() - 8));
+      more = true;
+    }
+    if (std::string library = LibraryMark(rest); !library.empty()) {
+      p.Library = library;
+      rest = Trim(std::string_view(rest).substr(0, rest.size() - 3));
+      more = true;
+    }
   }
   std::vector<std::string> words = Words(rest);
   if (words.size() < 2)
@@ -408,6 +441,8 @@ std::vector<CatalogueEntry> ParseCatalogue(std::string_view text) {
     e.Class = line.substr(0, first);
     e.Parent = rest.substr(0, second);
     e.Page = second == std::string::npos ? std::string{} : Trim(std::string_view(rest).substr(second));
+    e.Library = LibraryMark(e.Page);
+    if (!e.Library.empty()) e.Page = Trim(std::string_view(e.Page).substr(0, e.Page.size() - 3));
     if (e.Parent.empty())
       throw std::invalid_argument("catalogue line " + std::to_string(number) + " names no parent: " + line);
     entries.push_back(std::move(e));
@@ -453,11 +488,22 @@ void LoadStandardCatalogue() {
         throw std::logic_error("catalogue: the parent " + e.Parent + " of " + e.Class + " is not known");
       parents[e.Class] = e.Parent;
     }
+    // A class whose two libraries publish different properties, or whose parent's do, has an LCL
+    // class of its own beside the registered one, on the LCL class of its parent; a class of the
+    // LCL only is made on that too.
+    auto lclOf = [&state](const TClassInfo* cls) {
+      auto it = state.LclClasses.find(cls);
+      return it == state.LclClasses.end() ? cls : it->second;
+    };
     for (const CatalogueEntry& e : StandardCatalogue()) {
       if (NativeClass(e.Class)) continue;
-      TClassInfo& cls = MakeStandInClass(e.Class, CatalogueClass(e.Parent));
+      const TClassInfo* parent = CatalogueClass(e.Parent);
+      TClassInfo& cls = MakeStandInClass(e.Class, e.Library == "lcl" ? lclOf(parent) : parent);
       state.Classes[e.Class] = &cls;
       state.InOrder.push_back(&cls);
+      const bool differs = lclOf(parent) != parent || std::any_of(e.Properties.begin(), e.Properties.end(),
+                                                                  [](const auto& p) { return !p.Library.empty(); });
+      if (differs && e.Library.empty()) state.LclClasses[&cls] = &MakeStandInClass(e.Class, lclOf(parent));
     }
     MakeProperties(state);
     state.Made = true;
@@ -466,6 +512,13 @@ void LoadStandardCatalogue() {
   // The native roots too, so that every class of a chain can be found by name; those of them
   // that have no Create are made through ConstructComponent.
   for (const Native& n : Natives()) RegisterClass(*n.Class);
+}
+
+const TClassInfo& ClassForLibrary(const TClassInfo& cls, TLibrary library) {
+  if (library == TLibrary::Vcl) return cls;
+  const auto& lcl = State().LclClasses;
+  auto it = lcl.find(&cls);
+  return it == lcl.end() ? cls : *it->second;
 }
 
 bool IsControlClass(const TClassInfo& cls) { return cls.InheritsFromName("TControl"); }

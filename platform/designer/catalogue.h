@@ -1,7 +1,8 @@
 #pragma once
 // The catalogue of the standard library's classes. It is data (catalogue.txt, built into the
-// designer): one "Class Parent [Palette page]" a line, each followed by the published properties
-// the class declares, one ".Name Type [Default] [nostore]" a line; "enum Type a b c" and
+// designer): one "Class Parent [Palette page] [vcl|lcl]" a line, each followed by the published
+// properties the class declares, one ".Name Type [Default] [nostore] [vcl|lcl]" a line (the last
+// word marks a class or property of one library only, see ClassForLibrary); "enum Type a b c" and
 // "set Type a b c" name the values of enumeration and set types. Loading it makes a runtime class
 // for every class the platform does not implement natively, chained onto its true parent,
 // constructible by name as a stand-in (a windowed control when its chain holds TWinControl, a
@@ -22,11 +23,16 @@
 
 #include "platform/classes/class_info.h"
 
+// The two class libraries whose forms the designer reads: the VCL's (.dfm files) and the LCL's
+// (.lfm files).
+enum class TLibrary { Vcl, Lcl };
+
 struct CatalogueProperty {
   std::string Name;
   std::string Type;
   std::string Default;  // as the file writes it; empty for the type's own default
   bool Stored = true;
+  std::string Library = {};  // "vcl" or "lcl" for a property only that library publishes; empty for both
   bool operator==(const CatalogueProperty&) const = default;
 };
 
@@ -35,6 +41,7 @@ struct CatalogueEntry {
   std::string Parent;
   std::string Page;  // the palette page, empty when the class is not on the palette
   std::vector<CatalogueProperty> Properties = {};
+  std::string Library = {};  // "vcl" or "lcl" for a class of that library only; empty for both
   bool operator==(const CatalogueEntry&) const = default;
 };
 
@@ -60,6 +67,11 @@ const std::vector<CatalogueEntry>& StandardCatalogue();
 // std::logic_error when the data is inconsistent (an unknown parent, a class listed twice, a native
 // class listed under another parent).
 void LoadStandardCatalogue();
+// The class to make for a form of that library: where the two libraries publish different
+// properties for one class (a property line marked "vcl" or "lcl", here or in an ancestor), the
+// class registered by its name has the VCL's and the LCL has a class of its own of the same name;
+// every other class is the same for both.
+const TClassInfo& ClassForLibrary(const TClassInfo& cls, TLibrary library);
 // The class of that exact name among the catalogue's classes and the native roots; nullptr if none.
 const TClassInfo* CatalogueClass(std::string_view name);
 // The natively implemented class of that exact name, nullptr if none.

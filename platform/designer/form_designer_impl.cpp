@@ -162,7 +162,7 @@ TPoint DroppedControlSize(const TClassInfo& cls) {
 TComponent* TFormDesignerImpl::Drop(const TClassInfo& cls, const std::string& name, std::optional<TPoint> at) {
   TComponent* component = nullptr;
   try {
-    component = ConstructComponent(cls, FRoot);
+    component = ConstructComponent(ClassForLibrary(cls, FLibrary), FRoot);
   } catch (const EAbort&) {
     // A refusing constructor has said what it had to say; the designer adds nothing.
     return nullptr;

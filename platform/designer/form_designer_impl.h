@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/form_designer.h"
+#include "platform/designer/catalogue.h"
 #include "platform/designer/component_naming.h"
 #include "platform/designer/icon_windows.h"
 
@@ -55,6 +56,10 @@ class TFormDesignerImpl : public TFormDesigner {
   // nothing Modified. A name that is not valid or taken destroys the new component and throws
   // EComponentError.
   TComponent* Drop(const TClassInfo& cls, const std::string& name = {}, std::optional<TPoint> at = std::nullopt);
+  // The class library of the form's file (the VCL's unless it was read from a .lfm file): a drop
+  // makes that library's class (ClassForLibrary).
+  TLibrary Library() const { return FLibrary; }
+  void SetLibrary(TLibrary library) { FLibrary = library; }
   // Renames through the designer (EComponentError for a bad or taken name, or for a component
   // that comes from an ancestor form) and counts Modified.
   void Rename(TComponent* component, const std::string& name);
@@ -92,6 +97,7 @@ class TFormDesignerImpl : public TFormDesigner {
 
   DesignerSession* FSession;
   TComponent* FRoot;
+  TLibrary FLibrary = TLibrary::Vcl;
   std::unique_ptr<DataModuleWindow> FModuleWindow;
   IconWindows FIcons;
   std::vector<TComponent*> FSelection;

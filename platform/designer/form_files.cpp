@@ -15,6 +15,12 @@
 #include "platform/system/output_file.h"
 
 namespace {
+// A .lfm file holds the LCL's classes, any other the VCL's.
+TLibrary LibraryOfFile(const std::string& sourceName) {
+  const std::size_t dot = sourceName.rfind('.');
+  return dot != std::string::npos && SameText(std::string_view(sourceName).substr(dot), ".lfm") ? TLibrary::Lcl
+                                                                                                : TLibrary::Vcl;
+}
 
 // What one opening reads besides the file itself: its ancestors and its inline frames' files.
 class OpeningFiles {
@@ -76,7 +82,7 @@ class OpeningFiles {
         throw EClassNotFound("Class " + std::string(object.ClassName) + " not found: object " +
                              (object.Name.empty() ? std::string("<unnamed>") : std::string(object.Name)) + " in " +
                              file);
-      return ConstructComponent(*cls, owner);
+      return ConstructComponent(ClassForLibrary(*cls, LibraryOfFile(file)), owner);
     };
   }
 
@@ -192,7 +198,10 @@ TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, cons
     throw;
   }
   if (form) form->HandleNeeded();
-  if (designer) designer->FormRead();
+  if (designer) {
+    designer->SetLibrary(LibraryOfFile(sourceName));
+    designer->FormRead();
+  }
   return *root;
 }
 

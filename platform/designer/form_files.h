@@ -38,7 +38,8 @@ struct FormFileOptions {
   std::function<void(const std::string& className, const std::string& object, const std::string& file)> OnStandIn;
 };
 
-// Opens the bytes of a form file; sourceName names the file in error messages.
+// Opens the bytes of a form file; sourceName names the file in error messages, and a .lfm one
+// holds the LCL's classes where the two libraries differ (ClassForLibrary), any other the VCL's.
 TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, const FormFileOptions& options,
                           const std::string& sourceName = "form");
 // Reads the file through ReadInputFile (EInputFile when it cannot be read).

@@ -188,6 +188,11 @@ TEST(CatalogueText, ParsesPropertiesAndTypes) {
   EXPECT_EQ(ParseCatalogue(text), expected);
   std::vector<CatalogueType> types = {{"TKind", false, {"kA", "kB"}}, {"TSet", true, {"eX", "eY", "eZ"}}};
   EXPECT_EQ(ParseCatalogueTypes(text), types);
+  EXPECT_EQ(
+      ParseCatalogue("TD TA Page lcl\n.Host String lcl\n.Name String 'x' nostore vcl\nTE TD vcl\n"),
+      (std::vector<CatalogueEntry>{
+          {"TD", "TA", "Page", {{"Host", "String", "", true, "lcl"}, {"Name", "String", "'x'", false, "vcl"}}, "lcl"},
+          {"TE", "TD", "", {}, "vcl"}}));
   EXPECT_THROW(ParseCatalogue(".Orphan Integer\n"), std::invalid_argument);
   EXPECT_THROW(ParseCatalogue("TA TComponent\n.NoType\n"), std::invalid_argument);
 }
@@ -238,4 +243,38 @@ TEST_F(Catalogue, ClassesPublishTheirPropertiesWithTypesAndDefaults) {
   EXPECT_EQ(static_cast<TControl&>(*bar).Align(), alBottom);
   // An undeclared name stays unknown.
   EXPECT_EQ(Class("TButton").FindProperty("Flavour"), nullptr);
+}
+
+// Where the two libraries publish different properties for one class, a form of the VCL gets the
+// VCL's class and one of the LCL its own class of the same name and family; a class of one
+// library only has that library's properties in either, and every other class is one for both.
+TEST_F(Catalogue, ClassesWhoseLibrariesDifferHaveOneClassForEach) {
+  struct Row {
+    const char* Class;
+    const char* Property;
+    bool Vcl, Lcl;  // whether each library's class publishes it
+  };
+  const Row rows[] = {
+      {"TSQLQuery", "SQLConnection", true, false},   {"TSQLQuery", "Database", false, true},
+      {"TSQLQuery", "UpdateMode", false, true},      {"TSQLQuery", "ParamCheck", true, true},
+      {"TSQLConnection", "DriverName", true, false}, {"TSQLConnection", "HostName", false, true},
+      {"TSQLConnection", "Connected", true, true},   {"TIBConnection", "HostName", true, true},
+      {"TIBConnection", "DriverName", false, false}, {"TDatabase", "AliasName", true, false},
+      {"TDatabase", "DatabaseName", true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.Class) + "." + r.Property);
+    const TClassInfo& vcl = ClassForLibrary(Class(r.Class), TLibrary::Vcl);
+    const TClassInfo& lcl = ClassForLibrary(Class(r.Class), TLibrary::Lcl);
+    EXPECT_EQ(vcl.FindProperty(r.Property) != nullptr, r.Vcl);
+    EXPECT_EQ(lcl.FindProperty(r.Property) != nullptr, r.Lcl);
+    EXPECT_EQ(lcl.Name, r.Class);
+    EXPECT_EQ(ChainToComponent(lcl), ChainToComponent(vcl));
+  }
+  EXPECT_EQ(&ClassForLibrary(Class("TSQLQuery"), TLibrary::Vcl), &Class("TSQLQuery"));
+  EXPECT_NE(&ClassForLibrary(Class("TSQLQuery"), TLibrary::Lcl), &Class("TSQLQuery"));
+  EXPECT_EQ(&ClassForLibrary(Class("TButton"), TLibrary::Lcl), &Class("TButton"));
+  std::unique_ptr<TComponent> query(ConstructComponent(ClassForLibrary(Class("TSQLQuery"), TLibrary::Lcl), nullptr));
+  EXPECT_EQ(FormatValueForTest(*ReadPropertyValue(*query, "UpdateMode")), "upWhereKeyOnly");
+  EXPECT_TRUE(IsStandIn(*query));
 }

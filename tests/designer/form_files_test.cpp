@@ -378,3 +378,28 @@ TEST_F(FormFilesTest, AValueItsPropertyCannotTakeFailsWithItsLine) {
   EXPECT_TRUE(Session->Roots().empty());
 }
 }  // namespace
+
+// A .lfm file's classes are the LCL's where the two libraries differ, a .dfm file's the VCL's: a
+// property only one of them publishes is read into it from that library's files and kept as an
+// undeclared entry from the other's; both write back what they read, and a component dropped on
+// the form is of the form's library.
+TEST_F(FormFilesTest, EachLibrarysFilesGetItsClasses) {
+  const std::string text =
+      "object Form1: TForm1\r\n  Caption = 'x'\r\n  object SQLQuery1: TSQLQuery\r\n    UpdateMode = upWhereAll\r\n"
+      "    Left = 8\r\n    Top = 8\r\n  end\r\nend\r\n";
+  for (TLibrary library : {TLibrary::Vcl, TLibrary::Lcl}) {
+    const bool lcl = library == TLibrary::Lcl;
+    SCOPED_TRACE(lcl ? "lfm" : "dfm");
+    TComponent& root = OpenFormBytes(*Session, text, {}, lcl ? "q.lfm" : "q.dfm");
+    TComponent& query = *root.FindComponent("SQLQuery1");
+    TObject* target = nullptr;
+    const TPropertyInfo* p = nullptr;
+    EXPECT_EQ(ResolvePropertyPath(query, "UpdateMode", target, p), lcl);
+    EXPECT_EQ(ReadPropertyValue(query, "UpdateMode")->Text, "upWhereAll");
+    EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
+    TComponent* dropped = Session->DesignerOf(&root)->Drop(*FindClass("TSQLQuery"));
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_EQ(&dropped->ClassType(), &ClassForLibrary(*FindClass("TSQLQuery"), library));
+    Session->Close(&root);
+  }
+}
