@@ -103,6 +103,5 @@ class TFormDesignerImpl : public TFormDesigner {
   std::vector<TComponent*> FSelection;
   int FModifiedCount = 0;
   TComponentNameHints FNameHints;
-  bool FSyncPosted = false;
   bool FClosing = false;
 };
