@@ -9,6 +9,7 @@
 #include <streambuf>
 #include <thread>
 
+#include "platform/classes/form_convert.h"
 #include "platform/controls/dialogs.h"
 #include "platform/designer/designer_session.h"
 #include "platform/system/input_file.h"
@@ -71,10 +72,6 @@ class LineSink final : public std::streambuf {
   std::string FPending;
 };
 
-bool IsBinaryFormFile(const std::string& bytes) {
-  return bytes.rfind("TPF0", 0) == 0 || (!bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0xFF);
-}
-
 }  // namespace
 
 int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& err) {
@@ -121,7 +118,7 @@ int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& e
       err << e.what() << '\n';
       return ExitFailed;
     }
-    binary = IsBinaryFormFile(bytes);
+    binary = DetectFormFormat(bytes) == TFormFormat::Binary;
     if (runner.OpenData(bytes, options.FormFile, false, options.StandIns) != ExitDone) return ExitFailed;
   }
   TComponent* root = runner.CurrentRoot();
