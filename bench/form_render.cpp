@@ -102,7 +102,7 @@ void BM_RenderLargestForm(benchmark::State& state) {
   double rendering = 0;
   std::size_t bytes = 0;
   {
-    FormRenderer renderer(*form, [&](HWND w) { return session.IconOwner(w); });
+    FormRenderer renderer(*form, &session.DesignerOf(form)->Icons());
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();
       renderer.PaintAll();

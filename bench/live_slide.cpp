@@ -47,7 +47,7 @@ class ServedForm {
       designer.SelectComponent(nullptr);
       session->Idle();
       {
-        FormRenderer renderer(*form, [&](HWND w) { return session->IconOwner(w); });
+        FormRenderer renderer(*form, &designer.Icons());
         LiveDesigner live(designer, renderer, FChannel, FQueue);
         LiveServer server(live, FChannel, FQueue, [] { return std::string("{}"); });
         std::string error;

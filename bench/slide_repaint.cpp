@@ -39,7 +39,7 @@ struct BenchForm {
     Designer->SelectComponent(nullptr);
     WindowSystem::Current().SetCursorPos(Form->ClientToScreen({500, 700}));
     Session->Wait(600);
-    Renderer = std::make_unique<FormRenderer>(*Form, [this](HWND w) { return Session->IconOwner(w); });
+    Renderer = std::make_unique<FormRenderer>(*Form, &Session->DesignerOf(Form)->Icons());
     Renderer->PaintAll();
   }
   ~BenchForm() {

@@ -50,7 +50,7 @@ void Render(DesignerSession& session, TComponent& root) {
   const bool refused = width > 32767 || height > 32767 || width * height > (std::int64_t{1} << 28);
   if (!refused && width * height > (std::int64_t{1} << 22)) return;
   try {
-    FormRenderer renderer(*form, [&session](HWND w) { return session.IconOwner(w); });
+    FormRenderer renderer(*form, &session.DesignerOf(form)->Icons());
     renderer.PaintAll();
     std::string error;
     FuzzCheck(renderer.WritePng("/dev/null", error), "a picture that was drawn is written");

@@ -30,8 +30,7 @@ bool ShowsInPicture(const TControl& control) {
 
 }  // namespace
 
-FormRenderer::FormRenderer(TWinControl& form, IconOwnerLookup iconOwner)
-    : FForm(form), FIconOwner(std::move(iconOwner)) {}
+FormRenderer::FormRenderer(TWinControl& form, const IconWindows* icons) : FForm(form), FIconWindows(icons) {}
 
 bool FormRenderer::IsFrame(const TWinControl& root) {
   if (!dynamic_cast<const TCustomForm*>(&root)) return true;
@@ -233,6 +232,7 @@ void FormRenderer::PaintRegion(const TRect& region) {
   }
   CairoDeviceContext& dc = *FDevice;
   dc.PushClip(FRegion);
+  FIcons.Prepare(FIconWindows, Offset(FForm.ClientRect(), FForm.ClientToScreen({0, 0})), dc);
   FFace = PropertyValues(FForm).Color("Color", clBtnFace);
   if (FFace == clDefault || FFace == clNone) FFace = clBtnFace;
   if (!FFrame) PaintFormFrame();
@@ -430,8 +430,9 @@ void FormRenderer::PaintChildren(TWinControl& parent, const TRect& clientClip, T
     WindowTarget* target = ws.Target(child);
     if (auto* control = dynamic_cast<TWinControl*>(target)) {
       if (control->Parent() == &parent) PaintControl(*control, clientClip, clientOrigin);
-    } else if (target == nullptr && ws.IsWindow(child) && ws.ClassNameOf(child) == "TContainer") {
-      PaintIconWindow(child, clientClip);
+    } else if (target == nullptr && FIcons.Has(child)) {
+      const TPoint origin = SurfaceOrigin();
+      FIcons.Paint(*FDevice, child, {-origin.X, -origin.Y}, Intersect(clientClip, FRegion));
     }
   }
 }
@@ -464,11 +465,6 @@ void FormRenderer::PaintControl(TControl& control, const TRect& parentClip, TPoi
     client = Offset(client, origin);
     PaintChildren(*win, Intersect(clip, client), origin);
   }
-}
-
-void FormRenderer::PaintIconWindow(HWND window, const TRect& parentClip) {
-  const TPoint origin = SurfaceOrigin();
-  ::PaintIconWindow(*FDevice, window, {-origin.X, -origin.Y}, Intersect(parentClip, FRegion), FIconOwner);
 }
 
 FrameRecorder::FrameRecorder(FormRenderer* renderer, std::string directory)

@@ -27,10 +27,9 @@
 
 class FormRenderer {
  public:
-  using IconOwnerLookup = ::IconOwnerLookup;
-
-  // The form must outlive the renderer; its window tree is read at every paint.
-  explicit FormRenderer(TWinControl& form, IconOwnerLookup iconOwner = {});
+  // The form must outlive the renderer; its window tree is read at every paint. icons: the
+  // designer's icon windows of the form (nullptr when it has none), which must outlive it too.
+  explicit FormRenderer(TWinControl& form, const IconWindows* icons = nullptr);
 
   // Paints everything anew (the surface follows the form's size).
   void PaintAll();
@@ -48,6 +47,8 @@ class FormRenderer {
   const std::vector<std::string>& Warnings() const { return FWarnings; }
   // The layout of the last full paint.
   const DrawingLayout& Layout() const { return FLayout; }
+  // The icons' captions as the last paint laid them out.
+  const std::vector<IconPictures::Caption>& IconCaptions() const { return FIcons.Captions(); }
 
   // A frame is drawn as its client area alone, with no window frame around it. Told apart by its
   // class, else by what its file stores that only a control has (TabOrder, DesignLeft), else by
@@ -71,7 +72,6 @@ class FormRenderer {
   bool Shows(const TControl& control) const;
   TPoint PictureSize() const;
   void PaintMenuBar(const TRect& bar);
-  void PaintIconWindow(HWND window, const TRect& parentClip);
   // The window's rectangle on the surface, and where its client area starts.
   TRect SurfaceRect(HWND window) const;
   TRect SurfaceRect(const TControl& control) const;
@@ -81,7 +81,8 @@ class FormRenderer {
   void RememberPlaces(HWND window, TPoint clientOrigin);
 
   TWinControl& FForm;
-  IconOwnerLookup FIconOwner;
+  const IconWindows* FIconWindows;
+  IconPictures FIcons;
   DrawingLayout FLayout;
   bool FLaidOut = false;
   bool FFrame = false;

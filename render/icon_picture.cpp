@@ -1,9 +1,11 @@
 #include "render/icon_picture.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "platform/classes/component_filer.h"
 #include "platform/controls/graphics.h"
+#include "platform/designer/icon_windows.h"
 #include "platform/system/modules.h"
 #include "platform/system/window_system.h"
 #include "render/rect_ops.h"
@@ -13,7 +15,9 @@ using rects::IsEmpty;
 
 namespace {
 
-constexpr int IconSize = 28;
+// The room a caption leaves on each side of its text, as the designer sizes caption windows.
+constexpr int CaptionPadding = 2;
+const std::string Ellipsis = "\xE2\x80\xA6";
 
 // The palette picture of a component's class, or of its nearest ancestor that has one, as the
 // designer finds it in the loaded modules. The caller deletes it.
@@ -28,58 +32,144 @@ bool NestsInAnother(const TComponent& component) {
   return component.GetParentComponent() || StreamedInsideAnother(component);
 }
 
+bool RowsMeet(const TRect& a, const TRect& b) { return a.Top < b.Bottom && b.Top < a.Bottom; }
+
+int CentreX(const TRect& r) { return (r.Left + r.Right) / 2; }
+
+// Where each UTF-8 character of text starts, and the text's length last.
+std::vector<std::size_t> CharacterStarts(const std::string& text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  starts.push_back(text.size());
+  return starts;
+}
+
 }  // namespace
 
-void PaintIconWindow(CairoDeviceContext& dc, HWND window, TPoint origin, const TRect& clipTo,
-                     const IconOwnerLookup& iconOwner, TColor surface) {
+DeviceContext::FontSpec IconPictures::Font() { return TFont().Spec(); }
+
+int IconPictures::TextWidth(const std::string& text, DeviceContext& dc) {
+  auto found = FWidths.find(text);
+  if (found != FWidths.end()) return found->second;
+  const int width = dc.TextExtent(text, Font()).X;
+  FWidths.emplace(text, width);
+  return width;
+}
+
+void IconPictures::Prepare(const IconWindows* icons, const TRect& area, DeviceContext& dc) {
+  FWindows.clear();
+  FCaptions.clear();
+  if (!icons) return;
   WindowSystem& ws = WindowSystem::Current();
-  const TRect screen = ws.ScreenRect(window);
-  const TRect rect = rects::Offset(screen, origin);
-  TRect client = ws.ClientRect(window);
-  const bool icon = client.Width() == IconSize && client.Height() == IconSize;
-  const TComponent* component = nullptr;
-  // The designer sizes a caption to the name; in this face the name may need more, so the text
-  // is centred under the icon and takes the room it needs.
-  TRect box = rect;
-  DeviceContext::FontSpec font = TFont().Spec();
-  if (!icon) {
-    // No name is that long: what lies this far from the clip needs no lookup.
-    constexpr int Reach = 256;
-    if (IsEmpty(Intersect(Rect(rect.Left - Reach, rect.Top, rect.Right + Reach, rect.Bottom), clipTo))) return;
-    component = iconOwner ? iconOwner(window) : nullptr;
-    if (!component || NestsInAnother(*component)) return;
-    int width = dc.TextExtent(component->Name(), font).X + 2;
-    if (width > box.Width()) {
-      box.Left = (rect.Left + rect.Right - width) / 2;
-      box.Right = box.Left + width;
+  std::vector<TRect> iconRects;  // of the icons that show
+  std::vector<int> centres;      // of each caption's icon
+  std::vector<std::size_t> ownIcon;
+  for (const TComponent* component : icons->Components()) {
+    const HWND icon = icons->IconOf(component), caption = icons->CaptionOf(component);
+    if (!ws.IsWindow(icon) || NestsInAnother(*component)) continue;
+    const TRect iconRect = ws.ScreenRect(icon);
+    // A collector keeps the icons of what it shows far off the form.
+    if (IsEmpty(Intersect(iconRect, area))) continue;
+    FWindows[icon] = {component, -1};
+    iconRects.push_back(iconRect);
+    if (!ws.IsWindow(caption)) continue;
+    const TRect window = ws.ScreenRect(caption);
+    const int width = TextWidth(component->Name(), dc) + 2 * CaptionPadding;
+    TRect box{(window.Left + window.Right - width) / 2, window.Top, 0, window.Bottom};
+    box.Right = box.Left + width;
+    // Within the area: moved in from an edge, or as wide as the area when it is wider.
+    if (box.Width() >= area.Width()) {
+      box.Left = area.Left;
+      box.Right = area.Right;
+    } else if (box.Left < area.Left) {
+      box = rects::Offset(box, {area.Left - box.Left, 0});
+    } else if (box.Right > area.Right) {
+      box = rects::Offset(box, {area.Right - box.Right, 0});
+    }
+    FWindows[caption] = {component, static_cast<int>(FCaptions.size())};
+    FCaptions.push_back({component, box, component->Name()});
+    centres.push_back(CentreX(iconRect));
+    ownIcon.push_back(iconRects.size() - 1);
+  }
+  // Another icon beside a caption ends it, unless the caption's own middle lies under that icon.
+  for (std::size_t i = 0; i < FCaptions.size(); ++i) {
+    TRect& box = FCaptions[i].Box;
+    for (std::size_t k = 0; k < iconRects.size(); ++k) {
+      const TRect& other = iconRects[k];
+      if (k == ownIcon[i] || !RowsMeet(box, other) || other.Right <= box.Left || other.Left >= box.Right) continue;
+      if (other.Left <= centres[i] && centres[i] < other.Right) continue;
+      if (CentreX(other) < centres[i]) box.Left = std::max(box.Left, other.Right);
+      else box.Right = std::min(box.Right, other.Left);
     }
   }
-  TRect clip = Intersect(box, clipTo);
-  if (IsEmpty(clip)) return;
-  if (icon) {
-    component = iconOwner ? iconOwner(window) : nullptr;
-    if (component && NestsInAnother(*component)) return;
+  // Neighbouring captions share the room between them, from the left.
+  std::vector<std::size_t> order(FCaptions.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return centres[a] < centres[b]; });
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    TRect& right = FCaptions[order[n]].Box;
+    for (std::size_t m = 0; m < n; ++m) {
+      TRect& left = FCaptions[order[m]].Box;
+      if (!RowsMeet(left, right) || left.Right <= right.Left || left.Left >= right.Right) continue;
+      const int middle = (centres[order[m]] + centres[order[n]]) / 2;
+      if (left.Right <= middle) {
+        right.Left = left.Right;
+      } else if (right.Left >= middle) {
+        left.Right = right.Left;
+      } else {
+        left.Right = middle;
+        right.Left = middle;
+      }
+    }
   }
+  // What a shortened caption still holds of its name.
+  for (std::size_t i = 0; i < FCaptions.size(); ++i) {
+    Caption& caption = FCaptions[i];
+    const int room = caption.Box.Width() - 2 * CaptionPadding;
+    if (TextWidth(caption.Text, dc) <= room) continue;
+    const std::vector<std::size_t> starts = CharacterStarts(caption.Text);
+    std::size_t lo = 0, hi = starts.size() - 1;  // characters kept: lo fits, more than hi does not
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi + 1) / 2;
+      if (TextWidth(caption.Text.substr(0, starts[mid]) + Ellipsis, dc) <= room) lo = mid;
+      else hi = mid - 1;
+    }
+    caption.Text =
+        lo == 0 && TextWidth(Ellipsis, dc) > room ? std::string() : caption.Text.substr(0, starts[lo]) + Ellipsis;
+  }
+}
+
+void IconPictures::Paint(CairoDeviceContext& dc, HWND window, TPoint origin, const TRect& clipTo,
+                         TColor surface) const {
+  auto found = FWindows.find(window);
+  if (found == FWindows.end()) return;
+  const Shown& shown = found->second;
+  if (shown.Caption >= 0) {
+    const Caption& caption = FCaptions[static_cast<std::size_t>(shown.Caption)];
+    const TRect box = rects::Offset(caption.Box, origin);
+    const TRect clip = Intersect(box, clipTo);
+    if (IsEmpty(clip) || caption.Text.empty()) return;
+    dc.PushClip(clip);
+    dc.FillRect(box, ColorToRGB(surface));
+    const int width = dc.TextExtent(caption.Text, Font()).X;
+    dc.Text(box.Left + (box.Width() - width) / 2, box.Top, caption.Text, Font(), ColorToRGB(clWindowText), clip);
+    dc.PopClip();
+    return;
+  }
+  const TRect rect = rects::Offset(WindowSystem::Current().ScreenRect(window), origin);
+  const TRect clip = Intersect(rect, clipTo);
+  if (IsEmpty(clip)) return;
   dc.PushClip(clip);
   TCanvas canvas;
-  canvas.SetDevice(&dc, {box.Left, box.Top}, clip);
-  if (icon) {
-    TRect face = Rect(0, 0, rect.Width(), rect.Height());
-    canvas.Brush.Color = clBtnFace;
-    canvas.FillRect(face);
-    canvas.DrawEdge(face, EDGE_RAISED, BF_RECT);
-    if (component) {
-      TBitmap picture;
-      picture.SetHandle(PalettePicture(*component));  // deleted with picture
-      if (!picture.Empty())
-        canvas.Draw((rect.Width() - picture.Width()) / 2, (rect.Height() - picture.Height()) / 2, picture, true);
-    }
-  } else {
-    const std::string& name = component->Name();
-    canvas.Brush.Color = surface;
-    canvas.FillRect(Rect(0, 0, box.Width(), box.Height()));
-    canvas.Font().SetColor(clWindowText);
-    canvas.TextRect(Rect(0, 0, box.Width(), box.Height()), (box.Width() - canvas.TextWidth(name)) / 2, 0, name);
-  }
+  canvas.SetDevice(&dc, {rect.Left, rect.Top}, clip);
+  const TRect face = Rect(0, 0, rect.Width(), rect.Height());
+  canvas.Brush.Color = clBtnFace;
+  canvas.FillRect(face);
+  canvas.DrawEdge(face, EDGE_RAISED, BF_RECT);
+  TBitmap picture;
+  picture.SetHandle(PalettePicture(*shown.Component));  // deleted with picture
+  if (!picture.Empty())
+    canvas.Draw((rect.Width() - picture.Width()) / 2, (rect.Height() - picture.Height()) / 2, picture, true);
   dc.PopClip();
 }

@@ -5,8 +5,8 @@
 #include "platform/system/window_system.h"
 #include "render/property_values.h"
 
-ModulePicture::ModulePicture(const TComponent& module, HWND window, IconOwnerLookup iconOwner)
-    : FModule(module), FWindow(window), FIconOwner(std::move(iconOwner)) {}
+ModulePicture::ModulePicture(const TComponent& module, HWND window, const IconWindows* icons)
+    : FModule(module), FWindow(window), FIconWindows(icons) {}
 
 void ModulePicture::PaintAll() {
   WindowSystem& ws = WindowSystem::Current();
@@ -27,8 +27,8 @@ void ModulePicture::PaintAll() {
   }
   FDevice = std::make_unique<CairoDeviceContext>(width, height);
   FDevice->FillRect(Rect(0, 0, width, height), ColorToRGB(clWindow));
+  FIcons.Prepare(FIconWindows, Bounds(client.X, client.Y, width, height), *FDevice);
   const TRect all = Rect(0, 0, width, height);
   for (HWND child : children)
-    if (ws.Target(child) == nullptr && ws.ClassNameOf(child) == "TContainer")
-      PaintIconWindow(*FDevice, child, {-client.X, -client.Y}, all, FIconOwner, clWindow);
+    if (ws.Target(child) == nullptr) FIcons.Paint(*FDevice, child, {-client.X, -client.Y}, all, clWindow);
 }

@@ -10,8 +10,9 @@
 
 class ModulePicture {
  public:
-  // window: the designer's window of the module, whose children are the icon windows.
-  ModulePicture(const TComponent& module, HWND window, IconOwnerLookup iconOwner);
+  // window: the designer's window of the module, whose children are the icon windows; icons:
+  // the designer's icon windows of the module (nullptr when it has none).
+  ModulePicture(const TComponent& module, HWND window, const IconWindows* icons);
   void PaintAll();
   CairoDeviceContext& Device() { return *FDevice; }
   bool WritePng(const std::string& path, std::string& error) { return FDevice->WritePng(path, error); }
@@ -19,6 +20,7 @@ class ModulePicture {
  private:
   const TComponent& FModule;
   HWND FWindow;
-  IconOwnerLookup FIconOwner;
+  const IconWindows* FIconWindows;
+  IconPictures FIcons;
   std::unique_ptr<CairoDeviceContext> FDevice;
 };

@@ -188,7 +188,7 @@ TEST_F(DesignerViewTest, MainMenuBarLiesAboveTheClientArea) {
 TEST_F(DesignerViewTest, DataModuleShowsItsIconsOnAPlainSurface) {
   TFormDesignerImpl& designer = Session->OpenDataModule("TDataModule1", "Data1");
   Session->Drop(designer.Root(), *Session->FindPaletteClass("TTable"), {}, TPoint{40, 50});
-  ModulePicture picture(*designer.Root(), designer.Window(), [this](HWND w) { return Session->IconOwner(w); });
+  ModulePicture picture(*designer.Root(), designer.Window(), &designer.Icons());
   picture.PaintAll();
   EXPECT_EQ(picture.Device().PixelAt(5, 5), 0xFFFFFF);
   EXPECT_EQ(picture.Device().PixelAt(40, 50), Face);  // the icon's raised edge and face

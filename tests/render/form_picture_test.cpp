@@ -36,7 +36,7 @@ class FormPictureTest : public ::testing::Test {
     Designer = &Session->OpenForm("TForm1", "Form1");
     Form = static_cast<TCustomForm*>(Designer->Root());
     Form->SetClientSize(640, 480);
-    Renderer = std::make_unique<FormRenderer>(*Form, [this](HWND w) { return Session->IconOwner(w); });
+    Renderer = std::make_unique<FormRenderer>(*Form, &Designer->Icons());
   }
   void TearDown() override {
     Renderer.reset();

@@ -536,8 +536,8 @@ FormRenderer* SessionRunner::RendererFor(TComponent* root) {
   if (!form) return nullptr;
   auto& slot = FRenderers[root];
   if (!slot) {
-    DesignerSession* session = FSession.get();
-    slot = std::make_unique<FormRenderer>(*form, [session](HWND w) { return session->IconOwner(w); });
+    const TFormDesignerImpl* designer = FSession->DesignerOf(root);
+    slot = std::make_unique<FormRenderer>(*form, designer ? &designer->Icons() : nullptr);
   }
   return slot.get();
 }
@@ -553,8 +553,7 @@ std::vector<std::string> SessionRunner::Render(const std::string& path) {
     if (!designer || designer->Window() == 0)
       throw std::runtime_error("only a designed form or data module can be rendered (" + FCurrent->Name() +
                                " has no designer window)");
-    DesignerSession* session = FSession.get();
-    ModulePicture picture(*FCurrent, designer->Window(), [session](HWND w) { return session->IconOwner(w); });
+    ModulePicture picture(*FCurrent, designer->Window(), &designer->Icons());
     picture.PaintAll();
     if (!picture.WritePng(OutputPath(path), error)) throw std::runtime_error(error);
     return {};

@@ -1,0 +1,117 @@
+// The captions of the designer's icons in a picture: laid out for the picture's face, kept within
+// the form, and shortened where neighbours would run into each other.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/designer/designer_session.h"
+#include "platform/designer/form_files.h"
+#include "platform/system/platform_context.h"
+#include "render/form_renderer.h"
+#include "render/module_picture.h"
+#include "render/rect_ops.h"
+
+namespace {
+
+const std::string Ellipsis = "\xE2\x80\xA6";
+
+class IconPictureTest : public ::testing::Test {
+ protected:
+  PlatformContext Context;  // made first and gone last: every test starts clean
+  void SetUp() override { Session = std::make_unique<DesignerSession>(); }
+  void TearDown() override {
+    Renderer.reset();
+    for (TComponent* root : Session->Roots()) Session->Close(root);
+    Session.reset();
+  }
+  // Opens a form of 300 by 200 holding the given components, and paints it with its icons.
+  TWinControl& Open(const std::string& components) {
+    TComponent& root = OpenFormBytes(
+        *Session, "object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 200\n" + components + "end\n", {});
+    auto& form = static_cast<TWinControl&>(root);
+    Renderer = std::make_unique<FormRenderer>(form, &Session->DesignerOf(&root)->Icons());
+    Renderer->PaintAll();
+    return form;
+  }
+  const IconPictures::Caption& CaptionOf(const std::string& name) {
+    for (const IconPictures::Caption& c : Renderer->IconCaptions())
+      if (c.Component->Name() == name) return c;
+    throw std::invalid_argument("no caption of " + name);
+  }
+  // A caption's box within the form's client area.
+  TRect ClientBox(const TWinControl& form, const std::string& name) {
+    const TPoint origin = form.ClientToScreen({0, 0});
+    return rects::Offset(CaptionOf(name).Box, {-origin.X, -origin.Y});
+  }
+
+  std::unique_ptr<DesignerSession> Session;
+  std::unique_ptr<FormRenderer> Renderer;
+};
+
+std::string Timer(const std::string& name, int left, int top) {
+  return "  object " + name + ": TTimer\n    Left = " + std::to_string(left) + "\n    Top = " + std::to_string(top) +
+         "\n  end\n";
+}
+
+TEST_F(IconPictureTest, CaptionsStayWithinTheFormAndDoNotOverlap) {
+  TWinControl& form = Open(Timer("TimerAtTheLeftEdgeOfTheForm", 0, 10) + Timer("TimerWithAVeryLongNameIndeed", 40, 80) +
+                           Timer("TimerBesideItWithALongName", 80, 80) + Timer("Alone", 200, 150) +
+                           Timer("TimerAtTheRightEdgeOfTheForm", 272, 100));
+  const TRect client = Rect(0, 0, 300, 200);
+  for (const IconPictures::Caption& c : Renderer->IconCaptions()) {
+    SCOPED_TRACE(c.Component->Name());
+    const TRect box = ClientBox(form, c.Component->Name());
+    EXPECT_EQ(rects::Intersect(box, client), box);
+    for (const IconPictures::Caption& other : Renderer->IconCaptions()) {
+      if (&other == &c) continue;
+      EXPECT_TRUE(rects::IsEmpty(rects::Intersect(c.Box, other.Box))) << other.Component->Name();
+    }
+  }
+  // At an edge a caption moves in whole; between two neighbours both are shortened.
+  EXPECT_EQ(CaptionOf("TimerAtTheLeftEdgeOfTheForm").Text, "TimerAtTheLeftEdgeOfTheForm");
+  EXPECT_EQ(ClientBox(form, "TimerAtTheLeftEdgeOfTheForm").Left, 0);
+  EXPECT_EQ(ClientBox(form, "TimerAtTheRightEdgeOfTheForm").Right, 300);
+  EXPECT_EQ(CaptionOf("Alone").Text, "Alone");
+  for (const char* name : {"TimerWithAVeryLongNameIndeed", "TimerBesideItWithALongName"}) {
+    const std::string& text = CaptionOf(name).Text;
+    EXPECT_TRUE(text.size() > Ellipsis.size() && text.ends_with(Ellipsis)) << text;
+    EXPECT_EQ(std::string(name).rfind(text.substr(0, text.size() - Ellipsis.size()), 0), 0u) << text;
+  }
+  // The two share the room at the middle between their icons.
+  EXPECT_EQ(ClientBox(form, "TimerWithAVeryLongNameIndeed").Right, 40 + 14 + 20);
+  EXPECT_EQ(ClientBox(form, "TimerBesideItWithALongName").Left, 40 + 14 + 20);
+}
+
+// A short caption keeps its whole name beside a long one, which takes the rest of the room; a
+// caption that runs into another icon ends before it, unless it lies right under that icon.
+TEST_F(IconPictureTest, ShortCaptionKeepsItsNameAndCaptionsEndBeforeOtherIcons) {
+  TWinControl& form = Open(Timer("T", 40, 80) + Timer("TimerWithAVeryLongNameIndeed", 80, 80) +
+                           Timer("TimerWithAnotherLongName", 150, 20) + Timer("Beside", 220, 46));
+  EXPECT_EQ(CaptionOf("T").Text, "T");
+  EXPECT_EQ(ClientBox(form, "TimerWithAVeryLongNameIndeed").Left, ClientBox(form, "T").Right);
+  EXPECT_EQ(ClientBox(form, "TimerWithAnotherLongName").Right, 220);
+}
+
+TEST_F(IconPictureTest, IconsOffTheFormHaveNoCaptionInThePicture) {
+  Open(Timer("Hidden", -10000, 0) + Timer("Shown", 10, 10));
+  ASSERT_EQ(Renderer->IconCaptions().size(), 1u);
+  EXPECT_EQ(Renderer->IconCaptions()[0].Component->Name(), "Shown");
+}
+
+// A data module's captions stay within its picture likewise.
+TEST_F(IconPictureTest, DataModuleCaptionsStayInThePicture) {
+  TFormDesignerImpl& designer = Session->OpenDataModule("TDataModule1", "Data1");
+  TComponent* timer = Session->Drop(designer.Root(), *Session->FindPaletteClass("TTimer"), {}, TPoint{0, 0});
+  timer->SetName("TimerWithAVeryLongNameIndeed");
+  ModulePicture picture(*designer.Root(), designer.Window(), &designer.Icons());
+  picture.PaintAll();
+  // The text starts near the picture's left edge, not cut off by it.
+  int dark = 0;
+  for (int y = 30; y < 43; ++y)
+    for (int x = 0; x < 6; ++x) dark += picture.Device().PixelAt(x, y) == 0x000000;
+  EXPECT_GT(dark, 0);
+}
+
+}  // namespace
