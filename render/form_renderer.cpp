@@ -33,15 +33,8 @@ bool ShowsInPicture(const TControl& control) {
 FormRenderer::FormRenderer(TWinControl& form, const IconWindows* icons) : FForm(form), FIconWindows(icons) {}
 
 bool FormRenderer::IsFrame(const TWinControl& root) {
-  if (!dynamic_cast<const TCustomForm*>(&root)) return true;
-  if (root.ClassType().InheritsFromName("TCustomFrame")) return true;
-  // A frame's file stores what a control has and a form has not: its place in the tab order,
-  // or (in the other dialect) where its designer window stood.
-  const PropertyValues values(root);
-  if (values.InFile("TabOrder") || values.InFile("DesignLeft")) return true;
-  // An inherited frame's file may hold neither (its ancestor's does); its class's name tells.
-  const std::string& name = root.ClassName();
-  return name.size() > 6 && SameText(std::string_view(name).substr(name.size() - 5), "Frame");
+  // The opening told frames from forms by their class; what is no form shows its client area alone.
+  return !dynamic_cast<const TCustomForm*>(&root);
 }
 
 TPoint FormRenderer::FrameSize(const TWinControl& root) {

@@ -50,9 +50,8 @@ class FormRenderer {
   // The icons' captions as the last paint laid them out.
   const std::vector<IconPictures::Caption>& IconCaptions() const { return FIcons.Captions(); }
 
-  // A frame is drawn as its client area alone, with no window frame around it. Told apart by its
-  // class, else by what its file stores that only a control has (TabOrder, DesignLeft), else by
-  // its class's name ending in "Frame".
+  // A frame (any root that is no form) is drawn as its client area alone, with no window frame
+  // around it.
   static bool IsFrame(const TWinControl& root);
   // What a frame's picture shows: the client size its file gives, else its size.
   static TPoint FrameSize(const TWinControl& root);

@@ -16,6 +16,14 @@ namespace {
 // "2.1" and, in parentheses, the design environment that hosts the package and its major version.
 constexpr const char* VersionText = "2.1 (Trovix designer 1)";
 
+// Lines are joined by a lone carriage return, as the message box of the platform expects.
+template <std::size_t N>
+std::string JoinLines(const std::string (&lines)[N]) {
+  std::string text = lines[0];
+  for (std::size_t i = 1; i < N; ++i) text += '\r' + lines[i];
+  return text;
+}
+
 std::string DataModuleRefusalText(const std::string& className) {
   const std::string lines[] = {
       "Trovix can be used in your TDataModule after you have changed the Class of the DataModule unit:",
@@ -27,10 +35,20 @@ std::string DataModuleRefusalText(const std::string& className) {
       "",
       "Close and re-open the module then drop a Trovix. Thank you!",
   };
-  // Lines are joined by a lone carriage return, as the message box of the platform expects.
-  std::string text = lines[0];
-  for (std::size_t i = 1; i < std::size(lines); ++i) text += '\r' + lines[i];
-  return text;
+  return JoinLines(lines);
+}
+
+// A frame is no form: its owner would be outside the collector's limits, so a collector is not
+// put on one. className is the frame's class, parentName the class it derives from.
+std::string FrameRefusalText(const std::string& className, const std::string& parentName) {
+  const std::string lines[] = {
+      "Trovix cannot be used in your frame: it collects the components of a form, and a frame is not a form.",
+      "",
+      "   " + className + " = class(" + parentName + ")",
+      "",
+      "Drop the Trovix on a form instead. Thank you!",
+  };
+  return JoinLines(lines);
 }
 
 }  // namespace
@@ -40,6 +58,11 @@ const TClassInfo& TTrovebar::StaticClass() {
     TClassInfo c{"TTrovebar", &TCustomControl::StaticClass(), {}, {}};
     c.Create = [](TComponent* owner) -> TComponent* { return new TTrovebar(owner); };
     c.ModelledWhole = true;
+    c.OwnerRefusal = [](const TComponent& owner) -> std::string {
+      if (!owner.Is<TCustomFrame>()) return {};
+      const TClassInfo* parent = owner.ClassParent();
+      return FrameRefusalText(owner.ClassName(), parent ? parent->Name : "TFrame");
+    };
 
     TPropertyInfo version =
         StringProperty<TTrovebar>("VersionInfo", &TTrovebar::VersionInfo, &TTrovebar::SetVersionInfo);

@@ -35,6 +35,12 @@ bool TClassInfo::InheritsFromName(std::string_view name) const {
   return false;
 }
 
+std::string TClassInfo::RefusalOfOwner(const TComponent& owner) const {
+  for (const TClassInfo* c = this; c; c = c->Parent)
+    if (c->OwnerRefusal) return c->OwnerRefusal(owner);
+  return {};
+}
+
 const TPropertyInfo* TClassInfo::FindProperty(std::string_view name) const {
   for (const TClassInfo* c = this; c; c = c->Parent)
     for (const TPropertyInfo& p : c->Properties)

@@ -26,10 +26,15 @@ struct TClassInfo {
   // component is written by its stored defaults alone, as the IDE writes it, whatever its stream
   // held. Any other keeps what its stream held and leaves out what has not changed since.
   bool ModelledWhole = false;
+  // Why an object of this class (and of the classes derived from it) cannot be owned by that
+  // owner, as the message to show to whoever tried; empty when it can. Unset: any owner will do.
+  std::function<std::string(const TComponent& owner)> OwnerRefusal = {};
 
   bool InheritsFrom(const TClassInfo& other) const;
   // Whether this class or one of its ancestors is named name, compared exactly.
   bool InheritsFromName(std::string_view name) const;
+  // The answer of the nearest OwnerRefusal of this class and its ancestors; empty when none has one.
+  std::string RefusalOfOwner(const TComponent& owner) const;
   // The published property of that name (ignoring letter case), searched from this class up.
   const TPropertyInfo* FindProperty(std::string_view name) const;
   // Every published property, the ancestors' first, in declaration order. Worked out once: a

@@ -71,6 +71,43 @@ const TClassInfo& TForm::StaticClass() {
 
 TForm::TForm(TComponent* owner) : TCustomForm(owner) {}
 
+const TClassInfo& TScrollingWinControl::StaticClass() {
+  static const TClassInfo info{"TScrollingWinControl", &TWinControl::StaticClass(), {}, {}};
+  return info;
+}
+
+TScrollingWinControl::TScrollingWinControl(TComponent* owner) : TWinControl(owner) {}
+
+const TClassInfo& TCustomFrame::StaticClass() {
+  static const TClassInfo info{"TCustomFrame", &TScrollingWinControl::StaticClass(), {}, {}};
+  return info;
+}
+
+TCustomFrame::TCustomFrame(TComponent* owner) : TScrollingWinControl(owner) { SetBounds(0, 0, 320, 240); }
+
+TCustomFrame::~TCustomFrame() {
+  // As a form's: the components go while the frame is still whole, all marked first.
+  Destroying();
+  DestroyComponents();
+  DestroyHandle();
+}
+
+void TCustomFrame::Notification(TComponent* component, TOperation operation) {
+  TScrollingWinControl::Notification(component, operation);
+  if (FDesigner) FDesigner->Notification(component, operation);
+}
+
+void TCustomFrame::WindowProc(TMessage& message) {
+  if (FDesigner && FDesigner->IsDesignMsg(this, message)) return;
+  TScrollingWinControl::WindowProc(message);
+}
+
+void TCustomFrame::CreateParams(TCreateParams& params) {
+  TScrollingWinControl::CreateParams(params);
+  // On its own, the frame is a top-level window of its size, without a border or caption.
+  if (!Parent()) params.Style = Visible() ? WS_VISIBLE : 0;
+}
+
 const TClassInfo& TDataModule::StaticClass() {
   static const TClassInfo info = [] {
     TClassInfo c{"TDataModule", &TComponent::StaticClass(), {}, {}};

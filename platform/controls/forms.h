@@ -1,7 +1,9 @@
 #pragma once
-// Forms and data modules. A form is a top-level window with the classic frame: its Width is
-// ClientWidth + 8 and its Height ClientHeight + 27. A form or data module open for design has a
-// designer; a form of a running application has none.
+// Forms, frames and data modules. A form is a top-level window with the classic frame: its Width is
+// ClientWidth + 8 and its Height ClientHeight + 27. A frame is a windowed control that other forms
+// hold; opened for design on its own it is a top-level window without a border, all client area. A
+// form, frame or data module open for design has a designer; a form of a running application has
+// none.
 
 #include <string>
 
@@ -36,6 +38,32 @@ class TCustomForm : public TWinControl {
 
  protected:
   TRect WindowInsets() const override { return {4, 23, 4, 4}; }
+  void CreateParams(TCreateParams& params) override;
+
+ private:
+  TDesigner* FDesigner = nullptr;
+};
+
+// A windowed control that scrolls its children (the platform does not scroll them).
+class TScrollingWinControl : public TWinControl {
+  TROVIX_CLASS_INFO
+ public:
+  explicit TScrollingWinControl(TComponent* owner);
+};
+
+// A frame: held by forms (an inline frame), or the root of its own form file, open for design.
+class TCustomFrame : public TScrollingWinControl {
+  TROVIX_CLASS_INFO
+ public:
+  explicit TCustomFrame(TComponent* owner);
+  ~TCustomFrame() override;
+  // Set only while the frame is the root of a design, not when a form holds it.
+  TDesigner* Designer() const { return FDesigner; }
+  void SetDesigner(TDesigner* designer) { FDesigner = designer; }
+  void Notification(TComponent* component, TOperation operation) override;
+  void WindowProc(TMessage& message) override;
+
+ protected:
   void CreateParams(TCreateParams& params) override;
 
  private:

@@ -325,6 +325,17 @@ std::vector<const AncestorFile*> AncestorForms::AncestorsOf(const std::string& p
   }
 }
 
+std::optional<UnitDeclaration> AncestorForms::DeclaredIn(const std::string& path, const std::string& className) const {
+  for (const std::string& unit : UnitCandidates(path)) {
+    try {
+      if (std::optional<UnitDeclaration> declared = DeclaredAncestor(ReadInputFile(unit), className)) return declared;
+    } catch (const Exception&) {
+      // A unit that cannot be read tells nothing.
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<const AncestorFile*> AncestorForms::FrameOf(const std::string& holderPath, const std::string& className) {
   const AncestorFile& frame = FormFileOf(className, holderPath, "the class of an inline frame");
   std::vector<const AncestorFile*> chain;

@@ -85,6 +85,9 @@ class AncestorForms {
   // among them). EAncestorNotFound when one is missing; EReadError for a unit without the
   // declaration, a damaged ancestor file or a cycle, naming the file.
   std::vector<const AncestorFile*> AncestorsOf(const std::string& path, const std::string& className);
+  // The ancestor that the unit beside the form file at path declares for className; nullopt when
+  // no unit stands there, it cannot be read, or it declares no such class.
+  std::optional<UnitDeclaration> DeclaredIn(const std::string& path, const std::string& className) const;
   // The form file of an inline frame's class, after its own ancestors (oldest first), looked for
   // from the folder of the file that holds the frame.
   std::vector<const AncestorFile*> FrameOf(const std::string& holderPath, const std::string& className);

@@ -52,6 +52,8 @@ const std::vector<Native>& Natives() {
       {&TCustomForm::StaticClass(), MakeNative<TForm>, MakeStandIn<TForm>},
       {&TForm::StaticClass(), MakeNative<TForm>, MakeStandIn<TForm>},
       {&TDataModule::StaticClass(), MakeNative<TDataModule>, MakeStandIn<TDataModule>},
+      {&TScrollingWinControl::StaticClass(), MakeNative<TScrollingWinControl>, MakeStandIn<TScrollingWinControl>},
+      {&TCustomFrame::StaticClass(), MakeNative<TCustomFrame>, MakeStandIn<TCustomFrame>},
       {&TTabSet::StaticClass(), MakeNative<TTabSet>, MakeStandIn<TTabSet>},
   };
   return natives;

@@ -78,6 +78,19 @@ TFormDesignerImpl& DesignerSession::OpenForm(const std::string& className, const
   return result;
 }
 
+TFormDesignerImpl& DesignerSession::OpenFrame(const std::string& className, const std::string& name, FormWindow window,
+                                              const TClassInfo* ancestor) {
+  std::unique_ptr<TComponent> root = MakeRoot(FrameClassFor(className, ancestor), className, name);
+  TCustomFrame& frame = RootAs<TCustomFrame>(root, className);
+  frame.SetDesigning(true);
+  auto designer = std::make_unique<TFormDesignerImpl>(this, &frame);
+  frame.SetDesigner(designer.get());
+  TFormDesignerImpl& result = *designer;
+  FRoots.push_back({std::move(root), std::move(designer)});
+  if (window == FormWindow::Now) frame.HandleNeeded();
+  return result;
+}
+
 TFormDesignerImpl& DesignerSession::OpenDataModule(const std::string& className, const std::string& name,
                                                    const TClassInfo* ancestor) {
   std::unique_ptr<TComponent> root = MakeRoot(DataModuleClassFor(className, ancestor), className, name);

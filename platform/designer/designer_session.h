@@ -2,7 +2,7 @@
 // A headless design session: the IDE side for one run of the designer tool or one test. It
 // installs itself as the host services (the component editor registry with the default editor and
 // the component palette), loads the catalogue of the standard library's classes and the standard
-// palette pictures module, owns the forms and data modules it opens, and lets time pass.
+// palette pictures module, owns the forms, frames and data modules it opens, and lets time pass.
 //
 // One session is current at a time; a session made while another one lives takes over and gives
 // the host services back when it goes. Roots are owned by the session: close them with Close.
@@ -48,6 +48,10 @@ class DesignerSession final : public HostServices {
   // class derives from that one.
   TFormDesignerImpl& OpenForm(const std::string& className = "TForm1", const std::string& name = {},
                               FormWindow window = FormWindow::Now, const TClassInfo* ancestor = nullptr);
+  // Likewise for a frame (its class derives from TFrame, or from ancestor when given): a top-level
+  // window of the frame's size, all client area.
+  TFormDesignerImpl& OpenFrame(const std::string& className = "TFrame1", const std::string& name = {},
+                               FormWindow window = FormWindow::Now, const TClassInfo* ancestor = nullptr);
   // Likewise for a data module (its class derives from TDataModule).
   TFormDesignerImpl& OpenDataModule(const std::string& className = "TDataModule1", const std::string& name = {},
                                     const TClassInfo* ancestor = nullptr);

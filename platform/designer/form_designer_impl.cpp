@@ -4,6 +4,7 @@
 
 #include "platform/classes/exceptions.h"
 #include "platform/controls/application.h"
+#include "platform/controls/dialogs.h"
 #include "platform/designer/catalogue.h"
 #include "platform/designer/component_editors.h"
 #include "platform/designer/component_naming.h"
@@ -49,11 +50,12 @@ TFormDesignerImpl::~TFormDesignerImpl() {
   if (auto* form = dynamic_cast<TCustomForm*>(FRoot); form && form->Designer() == this) form->SetDesigner(nullptr);
   if (auto* module = dynamic_cast<TDataModule*>(FRoot); module && module->Designer() == this)
     module->SetDesigner(nullptr);
+  if (auto* frame = dynamic_cast<TCustomFrame*>(FRoot); frame && frame->Designer() == this) frame->SetDesigner(nullptr);
 }
 
 HWND TFormDesignerImpl::Window() const {
   if (FModuleWindow) return FModuleWindow->Handle();
-  if (auto* form = dynamic_cast<TCustomForm*>(FRoot); form && form->HandleAllocated()) return form->Handle();
+  if (auto* form = dynamic_cast<TWinControl*>(FRoot); form && form->HandleAllocated()) return form->Handle();
   return 0;
 }
 
@@ -160,6 +162,11 @@ TPoint DroppedControlSize(const TClassInfo& cls) {
 }  // namespace
 
 TComponent* TFormDesignerImpl::Drop(const TClassInfo& cls, const std::string& name, std::optional<TPoint> at) {
+  // A class that cannot live on this root says why, and none is made.
+  if (const std::string refusal = cls.RefusalOfOwner(*FRoot); !refusal.empty()) {
+    ShowMessage(refusal);
+    return nullptr;
+  }
   TComponent* component = nullptr;
   try {
     component = ConstructComponent(ClassForLibrary(cls, FLibrary), FRoot);

@@ -1,5 +1,5 @@
 #pragma once
-// The designer of one form or data module open for design: its selection, its Modified count,
+// The designer of one form, frame or data module open for design: its selection, its Modified count,
 // palette drops with the designer's naming, rename, the Delete key, and its icon windows.
 
 #include <functional>
@@ -17,7 +17,7 @@ class DesignerSession;
 
 class TFormDesignerImpl : public TFormDesigner {
  public:
-  // Designs root (a TCustomForm or a TDataModule, already designing and with this designer set by
+  // Designs root (a TCustomForm, a TCustomFrame or a TDataModule, already designing and with this designer set by
   // the caller). A data module has no window of its own, so the designer makes one for its icons.
   TFormDesignerImpl(DesignerSession* session, TComponent* root);
   ~TFormDesignerImpl() override;
@@ -51,10 +51,10 @@ class TFormDesignerImpl : public TFormDesigner {
   // given name, else the designer's next name for the class), gives a control the form as parent
   // and a non-visual component its icon, and makes it the sole selection; at places a control's
   // left and top or a non-visual component's designer position. Returns the new component.
-  // A constructor that ends in EAbort leaves no component and no error box; any other exception
-  // goes to Application's handler (the error box). Either way nullptr, the selection unchanged and
-  // nothing Modified. A name that is not valid or taken destroys the new component and throws
-  // EComponentError.
+  // A class that refuses the root as owner (TClassInfo::RefusalOfOwner) shows its message in a
+  // message box and none is made. A constructor that ends in EAbort leaves no component and no error box; any other
+  // exception goes to Application's handler (the error box). Either way nullptr, the selection unchanged and nothing
+  // Modified. A name that is not valid or taken destroys the new component and throws EComponentError.
   TComponent* Drop(const TClassInfo& cls, const std::string& name = {}, std::optional<TPoint> at = std::nullopt);
   // The class library of the form's file (the VCL's unless it was read from a .lfm file): a drop
   // makes that library's class (ClassForLibrary).
@@ -70,8 +70,8 @@ class TFormDesignerImpl : public TFormDesigner {
   // one of them comes from an ancestor form, nothing is deleted: EInvalidOperation says why.
   void DeleteSelection();
 
-  // The window the form is drawn in and its icons stand on: the form's window, or the window the
-  // designer made for a data module.
+  // The window the form is drawn in and its icons stand on: the form's or frame's window, or the
+  // window the designer made for a data module.
   HWND Window() const;
   IconWindows& Icons() { return FIcons; }
   const IconWindows& Icons() const { return FIcons; }

@@ -10,6 +10,7 @@
 #include "platform/classes/exceptions.h"
 #include "platform/classes/text_form_reader.h"
 #include "platform/classes/text_form_writer.h"
+#include "platform/controls/forms.h"
 #include "platform/designer/catalogue.h"
 #include "platform/system/input_file.h"
 #include "platform/system/output_file.h"
@@ -78,10 +79,15 @@ class OpeningFiles {
           FOptions.OnStandIn(std::string(object.ClassName),
                              object.Name.empty() ? std::string("<unnamed>") : std::string(object.Name), file);
       }
+      const std::string objectName = object.Name.empty() ? std::string("<unnamed>") : std::string(object.Name);
       if (!cls)
-        throw EClassNotFound("Class " + std::string(object.ClassName) + " not found: object " +
-                             (object.Name.empty() ? std::string("<unnamed>") : std::string(object.Name)) + " in " +
+        throw EClassNotFound("Class " + std::string(object.ClassName) + " not found: object " + objectName + " in " +
                              file);
+      // A class that cannot live on its owner: the file cannot be opened as it is.
+      if (owner)
+        if (const std::string refusal = cls->RefusalOfOwner(*owner); !refusal.empty())
+          throw EReadError(file + ": object " + objectName + " of " + cls->Name + " cannot stand on " + owner->Name() +
+                           ": " + refusal.substr(0, refusal.find('\r')));
       return ConstructComponent(ClassForLibrary(*cls, LibraryOfFile(file)), owner);
     };
   }
@@ -94,27 +100,64 @@ class OpeningFiles {
   std::map<std::string, std::vector<const AncestorFile*>> FFrames;
 };
 
-// Whether the root object of a stream is a form (see form_files.h), the reader standing at its
-// properties. Only the standard library's controls tell: a package's control may stand anywhere.
-bool IsFormStream(std::string_view className, BinaryFormReader r) {
-  if (const TClassInfo* cls = FindClass(className)) {
-    if (cls->InheritsFromName("TCustomForm")) return true;
-    if (cls->InheritsFromName("TDataModule")) return false;
-  }
+enum class RootKind { Form, Frame, DataModule };
+
+// What a class of that name tells of a root: nullopt when no class of the name is known, or when
+// it is none of the three.
+std::optional<RootKind> KindOfClass(std::string_view className) {
+  const TClassInfo* cls = FindClass(className);
+  if (!cls) return std::nullopt;
+  if (cls->InheritsFrom(TCustomFrame::StaticClass())) return RootKind::Frame;
+  if (cls->InheritsFrom(TCustomForm::StaticClass())) return RootKind::Form;
+  if (cls->InheritsFrom(TDataModule::StaticClass())) return RootKind::DataModule;
+  return std::nullopt;
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() > tail.size() && SameText(text.substr(text.size() - tail.size()), tail);
+}
+
+// What the root object of a stream looks like when no class tells (see form_files.h), the reader
+// standing at its properties; nullopt when nothing in it tells. Only the standard library's
+// controls count as child controls: a package's control may stand anywhere.
+std::optional<RootKind> GuessKindOfStream(std::string_view className, BinaryFormReader r) {
+  bool formOnly = false, frameOnly = false, notModule = false;
   while (!r.EndOfList()) {
     std::string_view name = r.ReadPropName();
-    for (const char* formOnly : {"ClientWidth", "ClientHeight", "Caption", "PixelsPerInch", "TextHeight"})
-      if (SameText(name, formOnly)) return true;
+    for (const char* p : {"ClientWidth", "ClientHeight", "Caption", "PixelsPerInch", "TextHeight"})
+      if (SameText(name, p)) formOnly = true;
+    for (const char* p : {"TabOrder", "TabStop", "DesignLeft", "DesignTop"})
+      if (SameText(name, p)) frameOnly = true;
+    bool moduleHasIt = false;
+    for (const char* p : {"Tag", "Left", "Top", "Width", "Height", "OldCreateOrder", "HorizontalOffset",
+                          "VerticalOffset", "PPI", "PixelsPerInch", "OnCreate", "OnDestroy"})
+      if (SameText(name, p)) moduleHasIt = true;
+    notModule = notModule || !moduleHasIt;
     r.SkipValue();
   }
+  // A frame's file stores what a control has and a form has not, and its class is named so by
+  // custom; a form's file stores its client size, a caption or its pixels per inch.
+  if (frameOnly || EndsWith(className, "Frame")) return RootKind::Frame;
+  if (formOnly) return RootKind::Form;
   r.ReadPropertiesEnd();
   while (!r.EndOfList()) {
     TFormObjectHeader child = r.ReadObjectBegin();
     const TClassInfo* cls = CatalogueClass(child.ClassName);
-    if (cls && IsControlClass(*cls)) return true;
+    if (cls && IsControlClass(*cls)) return RootKind::Form;
     r.SkipObject();
   }
-  return false;
+  // Properties that a data module does not have, and none that only a form stores.
+  if (notModule) return RootKind::Frame;
+  return std::nullopt;
+}
+
+// The reader of a file's stream standing at its root's properties.
+BinaryFormReader RootProperties(std::string_view binary, TCodePage codePage) {
+  BinaryFormReader r(binary, codePage);
+  r.ReadResourceHeader();
+  r.ReadSignature();
+  r.ReadObjectBegin();
+  return r;
 }
 }  // namespace
 
@@ -159,34 +202,44 @@ TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, cons
   read.Ancestors = files.Streams(ancestors);
   read.FrameStreams = [&](const TFormObjectPreview& object) { return files.Streams(files.FrameOf(object)); };
 
-  // A form when its own stream or one of its ancestors' tells so; the root's class derives from
-  // its ancestors' classes.
-  bool isForm = IsFormStream(className, properties);
-  for (const AncestorFile* a : ancestors) {
-    if (isForm) break;
-    BinaryFormReader r(a->Binary, options.CodePage);
-    r.ReadResourceHeader();
-    r.ReadSignature();
-    const TFormObjectHeader h = r.ReadObjectBegin();
-    isForm = IsFormStream(std::string(h.ClassName), r);
+  // The root's class decides: its own, its ancestors' or the one the unit beside the oldest file
+  // declares it to derive from. Only when none of them is known do the streams tell.
+  std::optional<RootKind> kind = KindOfClass(className);
+  for (auto a = ancestors.rbegin(); !kind && a != ancestors.rend(); ++a) kind = KindOfClass((*a)->Header.ClassName);
+  if (!kind) {
+    const std::string& oldest = ancestors.empty() ? className : ancestors.front()->Header.ClassName;
+    const std::string& oldestPath =
+        ancestors.empty() ? (options.Path.empty() ? sourceName : options.Path) : ancestors.front()->Path;
+    if (std::optional<UnitDeclaration> declared = files.Forms().DeclaredIn(oldestPath, oldest))
+      kind = KindOfClass(declared->Ancestor);
   }
+  if (!kind) kind = GuessKindOfStream(className, properties);
+  for (auto a = ancestors.rbegin(); !kind && a != ancestors.rend(); ++a)
+    kind = GuessKindOfStream((*a)->Header.ClassName, RootProperties((*a)->Binary, options.CodePage));
+  if (!kind) kind = RootKind::DataModule;
   const TClassInfo* ancestor = nullptr;
-  for (const AncestorFile* a : ancestors)
-    ancestor =
-        isForm ? &FormClassFor(a->Header.ClassName, ancestor) : &DataModuleClassFor(a->Header.ClassName, ancestor);
+  for (const AncestorFile* a : ancestors) {
+    const std::string& name = a->Header.ClassName;
+    ancestor = *kind == RootKind::Form    ? &FormClassFor(name, ancestor)
+               : *kind == RootKind::Frame ? &FrameClassFor(name, ancestor)
+                                          : &DataModuleClassFor(name, ancestor);
+  }
   TComponent* root = nullptr;
   TFormDesignerImpl* designer = nullptr;
   // The controls get their windows once the whole form has been read, in component order.
   constexpr auto later = DesignerSession::FormWindow::Later;
   if (options.Runtime) {
-    if (!isForm) throw EReadError(sourceName + ": a data module cannot be run as a form here");
+    if (*kind != RootKind::Form)
+      throw EReadError(sourceName + (*kind == RootKind::Frame ? ": a frame" : ": a data module") +
+                       " cannot be run as a form here");
     root = &session.RunForm(className, name, later, ancestor);
   } else {
-    designer = isForm ? &session.OpenForm(className, name, later, ancestor)
-                      : &session.OpenDataModule(className, name, ancestor);
+    designer = *kind == RootKind::Form    ? &session.OpenForm(className, name, later, ancestor)
+               : *kind == RootKind::Frame ? &session.OpenFrame(className, name, later, ancestor)
+                                          : &session.OpenDataModule(className, name, ancestor);
     root = designer->Root();
   }
-  auto* form = dynamic_cast<TCustomForm*>(root);
+  auto* form = dynamic_cast<TWinControl*>(root);
   try {
     if (options.UnknownClassesAsStandIns)
       read.OnMisfit = [&](const std::string& message) {

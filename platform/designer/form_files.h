@@ -2,9 +2,16 @@
 // Opening form files in the designer and saving them. Either format is read, told apart by content;
 // an open fails whole: on any error nothing of the file stays open.
 //
-// A root is taken for a form when its object has a property that only forms stream (ClientWidth,
-// ClientHeight, Caption, PixelsPerInch, TextHeight) or a child object of a control class, and for a
-// data module otherwise; a root whose class is registered decides by its class.
+// A root is a form, a frame or a data module by its class: its own when it is known, else its
+// ancestors' (for an inherited form), else the one the unit beside the oldest of the files declares
+// it to derive from ("TPane = class(TFrame)"). A frame opens as a frame root, a control with no
+// border or caption. Only when no class tells does the file: a frame stores what a control has and
+// a form has not (TabOrder, TabStop, DesignLeft, DesignTop) or its class's name ends in "Frame"; a
+// form stores its client size, Caption, PixelsPerInch or TextHeight, or holds a child control; a
+// root with properties no data module has is a frame; anything else is a data module.
+//
+// A component whose class refuses its owner (TClassInfo::RefusalOfOwner: a collector on a frame)
+// fails the open, naming the object and saying why.
 //
 // An inherited form is read on top of its ancestors, oldest first (ancestor_forms.h), and an
 // inline frame on top of its class's form file. Without them the open fails naming the class,

@@ -8,7 +8,9 @@
 
 #include "platform/classes/component_filer.h"
 #include "platform/classes/exceptions.h"
+#include "platform/classes/form_convert.h"
 #include "platform/controls/controls.h"
+#include "platform/controls/forms.h"
 #include "platform/designer/ancestor_forms.h"
 #include "platform/designer/form_files.h"
 #include "platform/system/platform_context.h"
@@ -329,3 +331,73 @@ TEST_F(AncestorFormsTest, TheDesignerKeepsWhatTheAncestorHolds) {
 }
 
 }  // namespace
+
+namespace {
+enum class Kind { Form, Frame, DataModule };
+Kind KindOf(const TComponent& root) {
+  if (root.Is<TCustomFrame>()) return Kind::Frame;
+  return root.Is<TCustomForm>() ? Kind::Form : Kind::DataModule;
+}
+}  // namespace
+
+// A root is a form, a frame or a data module by its class: its own, its ancestors', or the one
+// the unit beside the oldest file declares. Only when no class tells does the file: a property
+// only frames or only forms store, a child control.
+TEST_F(AncestorFormsTest, RootsAreToldApartByTheirClass) {
+  const std::string paneUnit = "unit pane;\ninterface\ntype\n  TPane = class(TFrame)\n  end;\nend.\n";
+  const std::string pane = "object Pane: TPane\r\n  Width = 300\r\n  Height = 200\r\nend\r\n";
+  struct Case {
+    const char* What;
+    std::vector<std::pair<std::string, std::string>> Files;  // the last one is opened
+    Kind Expected;
+  };
+  const std::vector<Case> cases = {
+      {"a standard frame class",
+       {{"f.dfm", "object Frame1: TFrame\r\n  Width = 300\r\n  Height = 200\r\nend\r\n"}},
+       Kind::Frame},
+      {"a frame without children, by its unit", {{"pane.pas", paneUnit}, {"pane.dfm", pane}}, Kind::Frame},
+      {"the same file without its unit", {{"pane.dfm", pane}}, Kind::DataModule},
+      {"a data module named like a frame",
+       {{"m.pas", "type TDataFrame = class(TDataModule) end;"},
+        {"m.dfm", "object DataFrame: TDataFrame\r\n  Height = 150\r\n  Width = 215\r\nend\r\n"}},
+       Kind::DataModule},
+      {"a form whose file has nothing of a form",
+       {{"w.pas", "type TWin = class(TForm) end;"}, {"w.dfm", "object Win: TWin\r\n  Tag = 1\r\nend\r\n"}},
+       Kind::Form},
+      {"an inherited frame, by its ancestor's unit",
+       {{"pane.pas", paneUnit},
+        {"pane.dfm", pane},
+        {"sub.pas", "type TSubPane = class(TPane) end;"},
+        {"sub.dfm", "inherited SubPane: TSubPane\r\n  Height = 100\r\nend\r\n"}},
+       Kind::Frame},
+      {"a frame with a child control and its client size, by its unit",
+       {{"pane.pas", paneUnit},
+        {"pane.dfm",
+         "object Pane: TPane\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\n  object Button1: TButton\r\n"
+         "  end\r\nend\r\n"}},
+       Kind::Frame},
+      {"no class known, a frame's tab order",
+       {{"x.dfm", "object X: TX\r\n  Width = 1\r\n  TabOrder = 0\r\nend\r\n"}},
+       Kind::Frame},
+      {"no class known, a form's client size",
+       {{"x.dfm", "object X: TX\r\n  ClientWidth = 10\r\n  ClientHeight = 10\r\nend\r\n"}},
+       Kind::Form},
+      {"no class known, a control's property",
+       {{"x.lfm", "object X: TX\r\n  HelpKeyword = 'k'\r\nend\r\n"}},
+       Kind::Frame},
+  };
+  int n = 0;
+  for (const bool binary : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.What) + (binary ? " (binary)" : " (text)"));
+      const std::string folder = "case" + std::to_string(++n) + "/";
+      std::string path;
+      for (const auto& [name, text] : c.Files) {
+        const bool form = name.ends_with("dfm") || name.ends_with("lfm");
+        path = Write(folder + name, binary && form ? FormTextToBinary(text) : text);
+      }
+      TComponent& root = Open(path);
+      EXPECT_EQ(KindOf(root), c.Expected);
+      Session->Close(&root);
+    }
+}

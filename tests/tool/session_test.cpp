@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -179,6 +180,34 @@ TEST_F(ToolTest, PlaceMovesAnIconAsDraggingItDoes) {
 TEST_F(ToolTest, DataModuleRendersItsIcons) {
   ASSERT_EQ(Run("datamodule TDataModule1 D\nadd TTable at 40 50\nrender d.png\n"), ExitDone) << Errors.str();
   EXPECT_TRUE(fs::exists(Dir / "d.png"));
+}
+
+// A frame opens as a frame: its state says so, and its picture is its client area alone, of its size.
+TEST_F(ToolTest, FrameOpensAndRendersAsAFrame) {
+  WriteOutputFile(
+      (Dir / "pane.dfm").string(),
+      "object Pane: TPane\n  Width = 300\n  Height = 200\n  TabOrder = 0\n"
+      "  object Button1: TButton\n    Left = 8\n    Top = 8\n    Width = 75\n    Height = 25\n  end\nend\n");
+  ASSERT_EQ(Run("open pane.dfm\n"
+                "expect kind = \"frame\"\n"
+                "expect picture.frame = true\n"
+                "expect picture.clientOrigin = [0, 0]\n"
+                "expect clientWidth = 300\n"
+                "render p.png\n"
+                "datamodule TDataModule1 D\n"
+                "expect kind = \"data module\"\n"
+                "form TForm1 F\n"
+                "expect kind = \"form\"\n"),
+            ExitDone)
+      << Errors.str();
+  const std::string png = ReadInputFile((Dir / "p.png").string());
+  ASSERT_GT(png.size(), 24u);
+  auto at = [&](std::size_t i) {
+    return (std::uint32_t(std::uint8_t(png[i])) << 24) | (std::uint32_t(std::uint8_t(png[i + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(png[i + 2])) << 8) | std::uint32_t(std::uint8_t(png[i + 3]));
+  };
+  EXPECT_EQ(at(16), 300u);
+  EXPECT_EQ(at(20), 200u);
 }
 
 // The state shows what the picture lays out beyond the controls' own bounds.

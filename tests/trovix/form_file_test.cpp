@@ -12,6 +12,7 @@
 
 #include "platform/classes/exceptions.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/forms.h"
 #include "platform/designer/catalogue.h"
 #include "platform/designer/form_files.h"
 #include "platform/system/platform_context.h"
@@ -167,6 +168,45 @@ TEST_F(CollectorFormFileTest, CollectorInADataModuleFileIsRefusedAndTheModuleOpe
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].What, DialogEvent::Kind::Message);
   EXPECT_NE(events[0].Text.find("   TDataModule2 = class(TDataModule)"), std::string::npos);
+}
+
+// A frame is no form: the designer puts no collector on one, and says why in a message box; other
+// components drop as on a form. A frame's file that holds a collector does not open.
+TEST_F(CollectorFormFileTest, CollectorsAreRefusedOnAFrameWithAMessage) {
+  const std::string frameText =
+      "object PaneFrame: TPaneFrame\r\n  Width = 320\r\n  Height = 240\r\n  TabOrder = 0\r\nend\r\n";
+  TComponent& frame = Open(frameText);
+  ASSERT_TRUE(frame.Is<TCustomFrame>());
+  HeadlessDialogs()->ClearEvents();
+  EXPECT_EQ(Session->Drop(&frame, TTrovebar::StaticClass()), nullptr);
+  EXPECT_EQ(frame.ComponentCount(), 0);
+  const auto& events = HeadlessDialogs()->Events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].What, DialogEvent::Kind::Message);
+  EXPECT_EQ(events[0].Text,
+            "Trovix cannot be used in your frame: it collects the components of a form, and a frame is not a form.\r"
+            "\r"
+            "   TPaneFrame = class(TFrame)\r"
+            "\r"
+            "Drop the Trovix on a form instead. Thank you!");
+  TComponent* button = Session->Drop(&frame, *FindClass("TButton"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(dynamic_cast<TControl*>(button)->Parent(), &frame);
+  // On a form the same drop makes a collector.
+  TComponent& form = Open(FormWith(""));
+  EXPECT_NE(Session->Drop(&form, TTrovebar::StaticClass()), nullptr);
+
+  const std::string holding =
+      "object PaneFrame: TPaneFrame\r\n  TabOrder = 0\r\n  object Trovebar1: TTrovebar\r\n  end\r\nend\r\n";
+  try {
+    OpenFormBytes(*Session, holding, {}, "pane.dfm");
+    ADD_FAILURE() << "opened";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(),
+              "pane.dfm: object Trovebar1 of TTrovebar cannot stand on PaneFrame: Trovix cannot be used in your frame: "
+              "it collects the components of a form, and a frame is not a form.");
+  }
+  EXPECT_EQ(Session->Roots().size(), 2u);
 }
 
 // Reading AutoHide and AttachSide sends nothing and slides nothing: the file's place stands.

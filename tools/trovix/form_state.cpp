@@ -183,14 +183,20 @@ Json ComponentState(TComponent& component) {
   return j;
 }
 
+std::string RootKindName(const TComponent& root) {
+  if (root.Is<TCustomFrame>()) return "frame";
+  return dynamic_cast<const TControl*>(&root) ? "form" : "data module";
+}
+
 Json FormState(TComponent& root, const TFormDesignerImpl* designer) {
   Json j = Json::object();
   j["class"] = root.ClassName();
   j["name"] = root.Name();
+  j["kind"] = RootKindName(root);
   j["designing"] = root.InState(csDesigning);
   // The forms it was read on top of, the nearest first.
   Json ancestors = Json::array();
-  for (const TClassInfo* c = root.ClassParent(); c && !NativeClass(c->Name); c = c->Parent)
+  for (const TClassInfo* c = root.ClassParent(); c && !CatalogueClass(c->Name); c = c->Parent)
     ancestors.push_back(c->Name);
   if (!ancestors.empty()) j["ancestors"] = ancestors;
   auto* form = dynamic_cast<TControl*>(&root);

@@ -18,6 +18,8 @@ using Json = nlohmann::ordered_json;
 // The form (or data module) with its components, icon windows and collectors. designer may be
 // nullptr (a running form): no selection, modified 0.
 Json FormState(TComponent& root, const TFormDesignerImpl* designer);
+// What the root is: "form", "frame" or "data module".
+std::string RootKindName(const TComponent& root);
 // One component: a collector's full state, else its entry with its published properties.
 Json ComponentState(TComponent& component);
 Json CollectorState(TTrovebar& bar);

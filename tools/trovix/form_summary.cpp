@@ -37,7 +37,7 @@ Json FormSummary(TComponent& root, const std::vector<UnknownClass>& stoodIn) {
   Json j = Json::object();
   j["name"] = root.Name();
   j["class"] = root.ClassName();
-  j["kind"] = dynamic_cast<TControl*>(&root) ? "form" : "data module";
+  j["kind"] = RootKindName(root);
   j["controls"] = controls;
   j["nonVisual"] = nonVisual;
   j["collectors"] = collectors;
