@@ -158,13 +158,13 @@ bool BaselineNeedless(const TPropertyInfo& p, const TObject& object) {
 // The published values worth remembering once the stream has been read: a value the stream holds
 // as it stands is compared with the stream's own, and one that BaselineNeedless covers with its
 // default; everything else is kept. applied are the component's streamed published values.
-void CollectBaseline(TObject& object, const std::string& prefix, TStreamedState& state,
-                     std::span<const TAppliedValue> applied, int depth) {
+void CollectBaseline(TObject& object, const std::string& prefix, const TStreamedState& state,
+                     std::span<const TAppliedValue> applied, std::vector<TFormProperty>& baseline, int depth) {
   for (const TPropertyInfo* p : object.ClassType().AllProperties()) {
     if (p->Kind == TPropKind::Class) {
       if (!p->GetObject || depth > 4) continue;
       if (TPersistent* sub = p->GetObject(object))
-        CollectBaseline(*sub, prefix + p->Name + ".", state, applied, depth + 1);
+        CollectBaseline(*sub, prefix + p->Name + ".", state, applied, baseline, depth + 1);
       continue;
     }
     bool streamed = false, same = false;
@@ -182,13 +182,45 @@ void CollectBaseline(TObject& object, const std::string& prefix, TStreamedState&
     }
     if (same || (!streamed && BaselineNeedless(*p, object))) continue;
     if (!now) now = PropertyValue(*p, object);
-    state.Baseline.push_back({prefix + p->Name, std::move(*now)});
+    baseline.push_back({prefix + p->Name, std::move(*now)});
   }
 }
 
+// The baselines of one read, each kept once: a form's components of one class mostly end their
+// read with the same values of what their streams did not say.
+class TBaselinePool {
+ public:
+  std::shared_ptr<const std::vector<TFormProperty>> Share(std::vector<TFormProperty>&& baseline) {
+    if (baseline.empty()) return nullptr;
+    std::vector<std::shared_ptr<const std::vector<TFormProperty>>>& alike = FByHash[HashOf(baseline)];
+    for (const auto& kept : alike)
+      if (*kept == baseline) return kept;
+    baseline.shrink_to_fit();
+    return alike.emplace_back(std::make_shared<const std::vector<TFormProperty>>(std::move(baseline)));
+  }
+
+ private:
+  // Over what operator== compares, so that equal baselines hash alike.
+  static std::size_t HashOf(const std::vector<TFormProperty>& baseline) {
+    std::size_t h = baseline.size();
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    const std::hash<std::string> text;
+    for (const TFormProperty& p : baseline) {
+      mix(text(p.Name));
+      mix(static_cast<std::size_t>(p.Value.Type));
+      mix(text(p.Value.Text));
+      if (IsIntegerType(p.Value.Type) || p.Value.Type == vaCurrency) mix(static_cast<std::size_t>(p.Value.Integer));
+      for (const std::string& e : p.Value.SetElements) mix(text(e));
+    }
+    return h;
+  }
+  std::unordered_map<std::size_t, std::vector<std::shared_ptr<const std::vector<TFormProperty>>>> FByHash;
+};
+
 const TFormValue* BaselineOf(const TStreamedState* state, std::string_view path) {
   if (!state) return nullptr;
-  for (const TFormProperty& p : state->Baseline)
+  if (!state->Baseline) return nullptr;
+  for (const TFormProperty& p : *state->Baseline)
     if (SameText(p.Name, path)) return &p.Value;
   return nullptr;
 }
@@ -256,12 +288,14 @@ class TComponentReader final : public TReader {
     // One walk over the components takes every baseline and ends reading: each pass over all of
     // them costs, the components being too many to stay in the cache.
     const std::span<const TAppliedValue> applied(FApplied);
+    TBaselinePool pool;
+    std::vector<TFormProperty> baseline;
     for (std::size_t i = 0; i < FRead.size(); ++i) {
       TComponent* c = FRead[i];
       c->SetComponentState(csReading, false);
       c->ReadingEnded();
       TStreamedState& state = StateFor(*c);
-      state.Baseline.clear();
+      state.Baseline.reset();
       auto [from, to] = FAppliedOf[i];
       // What only an ancestor's stream said of a component is its ancestor's: it is not written
       // as the stream had it, so every value of it is remembered.
@@ -276,7 +310,9 @@ class TComponentReader final : public TReader {
         state.ChildPos.reset();
         state.ChildPosType = vaNull;
       }
-      CollectBaseline(*c, "", state, applied.subspan(from, to - from), 0);
+      baseline.clear();
+      CollectBaseline(*c, "", state, applied.subspan(from, to - from), baseline, 0);
+      state.Baseline = pool.Share(std::move(baseline));
     }
     for (TComponent* c : FRead) c->Loaded();
   }

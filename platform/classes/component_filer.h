@@ -9,6 +9,7 @@
 // come first, then defined ones, for what the stream did not hold.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +36,9 @@ struct TStreamedState {
   // stand-in's) or it is owned by another than its root; 0 for none.
   std::uint64_t StreamedParent = 0;
   // Every published value as it stood once the whole stream was read (before Loaded): what
-  // has not changed since is written as the stream had it, or not at all.
-  std::vector<TFormProperty> Baseline;
+  // has not changed since is written as the stream had it, or not at all. Components whose
+  // values stood alike share one (most of a form's buttons do); null when there is none.
+  std::shared_ptr<const std::vector<TFormProperty>> Baseline;
   TFilerFlags Flags;
   std::optional<int> ChildPos;
   TValueType ChildPosType = vaNull;
