@@ -8,6 +8,7 @@
 #include "render/cairo_device.h"
 #include "render/look_kit.h"
 #include "render/picture_data.h"
+#include "render/stored_items.h"
 
 using namespace look;
 
@@ -19,8 +20,9 @@ int ItemHeight(const PropertyValues& values, TCanvas& canvas) {
 }
 
 // Rows of text from the top of inner, one a line, as far as they fit.
+// With checks, each row has its box, checked or greyed as its state says (none: unchecked).
 void Rows(TCanvas& canvas, const TRect& inner, const std::vector<std::string>& rows, int height, bool checks,
-          TColor color, std::int64_t selected) {
+          const std::vector<std::uint8_t>& states, TColor color, std::int64_t selected) {
   int y = inner.Top;
   for (std::size_t i = 0; i < rows.size() && y < inner.Bottom; ++i, y += height) {
     const TRect row{inner.Left, y, inner.Right, y + height};
@@ -31,7 +33,8 @@ void Rows(TCanvas& canvas, const TRect& inner, const std::vector<std::string>& r
     }
     int x = inner.Left + 2;
     if (checks) {
-      CheckMark(canvas, x, y + (height - 13) / 2, false, false, true);
+      const std::uint8_t state = i < states.size() ? states[i] : 0;
+      CheckMark(canvas, x, y + (height - 13) / 2, state == 1 || state == 2, false, state != 2);
       x += 17;
     }
     Text(canvas, row, x, y + (height - canvas.TextHeight(rows[i])) / 2, rows[i], text);
@@ -54,47 +57,39 @@ void PaintMemo(TControl& control, TCanvas& canvas, const TRect& r, TColor color)
              TextColor(control, canvas.Font().Color()));
 }
 
-void PaintListBox(TControl& control, TCanvas& canvas, const TRect& r, TColor color, bool checks) {
+void PaintListBox(TControl& control, TCanvas& canvas, const TRect& r, TColor color, bool checks,
+                  std::vector<std::string>* warnings) {
   const PropertyValues values(control);
   Field(canvas, r, color);
   std::vector<std::string> items = values.Strings("Items.Strings");
-  if (values.Boolean("Sorted", false)) std::sort(items.begin(), items.end());
+  std::vector<std::uint8_t> states;
+  if (const TFormValue* data = checks ? values.Find("Data") : nullptr; data && data->Type == vaBinary) {
+    std::string error;
+    if (!DecodeCheckStates(data->Text, states, error) && warnings)
+      warnings->push_back(control.Name() + ".Data: " + error);
+  }
+  // A sorted list keeps each item's state with it.
+  if (values.Boolean("Sorted", false)) {
+    std::vector<std::size_t> order(items.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return items[a] < items[b]; });
+    std::vector<std::string> sortedItems;
+    std::vector<std::uint8_t> sortedStates;
+    for (std::size_t i : order) {
+      sortedItems.push_back(items[i]);
+      if (i < states.size()) sortedStates.push_back(states[i]);
+      else if (!states.empty()) sortedStates.push_back(0);
+    }
+    items = std::move(sortedItems);
+    states = std::move(sortedStates);
+  }
   const int height = ItemHeight(values, canvas);
   TRect inner{r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2};
   // A list longer than its box has a vertical scroll bar.
   if (static_cast<std::int64_t>(items.size()) * height > inner.Height())
     inner = PaintScrollBars(canvas, inner, Bars{true, false});
-  Rows(canvas, inner, items, height, checks, TextColor(control, canvas.Font().Color()),
+  Rows(canvas, inner, items, height, checks, states, TextColor(control, canvas.Font().Color()),
        values.Integer("ItemIndex", -1));
-}
-
-// A tree view shows an empty field (its nodes are binary data of its own); a list view in the
-// report style shows its column headers.
-void PaintItemView(TControl& control, TCanvas& canvas, const TRect& r, TColor color) {
-  const PropertyValues values(control);
-  Field(canvas, r, color);
-  if (values.Text("ViewStyle") != "vsReport" || !values.Boolean("ShowColumnHeaders", true)) return;
-  const int height = canvas.TextHeight("Wg") + 6;
-  int x = r.Left + 2;
-  for (const TFormCollectionItem& item : values.Collection("Columns")) {
-    const TFormValue* width = ItemValue(item, "Width");
-    const TFormValue* caption = ItemValue(item, "Caption");
-    const int w =
-        width && IsIntegerType(width->Type) ? static_cast<int>(std::clamp<std::int64_t>(width->Integer, 0, 4000)) : 50;
-    const TRect header{x, r.Top + 2, x + w, r.Top + 2 + height};
-    Face(canvas, header, clBtnFace);
-    canvas.DrawEdge(header, EDGE_RAISED, BF_RECT);
-    if (caption && IsStringType(caption->Type))
-      Text(canvas, Rect(header.Left + 2, header.Top, header.Right - 2, header.Bottom), header.Left + 4, header.Top + 3,
-           caption->Text, clBtnText);
-    x += w;
-    if (x >= r.Right) break;
-  }
-  if (x < r.Right - 2) {
-    const TRect rest{x, r.Top + 2, r.Right - 2, r.Top + 2 + height};
-    Face(canvas, rest, clBtnFace);
-    canvas.DrawEdge(rest, EDGE_RAISED, BF_RECT);
-  }
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
-// The looks of the stand-ins that show contents: memo lines, list and check-list items, tree and
-// list views, grids with their fixed rows and columns, status bar panels, the data navigator,
-// date pickers' text, and pictures.
+// The looks of the stand-ins that show contents: memo lines, list and check-list items, grids with their fixed rows and
+// columns, status bar panels, the data navigator, date pickers' text, and pictures.
 
 #include <string>
 #include <vector>
@@ -10,8 +9,11 @@
 #include "render/property_values.h"
 
 void PaintMemo(TControl& control, TCanvas& canvas, const TRect& r, TColor color);
-void PaintListBox(TControl& control, TCanvas& canvas, const TRect& r, TColor color, bool checks);
-void PaintItemView(TControl& control, TCanvas& canvas, const TRect& r, TColor color);
+// A check-list box shows each item's check state as this dialect's file stores them ("Data"); the
+// other dialect stores none, and its items show unchecked. States that cannot be read show
+// unchecked, with a warning.
+void PaintListBox(TControl& control, TCanvas& canvas, const TRect& r, TColor color, bool checks,
+                  std::vector<std::string>* warnings = nullptr);
 void PaintGrid(TControl& control, TCanvas& canvas, const TRect& r, TColor color);
 void PaintStatusBar(TControl& control, TCanvas& canvas, const TRect& r);
 void PaintNavigator(TCanvas& canvas, const TRect& r);

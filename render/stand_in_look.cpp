@@ -15,6 +15,7 @@
 #include "platform/designer/catalogue.h"
 #include "platform/designer/stand_in.h"
 #include "render/image_list.h"
+#include "render/item_view_looks.h"
 #include "render/list_looks.h"
 #include "render/look_kit.h"
 #include "render/picture_data.h"
@@ -708,10 +709,10 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
     case StandInFamily::Memo: PaintMemo(control, canvas, r, ColorOf(control, clWindow)); return;
     case StandInFamily::ListBox:
     case StandInFamily::CheckListBox:
-      PaintListBox(control, canvas, r, ColorOf(control, clWindow), family == StandInFamily::CheckListBox);
+      PaintListBox(control, canvas, r, ColorOf(control, clWindow), family == StandInFamily::CheckListBox, warnings);
       return;
-    case StandInFamily::TreeView:
-    case StandInFamily::ListView: PaintItemView(control, canvas, r, ColorOf(control, clWindow)); return;
+    case StandInFamily::TreeView: PaintTreeView(control, canvas, r, ColorOf(control, clWindow), warnings); return;
+    case StandInFamily::ListView: PaintListView(control, canvas, r, ColorOf(control, clWindow), warnings); return;
     case StandInFamily::Label: PaintLabel(control, canvas, r, caption); return;
     case StandInFamily::Panel: PaintPanel(control, canvas, r, caption); return;
     case StandInFamily::GroupBox: PaintGroupFrame(control, canvas, r, caption); return;
