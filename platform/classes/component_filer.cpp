@@ -99,6 +99,13 @@ std::string TakenValues(const TPropertyInfo& p) {
   return "its properties, one by one";
 }
 
+// The value names of an enumeration or a set, for a message.
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  return list;
+}
+
 // Applies a value to a property; where names it for an error, and is only worked out then.
 template <class Where>
 void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const Where& where);
@@ -380,11 +387,13 @@ class TComponentReader final : public TReader {
     const TAncestorStream* was = FSource;
     const std::size_t objects = FObjects;
     const bool wasAncestor = FAncestor;
+    const std::size_t objectAt = FObjectAt;
     FDriver = source.Reader;
     FSource = &source;
     FObjects = 0;
     FAncestor = ancestor;
     try {
+      FObjectAt = FDriver->offset();
       const TFormObjectHeader header = FDriver->ReadObjectBegin();
       ++FObjects;
       if (&c == FRead.front() && !ancestor && !header.Name.empty()) c.SetName(std::string(header.Name));
@@ -402,13 +411,15 @@ class TComponentReader final : public TReader {
     FSource = was;
     FObjects = objects;
     FAncestor = wasAncestor;
+    FObjectAt = objectAt;
   }
 
   // Where the object just begun stands, for a message: "FILE (line 12)" or "FILE".
   std::string ObjectPlace() const {
     std::string place = FSource ? FSource->SourceName : std::string();
-    std::string line = FSource && FSource->ObjectPlace ? FSource->ObjectPlace(FObjects - 1, TAncestorStream::NoProperty)
-                                                       : std::string();
+    std::string line = FSource && FSource->ObjectPlace
+                           ? FSource->ObjectPlace(FObjects - 1, TAncestorStream::NoProperty, FObjectAt)
+                           : std::string();
     if (!line.empty()) place += (place.empty() ? "" : " ") + ("(" + line + ")");
     return place;
   }
@@ -432,13 +443,14 @@ class TComponentReader final : public TReader {
       // Each value goes straight into its place in the record and is applied from there.
       const std::size_t index = state.Entries.size();
       TStreamedEntry& e = state.Entries.emplace_back();
+      const std::size_t at = FDriver->offset();
       e.Name = FDriver->ReadPropName();
       try {
         ReadProperty(c, e, index, declared);
       } catch (const EReadError& error) {
-        // A bad value is told with its line, where the file has lines.
+        // A bad value is told with its place: its line, or its byte offset in a binary file.
         const std::size_t object = FObjects - 1;
-        std::string line = FSource && FSource->ObjectPlace ? FSource->ObjectPlace(object, index) : std::string();
+        std::string line = FSource && FSource->ObjectPlace ? FSource->ObjectPlace(object, index, at) : std::string();
         if (line.empty() || error.Message().find(" (" + line + ")") != std::string::npos) throw;
         throw EReadError(error.Message() + " (" + line + ")");
       }
@@ -520,6 +532,7 @@ class TComponentReader final : public TReader {
   void ReadChildren(TComponent& parent, TComponent& owner, int depth, bool onAncestor) {
     if (depth > kMaxComponentNesting) throw EReadError("Objects nest too deeply at " + PathOf(parent));
     while (!FDriver->EndOfList()) {
+      FObjectAt = FDriver->offset();
       const TFormObjectHeader child = FDriver->ReadObjectBegin();
       ++FObjects;
       if (onAncestor && child.Flags.Contains(ffInherited)) {
@@ -637,6 +650,7 @@ class TComponentReader final : public TReader {
   TAbstractObjectReader* FDriver;  // of the stream being read
   const TAncestorStream* FSource = nullptr;
   std::size_t FObjects = 0;          // the objects begun in that stream
+  std::size_t FObjectAt = 0;         // where the last of them begins in it
   bool FAncestor = false;            // whether that stream is an ancestor's
   std::vector<std::string> FFrames;  // the classes of the inline frames being read, outermost first
   const TComponentFactory& FFactory;
@@ -990,8 +1004,8 @@ TFormValue PropertyValue(const TPropertyInfo& p, const TObject& object) {
 namespace {
 template <class Where>
 void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const Where& where) {
-  auto fail = [&] { throw EReadError("Invalid property value of " + where()); };
-  if (!Takes(p, v.Type)) fail();
+  auto fail = [&](const std::string& why) { throw EReadError("Invalid property value of " + where() + ": " + why); };
+  if (!Takes(p, v.Type)) fail("expected " + TakenValues(p) + ", got " + std::string(ValueTypeName(v.Type)));
   switch (p.Kind) {
     case TPropKind::Integer:
       // An Integer is 32 bits: a wider value is refused, never cut to its low bits.
@@ -1014,14 +1028,14 @@ void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const W
           p.SetOrd(object, static_cast<std::int64_t>(i));
           return;
         }
-      fail();
+      fail("expected one of " + NameList(p.Names) + ", got '" + v.Text + "'");
       return;
     }
     case TPropKind::Set: {
       std::uint64_t bits = 0;
       for (const std::string& e : v.SetElements) {
         auto it = std::find_if(p.Names.begin(), p.Names.end(), [&](const std::string& n) { return SameText(n, e); });
-        if (it == p.Names.end()) fail();
+        if (it == p.Names.end()) fail("expected a set of " + NameList(p.Names) + ", got '" + e + "'");
         bits |= std::uint64_t{1} << (it - p.Names.begin());
       }
       p.SetOrd(object, static_cast<std::int64_t>(bits));

@@ -79,9 +79,10 @@ using TComponentFactory = std::function<TComponent*(const TFormObjectPreview& ob
 struct TAncestorStream {
   TAbstractObjectReader* Reader = nullptr;
   std::string SourceName;  // names its file in messages
-  // Where the nth object of the stream (0 the root, in stream order) stands, such as "line 12",
-  // or its nth property when property is not NoProperty; for messages, empty for none.
-  std::function<std::string(std::size_t object, std::size_t property)> ObjectPlace;
+  // Where the nth object of the stream (0 the root, in stream order) stands, such as "line 12" or
+  // "byte offset 96", or its nth property when property is not NoProperty; offset is where the
+  // reader found it. For messages, empty for none.
+  std::function<std::string(std::size_t object, std::size_t property, std::size_t offset)> ObjectPlace;
   static constexpr std::size_t NoProperty = static_cast<std::size_t>(-1);
 };
 
@@ -99,7 +100,7 @@ struct TReadOptions {
   std::function<std::vector<TAncestorStream>(const TFormObjectPreview& object)> FrameStreams;
   // The root's own stream, for messages.
   std::string SourceName;
-  std::function<std::string(std::size_t object, std::size_t property)> ObjectPlace;
+  std::function<std::string(std::size_t object, std::size_t property, std::size_t offset)> ObjectPlace;
 };
 
 // Reads the root's properties into root and creates its children through the factory: the reader

@@ -23,6 +23,9 @@ TLibrary LibraryOfFile(const std::string& sourceName) {
                                                                                                 : TLibrary::Vcl;
 }
 
+// Where a binary file's reader found something, for a message.
+std::string BytePlace(std::size_t offset) { return "byte offset " + std::to_string(offset); }
+
 // What one opening reads besides the file itself: its ancestors and its inline frames' files.
 class OpeningFiles {
  public:
@@ -41,8 +44,8 @@ class OpeningFiles {
       BinaryFormReader& reader = FReaders.emplace_back(file->Binary, FOptions.CodePage);
       reader.ReadResourceHeader();
       reader.ReadSignature();
-      streams.push_back({&reader, file->Path, [file](std::size_t object, std::size_t property) {
-                           return file->ObjectPlace(object, property);
+      streams.push_back({&reader, file->Path, [file](std::size_t object, std::size_t property, std::size_t offset) {
+                           return file->Text.empty() ? BytePlace(offset) : file->ObjectPlace(object, property);
                          }});
     }
     return streams;
@@ -185,8 +188,8 @@ TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, cons
   TReadOptions read;
   read.SourceName = sourceName;
   std::optional<std::vector<std::vector<std::size_t>>> lines;
-  read.ObjectPlace = [&](std::size_t object, std::size_t property) -> std::string {
-    if (text.empty()) return {};
+  read.ObjectPlace = [&](std::size_t object, std::size_t property, std::size_t offset) -> std::string {
+    if (text.empty()) return BytePlace(offset);
     if (!lines) lines = TextObjectLines(text, options.CodePage);
     return LinePlace(*lines, object, property);
   };

@@ -379,6 +379,51 @@ TEST_F(FormFilesTest, AValueItsPropertyCannotTakeFailsWithItsLine) {
 }
 }  // namespace
 
+// A refused value is told with the value, why it was refused and its place: its line in a text
+// file, the byte offset of its property in a binary one (behind its resource header too).
+TEST_F(FormFilesTest, ARefusedValueSaysWhatWasExpectedAndWhere) {
+  struct Case {
+    const char* Line;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"Align = alMiddle",
+       "Invalid property value of Form1.Panel1.Align: expected one of alNone, alTop, alBottom, alLeft, alRight, "
+       "alClient, alCustom, got 'alMiddle'"},
+      {"Anchors = [akLeft, akMiddle]",
+       "Invalid property value of Form1.Panel1.Anchors: expected a set of akLeft, akTop, akRight, akBottom, got "
+       "'akMiddle'"},
+      {"Width = 'wide'", "Invalid property value of Form1.Panel1.Width: expected an integer, got vaString"},
+      {"Visible = 3", "Invalid property value of Form1.Panel1.Visible: expected True or False, got vaInt8"},
+      {"Caption = 12", "Invalid property value of Form1.Panel1.Caption: expected a string, got vaInt8"},
+      {"Color = clNoSuchColour", "Invalid property value of Form1.Panel1.Color: clNoSuchColour is not a TColor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Line);
+    const std::string text =
+        "object Form1: TForm1\r\n  Caption = 'x'\r\n  object Panel1: TPanel\r\n    Left = 8\r\n    " +
+        std::string(c.Line) + "\r\n  end\r\nend\r\n";
+    const std::string name = std::string(c.Line).substr(0, std::string(c.Line).find(' '));
+    const std::string binary = FormTextToBinary(text);
+    const std::string resource = form_test::Bytes("FF 0A 00 'TFORM1' 00 30 10") +
+                                 std::string(1, static_cast<char>(binary.size())) + std::string(3, '\0') + binary;
+    const std::pair<std::string, std::string> forms[] = {
+        {text, "line 5"},
+        {binary, "byte offset " + std::to_string(binary.rfind(char(name.size()) + name))},
+        {resource, "byte offset " + std::to_string(resource.rfind(char(name.size()) + name))},
+    };
+    for (const auto& [bytes, place] : forms) {
+      try {
+        OpenFormBytes(*Session, bytes, {});
+        ADD_FAILURE() << "opened";
+      } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), std::string(c.Message) + " (" + place + ")");
+      }
+      EXPECT_TRUE(Session->Roots().empty());
+    }
+  }
+}
+
 // A .lfm file's classes are the LCL's where the two libraries differ, a .dfm file's the VCL's: a
 // property only one of them publishes is read into it from that library's files and kept as an
 // undeclared entry from the other's; both write back what they read, and a component dropped on
