@@ -274,3 +274,38 @@ test("the form stays where it is when the palette arrives, so a point aimed at i
     await server.stop();
   }
 });
+
+test("the palette shows whole rows of classes, also after it is scrolled, and scrolls to its last one", async () => {
+  const { server, page } = await open("designer.dfm");
+  try {
+    const palette = page.getByRole("toolbar", { name: "Palette" });
+    await palette.getByRole("button", { name: "TTrovebar", exact: true }).waitFor();
+    // Each button the strip shows at all, it shows whole; what it does not show is a scroll away.
+    const cut = () =>
+      palette.evaluate((strip) => {
+        const shown = strip.getBoundingClientRect();
+        const top = shown.top + strip.clientTop;
+        const bottom = top + strip.clientHeight;
+        return [...strip.querySelectorAll("button")]
+          .map((b) => [b.dataset.class, b.getBoundingClientRect()])
+          .filter(([, r]) => r.bottom > top && r.top < bottom && (r.top < top || r.bottom > bottom))
+          .map(([name]) => name);
+      });
+    assert.deepEqual(await cut(), []);
+    const box = await palette.boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    for (let turn = 0; turn < 12; ++turn) {
+      await page.mouse.wheel(0, 40);
+      await until(async () => (await cut()).length === 0, "the strip to rest on whole rows");
+    }
+    const last = palette.getByRole("button", { name: "TTrovebar", exact: true });
+    assert.ok(await last.evaluate((b) => {
+      const r = b.getBoundingClientRect();
+      const strip = b.closest('[role="toolbar"]').getBoundingClientRect();
+      return r.top >= strip.top && r.bottom <= strip.bottom;
+    }), "the last row is in sight at the end");
+  } finally {
+    await page.close();
+    await server.stop();
+  }
+});
