@@ -229,19 +229,27 @@ void TControl::Dispatch(TMessage& m) {
   int x = MouseX(m.LParam), y = MouseY(m.LParam);
   switch (m.Msg) {
     case WM_MOUSEMOVE: MouseMove(shift, x, y); break;
-    case WM_LBUTTONDOWN: MouseDown(mbLeft, shift + TShiftState{ssLeft}, x, y); break;
+    case WM_LBUTTONDOWN:
+      FClickArmed = FControlStyle.Contains(csClickEvents);
+      MouseDown(mbLeft, shift + TShiftState{ssLeft}, x, y);
+      break;
     case WM_RBUTTONDOWN: MouseDown(mbRight, shift + TShiftState{ssRight}, x, y); break;
     case WM_MBUTTONDOWN: MouseDown(mbMiddle, shift + TShiftState{ssMiddle}, x, y); break;
     case WM_LBUTTONDBLCLK:
+      FClickArmed = FControlStyle.Contains(csClickEvents);
       if (FControlStyle.Contains(csClickEvents)) DblClick();
       MouseDown(mbLeft, shift + TShiftState{ssLeft, ssDouble}, x, y);
       break;
     case WM_RBUTTONDBLCLK: MouseDown(mbRight, shift + TShiftState{ssRight, ssDouble}, x, y); break;
     case WM_MBUTTONDBLCLK: MouseDown(mbMiddle, shift + TShiftState{ssMiddle, ssDouble}, x, y); break;
-    case WM_LBUTTONUP:
+    case WM_LBUTTONUP: {
+      // Only a release that ends a press on this control clicks it, and only inside it.
+      bool armed = FClickArmed;
+      FClickArmed = false;
       MouseUp(mbLeft, shift, x, y);
-      if (FControlStyle.Contains(csClickEvents) && x >= 0 && y >= 0 && x < FWidth && y < FHeight) Click();
+      if (armed && x >= 0 && y >= 0 && x < FWidth && y < FHeight) Click();
       break;
+    }
     case WM_RBUTTONUP: MouseUp(mbRight, shift, x, y); break;
     case WM_MBUTTONUP: MouseUp(mbMiddle, shift, x, y); break;
     default: DefaultHandler(m); break;

@@ -173,7 +173,8 @@ class TControl : public TComponent {
   // Where the control stood, its size, and the size of its parent's client area when it was last
   // placed by something other than its anchors.
   TPoint FAnchorOrigin, FAnchorSize, FAnchorParentSize;
-  bool FAnchoring = false;  // set while AnchorTo moves the control
+  bool FAnchoring = false;   // set while AnchorTo moves the control
+  bool FClickArmed = false;  // a left press on the control waits for its release to click
   bool FVisible = true;
   TFont FFont;
   bool FParentFont = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,8 +110,53 @@ TEST_F(MouseRouting, ACapturedButtonThatGoesAwayLeavesTheMouseToItsParent) {
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[0], "A down 3,3");
   EXPECT_EQ(log[1], "Panel up 4,4");
+  EXPECT_EQ(log.size(), 2u) << "the panel was not pressed: its release is no click";
   EXPECT_EQ(panel->MouseCaptureControl(), nullptr);
   EXPECT_EQ(WindowSystem::Current().GetCapture(), 0u);
+}
+
+TEST_F(MouseRouting, AReleaseClicksOnlyAControlThatWasPressedFirst) {
+  struct Step {
+    TControl* To;  // a message sent straight to it; the user's mouse over the panel without one
+    UINT Msg;
+    WPARAM Keys;
+    int X, Y;
+  };
+  struct Case {
+    const char* What;
+    std::vector<Step> Steps;
+    int Clicks;
+  } cases[] = {
+      {"a release alone", {{nullptr, WM_LBUTTONUP, 0, 100, 20}}, 0},
+      {"a press and its release",
+       {{nullptr, WM_LBUTTONDOWN, MK_LBUTTON, 100, 20}, {nullptr, WM_LBUTTONUP, 0, 101, 21}},
+       1},
+      {"a second release after a click",
+       {{nullptr, WM_LBUTTONDOWN, MK_LBUTTON, 100, 20},
+        {nullptr, WM_LBUTTONUP, 0, 100, 20},
+        {nullptr, WM_LBUTTONUP, 0, 100, 20}},
+       1},
+      {"a right press before a left release",
+       {{nullptr, WM_RBUTTONDOWN, MK_RBUTTON, 100, 20}, {nullptr, WM_LBUTTONUP, MK_RBUTTON, 100, 20}},
+       0},
+      {"a release sent alone", {{panel, WM_LBUTTONUP, 0, 100, 20}}, 0},
+      {"a press and release sent",
+       {{panel, WM_LBUTTONDOWN, MK_LBUTTON, 100, 20}, {panel, WM_LBUTTONUP, 0, 100, 20}},
+       1},
+      {"a press on the form, its release sent to the panel",
+       {{form.get(), WM_LBUTTONDOWN, MK_LBUTTON, 5, 5}, {panel, WM_LBUTTONUP, 0, 100, 20}},
+       0},
+      {"a double click", {{panel, WM_LBUTTONDBLCLK, MK_LBUTTON, 100, 20}, {panel, WM_LBUTTONUP, 0, 100, 20}}, 1},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    for (const Step& s : c.Steps) {
+      if (s.To) SendMouseMessage(*s.To, s.Msg, s.Keys, s.X, s.Y);
+      else Input(s.Msg, s.Keys, s.X, s.Y);
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Panel click"), c.Clicks) << c.What;
+    WindowSystem::Current().ReleaseCapture();
+  }
 }
 
 TEST_F(MouseRouting, LosingTheCaptureEndsTheHoldOfTheGraphicControl) {
