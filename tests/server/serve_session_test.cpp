@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/designer/designer_session.h"
@@ -247,6 +248,15 @@ TEST_F(ServeSessionTest, ThePaletteHasEveryPageAndItsPictures) {
     EXPECT_EQ(png.substr(1, 3), "PNG") << name;
   }
   EXPECT_EQ(session->PalettePicture("TGizmo"), "");
+  // Each class shows a picture of its own, not its ancestor's nor a neighbour's.
+  std::map<std::string, std::string> owner;
+  for (const Json& page : palette["pages"])
+    for (const Json& cls : page["classes"]) {
+      const std::string name = cls["name"];
+      ASSERT_TRUE(cls["picture"].is_string()) << name << " has no picture";
+      auto [at, added] = owner.emplace(cls["picture"], name);
+      EXPECT_TRUE(added) << name << " shows the picture of " << at->second;
+    }
 }
 
 }  // namespace
