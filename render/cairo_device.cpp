@@ -294,9 +294,15 @@ void CairoDeviceContext::Line(int x1, int y1, int x2, int y2, std::uint32_t rgb)
 
 void CairoDeviceContext::Text(int x, int y, const std::string& utf8, const FontSpec& font, std::uint32_t rgb,
                               const TRect& clip) {
+  CondensedText(x, y, utf8, font, rgb, clip, 1.0);
+}
+
+void CairoDeviceContext::CondensedText(int x, int y, const std::string& utf8, const FontSpec& font, std::uint32_t rgb,
+                                       const TRect& clip, double scale) {
   if (utf8.empty()) return;
   TRect r = Intersect(clip, FClips.back());
   if (IsEmpty(r)) return;
+  scale = std::clamp(scale, 0.1, 1.0);
   // Text wholly outside the clip (a button's caption below the strip a slide step paints) costs
   // only its measure, which is remembered.
   TPoint extent = TextExtent(utf8, font);
@@ -305,6 +311,26 @@ void CairoDeviceContext::Text(int x, int y, const std::string& utf8, const FontS
   cairo_rectangle(FCairo, r.Left, r.Top, r.Width(), r.Height());
   cairo_clip(FCairo);
   SelectFont(FCairo, font);
+  if (scale < 1.0) {
+    // Advances rounded to whole pixels would undo a small narrowing: the text is laid out
+    // unrounded, and scaled so that it takes the part of its usual width asked for.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(FCairo, options);
+    cairo_font_options_destroy(options);
+    double natural = 0;
+    for (const TextRun& run : Runs(utf8, font)) {
+      SelectRunFont(FCairo, font, run);
+      cairo_text_extents_t te{};
+      cairo_text_extents(FCairo, run.Text.c_str(), &te);
+      natural += te.x_advance;
+    }
+    if (natural > 0) scale = std::min(1.0, extent.X * scale / natural);
+    cairo_translate(FCairo, x, 0);
+    cairo_scale(FCairo, scale, 1.0);
+    cairo_translate(FCairo, -x, 0);
+    SelectFont(FCairo, font);
+  }
   SetColor(rgb);
   cairo_font_extents_t fe;
   cairo_font_extents(FCairo, &fe);
@@ -316,10 +342,11 @@ void CairoDeviceContext::Text(int x, int y, const std::string& utf8, const FontS
     cairo_show_text(FCairo, run.Text.c_str());
     cairo_text_extents_t te;
     cairo_text_extents(FCairo, run.Text.c_str(), &te);
-    pen += std::round(te.x_advance);
+    pen += scale < 1.0 ? te.x_advance : std::round(te.x_advance);
   }
   if (font.Underline || font.StrikeOut) {
-    int width = static_cast<int>(std::lround(pen - x));
+    cairo_identity_matrix(FCairo);
+    int width = static_cast<int>(std::lround((pen - x) * scale));
     int base = static_cast<int>(baseline);
     if (font.Underline) Fill(x, base + 1, x + width, base + 2);
     if (font.StrikeOut) {

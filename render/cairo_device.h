@@ -34,6 +34,9 @@ class CairoDeviceContext final : public DeviceContext {
   void Line(int x1, int y1, int x2, int y2, std::uint32_t rgb) override;
   void Text(int x, int y, const std::string& utf8, const FontSpec& font, std::uint32_t rgb, const TRect& clip) override;
   TPoint TextExtent(const std::string& utf8, const FontSpec& font) override;
+  // Text drawn narrower than its face: every advance scaled by scale (at most 1), the height kept.
+  void CondensedText(int x, int y, const std::string& utf8, const FontSpec& font, std::uint32_t rgb, const TRect& clip,
+                     double scale);
   void DrawImage(int x, int y, const BitmapImage& image, bool transparent, std::uint32_t transparentRgb) override;
   // Draws a picture with alpha scaled into target (device coordinates), under the clip in force.
   void DrawPicture(const TRect& target, const DecodedPicture& picture);

@@ -2,7 +2,32 @@
 
 #include <algorithm>
 
+#include "render/cairo_device.h"
+
 namespace look {
+
+namespace {
+
+// The narrowest a line is drawn to fit its box. The file's sizes were measured in the face of the
+// machine it was made on, mostly a narrower one than the picture's, so a text that filled its
+// control there is drawn condensed here rather than cut.
+constexpr double NarrowestText = 0.7;
+
+// A line wider than its box, condensed from the box's left edge.
+void CondensedLine(TCanvas& canvas, const TRect& box, int y, const std::string& text, TColor color, int width) {
+  auto* cairo = dynamic_cast<CairoDeviceContext*>(canvas.Handle());
+  if (!cairo) {
+    Text(canvas, box, box.Left, y, text, color);
+    return;
+  }
+  const double scale = std::max(NarrowestText, static_cast<double>(box.Width()) / width);
+  canvas.Font().SetColor(color);
+  const TPoint origin = canvas.Origin();
+  cairo->CondensedText(box.Left + origin.X, y + origin.Y, text, canvas.Font().Spec(), ColorToRGB(color),
+                       canvas.ToDevice(box), scale);
+}
+
+}  // namespace
 
 void Face(TCanvas& canvas, const TRect& r, TColor color) {
   canvas.Brush.Color = color;
@@ -144,9 +169,10 @@ void Text(TCanvas& canvas, const TRect& box, int x, int y, const std::string& te
 
 void CenteredText(TCanvas& canvas, const TRect& box, const std::string& text, TColor color) {
   if (text.empty()) return;
-  int x = box.Left + (box.Width() - canvas.TextWidth(text)) / 2;
-  int y = box.Top + (box.Height() - canvas.TextHeight(text)) / 2;
-  Text(canvas, box, x, y, text, color);
+  const int width = canvas.TextWidth(text);
+  const int y = box.Top + (box.Height() - canvas.TextHeight(text)) / 2;
+  if (width > box.Width() && box.Width() > 0) CondensedLine(canvas, box, y, text, color, width);
+  else Text(canvas, box, box.Left + (box.Width() - width) / 2, y, text, color);
 }
 
 Align AlignmentOf(const std::string& value, Align fallback) {
@@ -199,12 +225,14 @@ void PlacedText(TCanvas& canvas, const TRect& box, const std::string& text, Alig
   if (valign == VAlign::Bottom) y += box.Height() - height;
   for (const std::string& line : lines) {
     if (y >= box.Bottom) break;
-    int x = box.Left;
-    if (align != Align::Left) {
-      const int w = canvas.TextWidth(line);
-      x = align == Align::Center ? box.Left + (box.Width() - w) / 2 : box.Right - w;
+    const int w = canvas.TextWidth(line);
+    if (w > box.Width() && box.Width() > 0) {
+      CondensedLine(canvas, box, y, line, color, w);
+    } else {
+      int x = box.Left;
+      if (align != Align::Left) x = align == Align::Center ? box.Left + (box.Width() - w) / 2 : box.Right - w;
+      Text(canvas, box, x, y, line, color);
     }
-    Text(canvas, box, x, y, line, color);
     y += lineHeight;
   }
 }

@@ -601,3 +601,40 @@ TEST_F(DesignerViewTest, MenuBarItemsShowTheirImages) {
   EXPECT_EQ(Renderer->Device().PixelAt(origin.X + 9, barTop + 10), Red);
   EXPECT_NE(Renderer->Device().PixelAt(origin.X + 11, barTop + 10), Red);
 }
+
+// A caption that filled its control in the face the file was made with, and is wider in the
+// picture's, is drawn narrower to fit rather than cut: all of it shows within the control.
+TEST_F(DesignerViewTest, CaptionWiderThanItsControlIsCondensedToFit) {
+  const std::string caption = "Find MMMMWWWW";
+  // On a plain panel, where the designer's grid does not show.
+  auto controls = [&](int width) {
+    return "  object Plain: TPanel\n    Width = 400\n    Height = 100\n    BevelOuter = bvNone\n"
+           "  object Wide: TCheckBox\n    Left = 0\n    Top = 0\n    Width = 300\n    Height = 19\n"
+           "    Caption = '" +
+           caption +
+           "'\n  end\n"
+           "  object Narrow: TCheckBox\n    Left = 0\n    Top = 40\n    Width = " +
+           std::to_string(width) + "\n    Height = 19\n    Caption = '" + caption + "'\n  end\n  end\n";
+  };
+  // The width the caption takes in the picture's face, from the wide box's dark columns.
+  auto darkColumns = [this](int top, int right) {
+    int last = -1, count = 0;
+    for (int x = 0; x < right; ++x)
+      for (int y = top; y < top + 19; ++y)
+        if ((At(x, y) & 0xFF) < 0x60) {
+          last = x;
+          ++count;
+        }
+    return std::pair{last, count};
+  };
+  Open("object Form1: TForm1\n  ClientWidth = 400\n  ClientHeight = 100\n" + controls(300) + "end\n");
+  const auto [end, wholeInk] = darkColumns(0, 300);
+  ASSERT_GT(end, 40);
+  const int width = (end + 1) * 85 / 100;  // 15% too narrow for it
+  TearDown();
+  SetUp();
+  Open("object Form1: TForm1\n  ClientWidth = 400\n  ClientHeight = 100\n" + controls(width) + "end\n");
+  const auto [narrowEnd, narrowInk] = darkColumns(40, 400);
+  EXPECT_LT(narrowEnd, width);
+  EXPECT_GT(narrowInk, wholeInk * 86 / 100) << wholeInk;  // the last letters too, not cut off
+}
