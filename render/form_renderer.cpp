@@ -416,6 +416,11 @@ void FormRenderer::PaintChildren(TWinControl& parent, const TRect& clientClip, T
       if (dynamic_cast<TWinControl*>(control)) PaintControl(*control, clientClip, clientOrigin);
     return;
   }
+  // A windowed control hidden at run time gets no window until it is shown, though the designer
+  // shows it: it is drawn behind the child windows.
+  for (TControl* control : parent.ControlList())
+    if (auto* win = dynamic_cast<TWinControl*>(control); win && !win->HandleAllocated())
+      PaintControl(*control, clientClip, clientOrigin);
   WindowSystem& ws = WindowSystem::Current();
   // A copy: nothing should change the tree while it paints, but a Paint may well try.
   const std::vector<HWND> children = ws.ChildrenOf(parent.Handle());

@@ -638,3 +638,19 @@ TEST_F(DesignerViewTest, CaptionWiderThanItsControlIsCondensedToFit) {
   EXPECT_LT(narrowEnd, width);
   EXPECT_GT(narrowInk, wholeInk * 86 / 100) << wholeInk;  // the last letters too, not cut off
 }
+
+// The designer shows a control hidden at run time, windowed or not, with what it holds.
+TEST_F(DesignerViewTest, ControlsHiddenAtRunTimeShowInTheDesigner) {
+  Open(
+      "object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 200\n"
+      "  object Hidden: TPanel\n    Left = 10\n    Top = 10\n    Width = 100\n    Height = 80\n"
+      "    Color = clRed\n    BevelOuter = bvNone\n    Visible = False\n"
+      "    object Inside: TPanel\n      Left = 50\n      Top = 40\n      Width = 20\n      Height = 20\n"
+      "      Color = clBlue\n      BevelOuter = bvNone\n    end\n  end\n"
+      "  object HiddenShape: TShape\n    Left = 150\n    Top = 10\n    Width = 50\n    Height = 50\n"
+      "    Brush.Color = clBlue\n    Visible = False\n  end\n"
+      "end\n");
+  EXPECT_EQ(At(20, 20), Red);
+  EXPECT_EQ(At(10 + 55, 10 + 45), Blue);
+  EXPECT_EQ(At(175, 35), Blue);
+}
