@@ -261,7 +261,7 @@ BENCHMARK(BM_OpenManyCollectors)->Iterations(1)->UseManualTime()->Unit(benchmark
 
 void BM_ConvertStartUp(benchmark::State& state) {
   static const fs::path tiny = Write("tiny.dfm", "object Form1: TForm1\r\n  Caption = 'Tiny'\r\nend\r\n");
-  Measure(state, "convert_tiny", {"convert", tiny.string(), (WorkDir() / "tiny.bin").string(), "--binary"});
+  Measure(state, "convert_tiny", {"convert", tiny.string(), "-", "--binary"});
 }
 BENCHMARK(BM_ConvertStartUp)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -15,6 +15,7 @@
 #include "server/live_designer.h"
 #include "server/live_server.h"
 #include "tools/trovix/session_runner.h"
+#include "tools/trovix/tool_modules.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class LiveServerTest : public ::testing::Test {
       pad->SetBounds(0, 0, 320, 200);
       pad->SetParent(form);
       TFormDesignerImpl* designer = runner.Session().DesignerOf(root);
-      LiveDesigner live(*designer, *runner.RendererFor(root), channel, queue);
+      LiveDesigner live(*designer, runner.PictureFor(root)->Renderer(), channel, queue);
       LiveServer server(live, channel, queue, [this, pad] {
         TPoint cursor = WindowSystem::Current().CursorPos();
         return Json{{"moves", pad->Moves},

@@ -13,6 +13,7 @@
 #include "server/live_designer.h"
 #include "server/live_server.h"
 #include "tools/trovix/session_runner.h"
+#include "tools/trovix/tool_modules.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ class ServeSessionTest : public ::testing::Test {
     ASSERT_EQ(runner.Perform("open " + file, "test", 0), "");
     TComponent* root = runner.CurrentRoot();
     designer = runner.Session().DesignerOf(root);
-    live = std::make_unique<LiveDesigner>(*designer, *runner.RendererFor(root), channel, queue);
+    live = std::make_unique<LiveDesigner>(*designer, runner.PictureFor(root)->Renderer(), channel, queue);
     session = std::make_unique<ServeSession>(runner, *live, *designer, file, binary);
     transcript.str("");
   }

@@ -12,6 +12,7 @@
 #include "tools/trovix/serve_command.h"
 #include "tools/trovix/session_runner.h"
 #include "tools/trovix/shell_docs.h"
+#include "tools/trovix/tool_modules.h"
 
 namespace {
 
@@ -316,7 +317,14 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
   if (*line.PackageCommand) return PackageCommand(out, err);
   if (*line.TreeCommand) return TreeCommand(line.Tree, out, err);
   if (*line.DiffCommand) return DiffCommand(line.Diff, out, err);
-  if (*line.ServeCommand) return ::ServeCommand(line.Serve, out, err);
+  if (*line.ServeCommand) {
+    try {
+      return Serving().Serve(line.Serve, out, err);
+    } catch (const EToolModule& e) {
+      err << "trovix serve: " << e.what() << '\n';
+      return ExitFailed;
+    }
+  }
   if (*line.HelpCommand) return Help(line, out, err);
   if (*line.CompletionCommand) {
     out << (line.Shell == "bash" ? BashCompletion(line.App) : ZshCompletion(line.App));

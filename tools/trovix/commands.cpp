@@ -14,7 +14,6 @@
 #include "platform/system/modules.h"
 #include "platform/system/output_file.h"
 #include "registration/package_glue.h"
-#include "render/form_renderer.h"
 #include "tools/trovix/form_diff.h"
 #include "tools/trovix/form_files.h"
 #include "tools/trovix/form_summary.h"

@@ -13,13 +13,10 @@
 #include "platform/designer/catalogue.h"
 #include "platform/designer/form_designer_impl.h"
 #include "platform/designer/icon_windows.h"
-#include "render/drawing_layout.h"
-#include "render/form_renderer.h"
+#include "tools/trovix/tool_modules.h"
 #include "trovix/trovebar.h"
 
 namespace {
-
-Json BoundsJson(const TRect& r) { return Json::array({r.Left, r.Top, r.Width(), r.Height()}); }
 
 const char* LayoutName(TButtonLayout layout) {
   switch (layout) {
@@ -110,27 +107,6 @@ Json ButtonJson(TSpeedButton* button) {
   j["Layout"] = LayoutName(button->Layout());
   j["Margin"] = button->Margin();
   j["Spacing"] = button->Spacing();
-  return j;
-}
-
-// What the picture lays out beyond the controls' own bounds: where the client area starts in it,
-// the menu bar over it, and the controls whose containers size them (sheets, tool buttons).
-Json PictureLayout(TWinControl& root) {
-  const DrawingLayout layout(root);
-  Json j = Json::object();
-  const TPoint origin = FormRenderer::ClientOriginOnPicture(root, layout);
-  j["frame"] = FormRenderer::IsFrame(root);
-  j["clientOrigin"] = Json::array({origin.X, origin.Y});
-  j["menuBarHeight"] = layout.MenuBarHeight();
-  Json sized = Json::array();
-  for (const DrawingLayout::Placed& p : layout.Sized()) {
-    Json c = Json::object();
-    c["name"] = p.Control->Name();
-    c["bounds"] = BoundsJson(p.Bounds);
-    c["shown"] = !p.Hidden;
-    sized.push_back(c);
-  }
-  j["sized"] = sized;
   return j;
 }
 
@@ -236,7 +212,7 @@ Json FormState(TComponent& root, const TFormDesignerImpl* designer) {
   }
   j["icons"] = icons;
   j["collectors"] = collectors;
-  if (auto* win = dynamic_cast<TWinControl*>(&root)) j["picture"] = PictureLayout(*win);
+  if (auto* win = dynamic_cast<TWinControl*>(&root)) j["picture"] = Drawing().PictureLayout(*win);
   return j;
 }
 
@@ -282,5 +258,7 @@ std::optional<Json> ValueAtPath(const Json& state, std::string_view path) {
     start = dot + 1;
   }
 }
+
+Json BoundsJson(const TRect& r) { return Json::array({r.Left, r.Top, r.Width(), r.Height()}); }
 
 std::string JsonLine(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/classes/component.h"
+#include "platform/system/win_types.h"
 
 class TFormDesignerImpl;
 class TTrovebar;
@@ -30,6 +31,9 @@ Json PublishedProperties(TObject& object);
 // The value at a dotted path: keys, list positions, and in `components` and `collectors` a
 // component's name. Nothing when the path leads nowhere.
 std::optional<Json> ValueAtPath(const Json& state, std::string_view path);
+
+// A rectangle as the state gives it: [left, top, width, height].
+Json BoundsJson(const TRect& r);
 
 // JSON text of one line: every string exactly (invalid UTF-8 is replaced, never thrown on).
 std::string JsonLine(const Json& value);

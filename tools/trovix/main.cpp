@@ -7,9 +7,9 @@
 #include <iostream>
 
 #include "platform/system/output_file.h"
-#include "render/cairo_device.h"
 #include "tools/trovix/cli.h"
 #include "tools/trovix/session_runner.h"
+#include "tools/trovix/tool_modules.h"
 
 int main(int argc, char** argv) {
   // Past a file-size limit a write fails with its reason, as on a full disk, instead of ending the
@@ -28,6 +28,6 @@ int main(int argc, char** argv) {
       code = std::max(code, ExitFailed);
     }
   }
-  ReleaseRenderingState();
+  ReleaseToolModules();
   return code;
 }

@@ -22,6 +22,7 @@
 #include "tools/trovix/form_state.h"
 #include "tools/trovix/serve_session.h"
 #include "tools/trovix/session_runner.h"
+#include "tools/trovix/tool_modules.h"
 
 namespace {
 
@@ -123,14 +124,14 @@ int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& e
   }
   TComponent* root = runner.CurrentRoot();
   TFormDesignerImpl* designer = root ? runner.Session().DesignerOf(root) : nullptr;
-  FormRenderer* renderer = root ? runner.RendererFor(root) : nullptr;
-  if (!designer || !renderer) {
+  FormPicture* picture = root ? runner.PictureFor(root) : nullptr;
+  if (!designer || !picture) {
     err << "trovix serve: " << options.FormFile << " holds no form to show (a data module has no window)\n";
     return ExitFailed;
   }
 
   DesignerQueue queue;
-  LiveDesigner live(*designer, *renderer, channel, queue);
+  LiveDesigner live(*designer, picture->Renderer(), channel, queue);
   live.OnDialog = [&](const DialogEvent& dialog) { runner.RecordDialog(dialog, live.Actions()); };
   live.OnPopup = [&](TPopupMenu& menu, int x, int y) { runner.RecordPopup(menu, x, y, live.Actions()); };
   ServeSession session(runner, live, *designer, options.FormFile, binary);

@@ -18,10 +18,9 @@
 #include "platform/system/input_file.h"
 #include "platform/system/win_api.h"
 #include "registration/package_glue.h"
-#include "render/form_renderer.h"
-#include "render/module_picture.h"
 #include "tools/trovix/form_files.h"
 #include "tools/trovix/help.h"
+#include "tools/trovix/tool_modules.h"
 #include "trovix/trovebar.h"
 
 class SessionRunner::Failed : public std::runtime_error {
@@ -218,13 +217,17 @@ SessionRunner::SessionRunner(std::ostream& transcript, std::ostream& errors, Run
     std::error_code ec;
     std::filesystem::create_directories(FOptions.FramesDirectory, ec);
     if (ec) FStartError = "cannot make the folder " + FOptions.FramesDirectory + " for the frames: " + ec.message();
-    FFrames = std::make_unique<FrameRecorder>(nullptr, FOptions.FramesDirectory);
+    try {
+      FFrames = Drawing().FramesIn(FOptions.FramesDirectory);
+    } catch (const EToolModule& e) {
+      if (FStartError.empty()) FStartError = std::string("cannot write frames: ") + e.what();
+    }
   }
 }
 
 SessionRunner::~SessionRunner() {
   FFrames.reset();
-  FRenderers.clear();
+  FPictures.clear();
   // The forms go while the package is still loaded: their collectors' editors and pictures came
   // from it.
   for (TComponent* root : FSession->Roots()) FSession->Close(root);
@@ -422,6 +425,15 @@ void SessionRunner::Execute(const ScriptLine& line) {
       FExitCode = std::max(FExitCode, ExitUsage);
       FStopped = true;
     }
+  } catch (const EToolModule& e) {
+    // A command that needs a module that cannot be loaded fails as a form file that cannot be read.
+    if (FPerformed) {
+      *FPerformed = e.what();
+    } else {
+      ReportError(FFile, line.Number, 0, e.what());
+      FExitCode = std::max(FExitCode, ExitFailed);
+      FStopped = true;
+    }
   } catch (const Failed& e) {
     if (FPerformed) {
       *FPerformed = e.what();
@@ -519,25 +531,25 @@ TControl& SessionRunner::Target(int line, const ScriptWord& target) const {
 
 void SessionRunner::MakeCurrent(TComponent* root) {
   FCurrent = root;
-  if (FFrames) FFrames->SetRenderer(RendererFor(root));
+  if (FFrames) FFrames->Follow(PictureFor(root));
 }
 
 void SessionRunner::CloseRoot(TComponent* root) {
-  if (FFrames) FFrames->SetRenderer(nullptr);
-  FRenderers.erase(root);
+  if (FFrames) FFrames->Follow(nullptr);
+  FPictures.erase(root);
   FReadCodePages.erase(root);
   FSession->Close(root);
   std::vector<TComponent*> roots = FSession->Roots();
   MakeCurrent(roots.empty() ? nullptr : roots.back());
 }
 
-FormRenderer* SessionRunner::RendererFor(TComponent* root) {
+FormPicture* SessionRunner::PictureFor(TComponent* root) {
   auto* form = dynamic_cast<TWinControl*>(root);
   if (!form) return nullptr;
-  auto& slot = FRenderers[root];
+  auto& slot = FPictures[root];
   if (!slot) {
     const TFormDesignerImpl* designer = FSession->DesignerOf(root);
-    slot = std::make_unique<FormRenderer>(*form, designer ? &designer->Icons() : nullptr);
+    slot = Drawing().PictureOf(*form, designer ? &designer->Icons() : nullptr);
   }
   return slot.get();
 }
@@ -546,21 +558,19 @@ std::vector<std::string> SessionRunner::Render(const std::string& path) {
   if (!FCurrent) throw std::runtime_error("no form is open");
   RefuseInput(path, true);
   std::string error;
-  FormRenderer* renderer = RendererFor(FCurrent);
-  if (!renderer) {
+  FormPicture* picture = PictureFor(FCurrent);
+  if (!picture) {
     // A data module is drawn as its designer shows it: its icons on a plain surface.
     TFormDesignerImpl* designer = FSession->DesignerOf(FCurrent);
     if (!designer || designer->Window() == 0)
       throw std::runtime_error("only a designed form or data module can be rendered (" + FCurrent->Name() +
                                " has no designer window)");
-    ModulePicture picture(*FCurrent, designer->Window(), &designer->Icons());
-    picture.PaintAll();
-    if (!picture.WritePng(OutputPath(path), error)) throw std::runtime_error(error);
+    Drawing().WriteModulePicture(*FCurrent, designer->Window(), &designer->Icons(), OutputPath(path));
     return {};
   }
-  renderer->PaintAll();
-  if (!renderer->WritePng(OutputPath(path), error)) throw std::runtime_error(error);
-  return renderer->Warnings();
+  picture->PaintAll();
+  if (!picture->WritePng(OutputPath(path), error)) throw std::runtime_error(error);
+  return picture->Warnings();
 }
 
 void SessionRunner::RefuseInput(const std::string& path, bool opened) const {

@@ -27,8 +27,9 @@
 #include "tools/trovix/script.h"
 
 class DesignerSession;
-class FormRenderer;
-class FrameRecorder;
+class DrawingModule;
+class FormPicture;
+class FramePictures;
 class TControl;
 class TPopupMenu;
 class TTrovebar;
@@ -118,8 +119,9 @@ class SessionRunner {
 
   DesignerSession& Session() { return *FSession; }
   TComponent* CurrentRoot() const { return FCurrent; }
-  // The picture of a root's designer view, made on first use.
-  FormRenderer* RendererFor(TComponent* root);
+  // The picture of a root's designer view, made on first use (the drawing module loads then);
+  // nullptr for a root without a window of its own.
+  FormPicture* PictureFor(TComponent* root);
   // The frames written so far (with a frames directory).
   int FramesWritten() const;
 
@@ -189,10 +191,10 @@ class SessionRunner {
   RunnerOptions FOptions;
   PlatformContext FContext;  // the session's whole platform, made before and gone after all else
   std::unique_ptr<DesignerSession> FSession;
-  std::map<TComponent*, std::unique_ptr<FormRenderer>> FRenderers;
+  std::map<TComponent*, std::unique_ptr<FormPicture>> FPictures;
   // The code page each form read from a file was read in; saving keeps it, but for a .lfm.
   std::map<TComponent*, TCodePage> FReadCodePages;
-  std::unique_ptr<FrameRecorder> FFrames;
+  std::unique_ptr<FramePictures> FFrames;
   std::string FStartError;
   bool FFramesFailed = false;
   bool FOutputRefused = false;

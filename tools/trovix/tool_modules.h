@@ -1,0 +1,88 @@
+#pragma once
+// What the tool draws and serves with lives in two modules beside the program, loaded the first
+// time a command needs them: the drawing module (the renderer, with cairo, fontconfig and the image
+// libraries) and the serving module (the live designer's server, with cpp-httplib and OpenSSL).
+// The commands that neither draw nor serve (convert, tree, diff, package, open without a picture)
+// start without those libraries.
+//
+// A module provides itself as it loads, from a static object of its own; a program that is linked
+// with the modules' code (the tests) has them provided before main and loads nothing.
+
+#include <iosfwd>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/system/win_types.h"
+#include "tools/trovix/form_state.h"
+
+class FormRenderer;
+class IconWindows;
+class TComponent;
+class TWinControl;
+struct ServeOptions;
+
+// A module that cannot be loaded: the message names its file and the loader's reason.
+class EToolModule : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The picture of one form's designer view, kept up to date by the repaints it is asked for.
+class FormPicture {
+ public:
+  virtual ~FormPicture() = default;
+  virtual void PaintAll() = 0;
+  // Writes the picture as a PNG file; false, with the file and the reason, when it cannot.
+  virtual bool WritePng(const std::string& path, std::string& error) = 0;
+  // What the last full paint could not draw as the form says, one line each.
+  virtual const std::vector<std::string>& Warnings() const = 0;
+  // The renderer behind the picture, for the live designer.
+  virtual FormRenderer& Renderer() = 0;
+};
+
+// Every repaint of a slide written as a numbered PNG (see FrameRecorder).
+class FramePictures {
+ public:
+  virtual ~FramePictures() = default;
+  // The picture whose repaints are written from now on; nullptr for none.
+  virtual void Follow(FormPicture* picture) = 0;
+  virtual int FramesWritten() const = 0;
+  // The first write error, naming the file and the reason, if any.
+  virtual const std::string& Error() const = 0;
+};
+
+class DrawingModule {
+ public:
+  virtual ~DrawingModule() = default;
+  // The form, and the designer's icon windows when given, must outlive the picture.
+  virtual std::unique_ptr<FormPicture> PictureOf(TWinControl& form, const IconWindows* icons) = 0;
+  // Writes the picture of a data module (its icons on a plain surface) as a PNG file; throws
+  // std::runtime_error, with the file and the reason, when it cannot.
+  virtual void WriteModulePicture(const TComponent& module, HWND window, const IconWindows* icons,
+                                  const std::string& path) = 0;
+  virtual std::unique_ptr<FramePictures> FramesIn(const std::string& directory) = 0;
+  // What the picture of a form lays out beyond its controls' own bounds (the state's "picture").
+  virtual Json PictureLayout(TWinControl& root) = 0;
+  // Releases what the drawing libraries keep for the process, once every picture is gone.
+  virtual void ReleaseProcessState() = 0;
+};
+
+class ServingModule {
+ public:
+  virtual ~ServingModule() = default;
+  virtual int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) = 0;
+};
+
+// Called by each module's own code as it is loaded.
+void ProvideDrawingModule(DrawingModule& module);
+void ProvideServingModule(ServingModule& module);
+
+// The module, loaded on first use from the folder of the running program; throws EToolModule
+// when it cannot be loaded. The serving module loads the drawing module first.
+DrawingModule& Drawing();
+ServingModule& Serving();
+
+// Releases the drawing libraries' process state when the drawing module was loaded.
+void ReleaseToolModules();
