@@ -209,6 +209,31 @@ TEST_F(FormTools, OpenWithNothingToDoSummarisesTheForm) {
   EXPECT_EQ(summary["warnings"][0], "stand-ins for TGizmo (G1, G2), TWidget (W1)");
 }
 
+TEST_F(FormTools, TheSummaryAsJsonIsOneLineWithEveryCollectorAndRecord) {
+  const struct {
+    const char* Form;
+    const char* Json;
+  } cases[] = {
+      {"object DataModule1: TDataModule1\n  object Timer1: TTimer\n  end\nend\n",
+       R"({"name":"DataModule1","class":"TDataModule1","kind":"data module","controls":0,"nonVisual":1,)"
+       R"("collectors":[],"warnings":[]})"},
+      {"object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 200\n  object Bar1: TTrovebar\n  end\n  object "
+       "Bar2: TTrovebar\n  end\n"
+       "  object Timer1: TTimer\n  end\n  object Table1: TTable\n  end\nend\n",
+       R"({"name":"Form1","class":"TForm1","kind":"form","controls":0,"nonVisual":2,"collectors":[)"
+       R"({"name":"Bar1","records":[{"name":"Timer1","title":"Timer1","class":"TTimer"},)"
+       R"({"name":"Table1","title":"Table1","class":"TTable"}]},{"name":"Bar2","records":[]}],"warnings":[]})"},
+  };
+  for (const auto& c : cases) {
+    OpenOptions options;
+    options.FormFile = File("summary.dfm", c.Form);
+    options.Json = true;
+    std::ostringstream out;
+    ASSERT_EQ(OpenCommand(options, out, Err), ExitDone) << c.Form << Err.str();
+    EXPECT_EQ(out.str(), std::string(c.Json) + "\n") << c.Form;
+  }
+}
+
 TEST_F(FormTools, AnInheritedFormOpensOnItsAncestorAndSavesItsDifferences) {
   std::filesystem::create_directories(Dir / "base");
   const std::string base =

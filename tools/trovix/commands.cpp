@@ -232,8 +232,7 @@ int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err
     return ExitFailed;
   }
   if (options.RenderFile.empty() && options.SaveFile.empty()) {
-    Json summary = FormSummary(*runner.CurrentRoot(), stoodIn);
-    out << (options.Json ? JsonLine(summary) + "\n" : FormSummaryText(summary));
+    WriteFormSummary(out, *runner.CurrentRoot(), stoodIn, options.Json);
   } else if (!stoodIn.empty()) {
     err << options.FormFile << ": warning: " << StandInsWarning(stoodIn) << '\n';
   }

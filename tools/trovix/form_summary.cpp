@@ -3,6 +3,8 @@
 #include "platform/controls/controls.h"
 #include "trovix/trovebar.h"
 
+#include <ostream>
+
 namespace {
 
 std::string Counted(std::size_t n, const char* one, const char* many) {
@@ -15,49 +17,54 @@ std::string StandInsWarning(const std::vector<UnknownClass>& stoodIn) {
   return "stand-ins for " + DescribeUnknownClasses(stoodIn);
 }
 
-Json FormSummary(TComponent& root, const std::vector<UnknownClass>& stoodIn) {
+void WriteFormSummary(std::ostream& out, TComponent& root, const std::vector<UnknownClass>& stoodIn, bool json) {
   std::size_t controls = 0, nonVisual = 0;
-  Json collectors = Json::array();
+  std::vector<TTrovebar*> collectors;
   for (int i = 0; i < root.ComponentCount(); ++i) {
     TComponent* c = root.Components(i);
-    if (auto* bar = dynamic_cast<TTrovebar*>(c)) {
-      Json records = Json::array();
-      for (const auto& record : bar->NVCs())
-        if (record)
-          records.push_back(Json{{"name", record->Name}, {"title", record->Title}, {"class", record->ClassName}});
-      collectors.push_back(Json{{"name", bar->Name()}, {"records", records}});
-    } else if (dynamic_cast<TControl*>(c)) {
-      ++controls;
-    } else {
-      ++nonVisual;
-    }
+    if (auto* bar = dynamic_cast<TTrovebar*>(c)) collectors.push_back(bar);
+    else if (dynamic_cast<TControl*>(c)) ++controls;
+    else ++nonVisual;
   }
   Json warnings = Json::array();
   if (!stoodIn.empty()) warnings.push_back(StandInsWarning(stoodIn));
-  Json j = Json::object();
-  j["name"] = root.Name();
-  j["class"] = root.ClassName();
-  j["kind"] = RootKindName(root);
-  j["controls"] = controls;
-  j["nonVisual"] = nonVisual;
-  j["collectors"] = collectors;
-  j["warnings"] = warnings;
-  return j;
-}
+  const std::string kind = RootKindName(root);
 
-std::string FormSummaryText(const Json& s) {
-  std::string text =
-      s["kind"].get<std::string>() + " " + s["name"].get<std::string>() + ": " + s["class"].get<std::string>() + "\n";
-  text += "  " + Counted(s["controls"].get<std::size_t>(), "control", "controls") + ", " +
-          Counted(s["nonVisual"].get<std::size_t>(), "non-visual component", "non-visual components") + ", " +
-          Counted(s["collectors"].size(), "collector", "collectors") + "\n";
-  for (const Json& bar : s["collectors"]) {
-    text += "  collector " + bar["name"].get<std::string>() + ": " +
-            Counted(bar["records"].size(), "record", "records") + "\n";
-    for (const Json& r : bar["records"])
-      text += "    " + r["name"].get<std::string>() + ": " + r["class"].get<std::string>() + " \"" +
-              r["title"].get<std::string>() + "\"\n";
+  // Written as it goes, a record at a time: a form's records would take far more as one document
+  // than the form itself does.
+  if (!json) {
+    out << kind << ' ' << root.Name() << ": " << root.ClassName() << "\n  " << Counted(controls, "control", "controls")
+        << ", " << Counted(nonVisual, "non-visual component", "non-visual components") << ", "
+        << Counted(collectors.size(), "collector", "collectors") << '\n';
+    for (TTrovebar* bar : collectors) {
+      std::size_t records = 0;
+      for (const auto& record : bar->NVCs()) records += record ? 1 : 0;
+      out << "  collector " << bar->Name() << ": " << Counted(records, "record", "records") << '\n';
+      for (const auto& record : bar->NVCs())
+        if (record) out << "    " << record->Name << ": " << record->ClassName << " \"" << record->Title << "\"\n";
+    }
+    for (const Json& w : warnings) out << "warning: " << w.get<std::string>() << '\n';
+    return;
   }
-  for (const Json& w : s["warnings"]) text += "warning: " + w.get<std::string>() + "\n";
-  return text;
+  Json head = Json::object();
+  head["name"] = root.Name();
+  head["class"] = root.ClassName();
+  head["kind"] = kind;
+  head["controls"] = controls;
+  head["nonVisual"] = nonVisual;
+  std::string text = JsonLine(head);
+  text.pop_back();  // the object goes on
+  out << text << ",\"collectors\":[";
+  for (std::size_t b = 0; b < collectors.size(); ++b) {
+    out << (b ? ",{\"name\":" : "{\"name\":") << JsonLine(Json(collectors[b]->Name())) << ",\"records\":[";
+    bool first = true;
+    for (const auto& record : collectors[b]->NVCs()) {
+      if (!record) continue;
+      out << (first ? "" : ",")
+          << JsonLine(Json{{"name", record->Name}, {"title", record->Title}, {"class", record->ClassName}});
+      first = false;
+    }
+    out << "]}";
+  }
+  out << "],\"warnings\":" << JsonLine(warnings) << "}\n";
 }
