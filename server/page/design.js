@@ -76,7 +76,6 @@
   // The designer's handles: eight small squares around each selected control or icon.
   function drawHandles(design) {
     handles.replaceChildren();
-    handles.style.transform = "";
     const many = design.selection.length > 1;
     for (const name of design.selection) {
       const entry = design.components.find((c) => c.name === name);
@@ -96,24 +95,66 @@
     }
   }
 
-  // While an icon is dragged its handles follow the mouse; the designer moves it when it is let go.
+  // While a control or an icon is dragged, or a handle of the one selected control, an outline
+  // shows where it goes; the designer moves or resizes it when it is let go.
   let drag = null;
+  const outline = element("div", { id: "drag-outline", "aria-hidden": "true" });
+  outline.hidden = true;
+  stage.append(outline);
   const inside = ([x, y, w, h], at) => at.x >= x && at.y >= y && at.x < x + w && at.y < y + h;
+  const all = { left: true, top: true, right: true, bottom: true };
+  // The sides that a press on a handle of bounds moves, as drawHandles places them; null off them.
+  function handleAt([x, y, w, h], at) {
+    const xs = [x - 2, x + Math.floor(w / 2) - 2, x + w - 3];
+    const ys = [y - 2, y + Math.floor(h / 2) - 2, y + h - 3];
+    for (let i = 0; i < 3; ++i)
+      for (let j = 0; j < 3; ++j)
+        if ((i !== 1 || j !== 1) && at.x >= xs[i] && at.x < xs[i] + 5 && at.y >= ys[j] && at.y < ys[j] + 5)
+          return { left: i === 0, top: j === 0, right: i === 2, bottom: j === 2 };
+    return null;
+  }
+  function dragOf(design, at) {
+    const named = (name) => design.components.find((c) => c.name === name);
+    const only = design.selection.length === 1 ? named(design.selection[0]) : null;
+    if (only && only.bounds && only.parent !== null && !only.icon) {
+      const edges = handleAt(only.bounds, at);
+      if (edges) return { edges, bounds: only.bounds };
+    }
+    const icon = design.components.find((c) => c.icon && c.bounds && inside(c.bounds, at));
+    if (icon) return { edges: all, bounds: icon.bounds };
+    // The innermost control under the press: the smallest one there.
+    let best = null;
+    for (const c of design.components)
+      if (c.parent !== null && c.bounds && !c.icon && inside(c.bounds, at) && (!best || c.bounds[2] * c.bounds[3] < best.bounds[2] * best.bounds[3]))
+        best = c;
+    return best ? { edges: all, bounds: best.bounds } : null;
+  }
   canvas.addEventListener("mousedown", (event) => {
     drag = null;
     if (event.button !== 0 || chosen || !live.design || live.modal) return;
     const at = live.pixel(event);
-    const icon = live.design.components.find((c) => c.icon && c.bounds && inside(c.bounds, at));
-    if (icon) drag = { from: at, moved: false };
+    const found = dragOf(live.design, at);
+    if (found) drag = Object.assign(found, { from: at, moved: false });
   }, true);
   window.addEventListener("mousemove", (event) => {
     if (!drag || (event.buttons & 1) === 0) return;
     const at = live.pixel(event);
-    drag.moved = drag.moved || at.x !== drag.from.x || at.y !== drag.from.y;
-    handles.style.transform = `translate(${at.x - drag.from.x}px, ${at.y - drag.from.y}px)`;
+    const dx = at.x - drag.from.x, dy = at.y - drag.from.y;
+    drag.moved = drag.moved || dx !== 0 || dy !== 0;
+    let [x, y, w, h] = drag.bounds;
+    let right = x + w, bottom = y + h;
+    if (drag.edges.left) x += dx;
+    if (drag.edges.right) right += dx;
+    if (drag.edges.top) y += dy;
+    if (drag.edges.bottom) bottom += dy;
+    outline.style.left = Math.min(x, right - 1) + "px";
+    outline.style.top = Math.min(y, bottom - 1) + "px";
+    outline.style.width = Math.max(right - x, 1) + "px";
+    outline.style.height = Math.max(bottom - y, 1) + "px";
+    outline.hidden = !drag.moved;
   });
   window.addEventListener("mouseup", () => {
-    if (drag && !drag.moved) handles.style.transform = "";
+    outline.hidden = true;
     drag = null;
   });
 

@@ -176,6 +176,35 @@ test("a press selects a control with the designer's handles, or the form, and an
     const last = async () => (await transcriptLines(page)).filter((l) => l.event === "action").map((l) => l.command).slice(-4);
     await until(async () => (await last()).at(-1) === "place Timer1 260 140", "the move in the transcript");
     assert.deepEqual(await last(), ["select Button1", "select Form1", "select Timer1", "place Timer1 260 140"]);
+
+    // The button is dragged 30 to the right and 20 down, then its bottom right handle 25 and 15
+    // further: it moves and then grows, as setting its Left, Top, Width and Height does.
+    const bounds = async () => {
+      return (await server.state()).components.find((c) => c.name === "Button1").bounds;
+    };
+    const before = await bounds();
+    const drag = async (x, y, dx, dy) => {
+      const from = await clientPoint(page, state, x, y);
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move(from.x + dx / 2, from.y + dy / 2, { steps: 2 });
+      await page.mouse.move(from.x + dx, from.y + dy, { steps: 2 });
+      assert.equal(await page.locator("#drag-outline").isVisible(), true, "an outline shows where it goes");
+      await page.mouse.up();
+    };
+    await drag(before[0] + 10, before[1] + 10, 30, 20);
+    await until(async () => (await bounds()).join() === [before[0] + 30, before[1] + 20, before[2], before[3]].join(), "the button to move");
+    await until(() => page.evaluate((left) => {
+      const design = window.trovix.design;
+      return design.components.find((c) => c.name === "Button1").bounds[0] === design.client[0] + left;
+    }, before[0] + 30), "the page to show the moved button");
+    await drag(before[0] + 30 + before[2] - 1, before[1] + 20 + before[3] - 1, 25, 15);
+    await until(async () => (await bounds()).join() === [before[0] + 30, before[1] + 20, before[2] + 25, before[3] + 15].join(),
+      "the button to grow");
+    await until(async () => (await last()).at(-1) === `set Button1.Height ${before[3] + 15}`, "the resize in the transcript");
+    assert.deepEqual((await last()).slice(-4), [`set Button1.Left ${before[0] + 30}`, `set Button1.Top ${before[1] + 20}`,
+      `set Button1.Width ${before[2] + 25}`, `set Button1.Height ${before[3] + 15}`]);
+    assert.equal(await page.locator("#drag-outline").isVisible(), false);
   } finally {
     await page.close();
     await server.stop();

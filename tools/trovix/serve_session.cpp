@@ -288,12 +288,27 @@ bool ServeSession::Mouse(const PageInput& input, TPoint screen) {
       // Another action may have taken the component meanwhile: only one still on the form moves.
       bool onForm = false;
       for (int i = 0; i < FDesigner.Root()->ComponentCount(); ++i) onForm |= FDesigner.Root()->Components(i) == dragged;
-      if (onForm && (by.X != 0 || by.Y != 0))
-        Run("place " + Word(dragged->Name()) + " " + std::to_string(FDragStart.X + by.X) + " " +
-            std::to_string(FDragStart.Y + by.Y));
+      if (onForm && (by.X != 0 || by.Y != 0)) {
+        if (auto* control = dynamic_cast<TControl*>(dragged)) DragControl(*control, by);
+        else
+          Run("place " + Word(dragged->Name()) + " " + std::to_string(FDragStart.X + by.X) + " " +
+              std::to_string(FDragStart.Y + by.Y));
+      }
     }
     return taken;
   }
+  // A press on a handle of the one selected control resizes it from that side or corner.
+  if (input.What == Kind::Down && FDesigner.Selection().size() == 1)
+    if (auto* control = dynamic_cast<TControl*>(FDesigner.Selection().front());
+        control && control != FDesigner.Root() && control->Parent())
+      if (DragEdges edges = HandleAt(*control, screen); edges.Any()) {
+        FPressTaken = true;
+        FDragged = control;
+        FDragFrom = screen;
+        FDragEdges = edges;
+        FDragBounds = control->BoundsRect();
+        return true;
+      }
   TComponent* hit = ComponentAt(screen);
   // A collector's bar, buttons and tabs answer the mouse themselves.
   if (!hit || dynamic_cast<TTrovebar*>(hit) || hit->Name().empty()) return false;
@@ -314,12 +329,66 @@ bool ServeSession::Mouse(const PageInput& input, TPoint screen) {
     for (TComponent* c : chosen) line += " " + Word(c->Name());
     Run(line);
   }
-  if (!dynamic_cast<TControl*>(hit) && FDesigner.Icons().IconOf(hit)) {
+  if (auto* control = dynamic_cast<TControl*>(hit)) {
+    // A control is dragged within its parent; the form itself stays where it is.
+    if (control != FDesigner.Root() && control->Parent() && input.What == Kind::Down) {
+      FDragged = control;
+      FDragFrom = screen;
+      FDragEdges = {true, true, true, true};
+      FDragBounds = control->BoundsRect();
+    }
+  } else if (FDesigner.Icons().IconOf(hit)) {
     FDragged = hit;
     FDragFrom = screen;
     FDragStart = DesignPosition(hit->DesignInfo());
   }
   return true;
+}
+
+ServeSession::DragEdges ServeSession::HandleAt(const TControl& control, TPoint screen) {
+  // The handles as the page draws them: squares of 5 at the corners and the middles of the sides.
+  constexpr int Size = 5;
+  TPoint at = control.Parent()->ClientToScreen({control.Left(), control.Top()});
+  const int xs[] = {at.X - 2, at.X + control.Width() / 2 - 2, at.X + control.Width() - 3};
+  const int ys[] = {at.Y - 2, at.Y + control.Height() / 2 - 2, at.Y + control.Height() - 3};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if ((i != 1 || j != 1) && screen.X >= xs[i] && screen.X < xs[i] + Size && screen.Y >= ys[j] &&
+          screen.Y < ys[j] + Size)
+        return {i == 0, j == 0, i == 2, j == 2};
+  return {};
+}
+
+void ServeSession::DragControl(TControl& control, TPoint by) {
+  TRect b = FDragBounds;
+  if (FDragEdges.Left) b.Left += by.X;
+  if (FDragEdges.Right) b.Right += by.X;
+  if (FDragEdges.Top) b.Top += by.Y;
+  if (FDragEdges.Bottom) b.Bottom += by.Y;
+  // A side dragged past the other one stops a pixel short of it.
+  if (b.Width() < 1) {
+    if (FDragEdges.Left && !FDragEdges.Right) b.Left = b.Right - 1;
+    else b.Right = b.Left + 1;
+  }
+  if (b.Height() < 1) {
+    if (FDragEdges.Top && !FDragEdges.Bottom) b.Top = b.Bottom - 1;
+    else b.Bottom = b.Top + 1;
+  }
+  // Each change is the property a script sets; the first refusal ends the drag. The designer
+  // counts what was set as a change of the form, as it does an edit in its inspector.
+  const std::pair<const char*, std::pair<int, int>> changes[] = {
+      {"Left", {b.Left, FDragBounds.Left}},
+      {"Top", {b.Top, FDragBounds.Top}},
+      {"Width", {b.Width(), FDragBounds.Width()}},
+      {"Height", {b.Height(), FDragBounds.Height()}},
+  };
+  bool changed = false;
+  for (const auto& [property, values] : changes) {
+    if (values.first == values.second) continue;
+    if (!Run("set " + Word(control.Name() + "." + property) + " " + std::to_string(values.first)).empty()) break;
+    changed = true;
+  }
+  if (changed) FDesigner.Modified();
 }
 
 std::string ServeSession::Design() const {

@@ -12,6 +12,7 @@
 
 class LiveDesigner;
 class SessionRunner;
+class TControl;
 class TFormDesignerImpl;
 
 class ServeSession {
@@ -55,7 +56,17 @@ class ServeSession {
   std::string FFolder;  // where Save As may write
   bool FBinary;
   // A press the designer took, and the icon it may drag.
+  // The sides of a control that a drag moves: all four to move it, one or two to resize it.
+  struct DragEdges {
+    bool Left = false, Top = false, Right = false, Bottom = false;
+    bool Any() const { return Left || Top || Right || Bottom; }
+  };
+  static DragEdges HandleAt(const TControl& control, TPoint screen);
+  void DragControl(TControl& control, TPoint by);
+
   bool FPressTaken = false;
   TComponent* FDragged = nullptr;
   TPoint FDragFrom, FDragStart;
+  DragEdges FDragEdges;
+  TRect FDragBounds;
 };
