@@ -131,6 +131,27 @@ bool SearchFromOptions(const std::vector<std::string>& folders, const std::vecto
   return true;
 }
 
+std::optional<std::string> ReadFormBytes(const std::string& path, std::ostream& err) {
+  try {
+    return ReadInputFile(path);
+  } catch (const std::exception& e) {
+    err << e.what() << '\n';
+    return std::nullopt;
+  }
+}
+
+bool FormRunnerOptions(const std::vector<std::string>& folders, const std::vector<std::string>& ancestors, int codePage,
+                       const char* command, RunnerOptions& options, std::ostream& err) {
+  if (!SearchFromOptions(folders, ancestors, options.Search, command, err)) return false;
+  try {
+    options.CodePage = CodePageOption(codePage);
+  } catch (const std::exception& e) {
+    err << "trovix " << command << ": " << e.what() << '\n';
+    return false;
+  }
+  return true;
+}
+
 int RunCommand(const RunOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
   AncestorSearch search;
   if (!SearchFromOptions(options.SearchPaths, options.Ancestors, search, "run", err)) return ExitUsage;
@@ -199,25 +220,15 @@ int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err
         << " is the form file; an output never replaces an input\n";
     return ExitUsage;
   }
-  std::string bytes;
-  try {
-    bytes = ReadInputFile(options.FormFile);
-  } catch (const std::exception& e) {
-    err << e.what() << '\n';
-    return ExitFailed;
-  }
+  const std::optional<std::string> bytes = ReadFormBytes(options.FormFile, err);
+  if (!bytes) return ExitFailed;
   RunnerOptions runnerOptions;
-  if (!SearchFromOptions(options.SearchPaths, options.Ancestors, runnerOptions.Search, "open", err)) return ExitUsage;
-  try {
-    runnerOptions.CodePage = CodePageOption(options.CodePage);
-  } catch (const std::exception& e) {
-    err << e.what() << '\n';
+  if (!FormRunnerOptions(options.SearchPaths, options.Ancestors, options.CodePage, "open", runnerOptions, err))
     return ExitUsage;
-  }
   // Events go with the messages: standard output is the summary's.
   SessionRunner runner(err, err, runnerOptions);
   std::vector<UnknownClass> stoodIn;
-  int code = runner.OpenData(bytes, options.FormFile, options.Runtime, options.StandIns, &stoodIn);
+  int code = runner.OpenData(*bytes, options.FormFile, options.Runtime, options.StandIns, &stoodIn);
   if (code != ExitDone) return code;
   // The first pass comes 1 ms after a collector's window exists, the first poll at 200 ms.
   runner.Wait(200);

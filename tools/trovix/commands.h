@@ -20,6 +20,16 @@ struct AncestorSearch;
 bool SearchFromOptions(const std::vector<std::string>& folders, const std::vector<std::string>& entries,
                        AncestorSearch& search, const char* command, std::ostream& err);
 
+// The bytes of the form file at path; nothing, with the reason on err, when it cannot be read.
+std::optional<std::string> ReadFormBytes(const std::string& path, std::ostream& err);
+
+struct RunnerOptions;
+// What a command that opens one form asks of its runner: the ancestor search and the code page of
+// the form's 8-bit strings (0: by the file's name); false, with the reason on err, when either is
+// refused.
+bool FormRunnerOptions(const std::vector<std::string>& folders, const std::vector<std::string>& ancestors, int codePage,
+                       const char* command, RunnerOptions& options, std::ostream& err);
+
 struct RunOptions {
   std::vector<std::string> Scripts;  // "-" is standard input
   std::string TranscriptFile;        // empty: out

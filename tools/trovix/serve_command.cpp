@@ -12,7 +12,6 @@
 #include "platform/classes/form_convert.h"
 #include "platform/controls/dialogs.h"
 #include "platform/designer/designer_session.h"
-#include "platform/system/input_file.h"
 #include "platform/system/output_file.h"
 #include "render/form_renderer.h"
 #include "server/live_designer.h"
@@ -78,13 +77,8 @@ class LineSink final : public std::streambuf {
 int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   InterruptSignals interrupts;
   RunnerOptions runnerOptions;
-  if (!SearchFromOptions(options.SearchPaths, options.Ancestors, runnerOptions.Search, "serve", err)) return ExitUsage;
-  try {
-    runnerOptions.CodePage = CodePageOption(options.CodePage);
-  } catch (const std::exception& e) {
-    err << "trovix serve: " << e.what() << '\n';
+  if (!FormRunnerOptions(options.SearchPaths, options.Ancestors, options.CodePage, "serve", runnerOptions, err))
     return ExitUsage;
-  }
   std::unique_ptr<OutputFile> transcriptFile;
   if (!options.TranscriptFile.empty()) {
     try {
@@ -112,15 +106,10 @@ int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& e
   if (options.FormFile.empty()) {
     runner.RunLine("form TForm1 Form1 640x480", "serve", 0);
   } else {
-    std::string bytes;
-    try {
-      bytes = ReadInputFile(options.FormFile);
-    } catch (const std::exception& e) {
-      err << e.what() << '\n';
-      return ExitFailed;
-    }
-    binary = DetectFormFormat(bytes) == TFormFormat::Binary;
-    if (runner.OpenData(bytes, options.FormFile, false, options.StandIns) != ExitDone) return ExitFailed;
+    const std::optional<std::string> bytes = ReadFormBytes(options.FormFile, err);
+    if (!bytes) return ExitFailed;
+    binary = DetectFormFormat(*bytes) == TFormFormat::Binary;
+    if (runner.OpenData(*bytes, options.FormFile, false, options.StandIns) != ExitDone) return ExitFailed;
   }
   TComponent* root = runner.CurrentRoot();
   TFormDesignerImpl* designer = root ? runner.Session().DesignerOf(root) : nullptr;
