@@ -430,7 +430,7 @@ void FormRenderer::PaintChildren(TWinControl& parent, const TRect& clientClip, T
       if (control->Parent() == &parent) PaintControl(*control, clientClip, clientOrigin);
     } else if (target == nullptr && FIcons.Has(child)) {
       const TPoint origin = SurfaceOrigin();
-      FIcons.Paint(*FDevice, child, {-origin.X, -origin.Y}, Intersect(clientClip, FRegion));
+      FIcons.Paint(*FDevice, child, {-origin.X, -origin.Y}, Intersect(clientClip, FRegion), FFace);
     }
   }
 }

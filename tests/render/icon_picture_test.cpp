@@ -114,4 +114,19 @@ TEST_F(IconPictureTest, DataModuleCaptionsStayInThePicture) {
   EXPECT_GT(dark, 0);
 }
 
+// A caption lies on the form's own colour, as the icons stand on the form.
+TEST_F(IconPictureTest, CaptionLiesOnTheFormsColour) {
+  TComponent& root = OpenFormBytes(*Session,
+                                   "object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 200\n"
+                                   "  Color = clTeal\n" +
+                                       Timer("Timer1", 100, 50) + "end\n",
+                                   {});
+  auto& form = static_cast<TWinControl&>(root);
+  Renderer = std::make_unique<FormRenderer>(form, &Session->DesignerOf(&root)->Icons());
+  Renderer->PaintAll();
+  const TRect box = ClientBox(form, "Timer1");
+  const TPoint at = Renderer->ClientToSurface({box.Left, box.Top + 1});
+  EXPECT_EQ(Renderer->Device().PixelAt(at.X, at.Y), 0x008080u);
+}
+
 }  // namespace
