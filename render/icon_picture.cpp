@@ -57,6 +57,11 @@ int IconPictures::TextWidth(const std::string& text, DeviceContext& dc) {
   return width;
 }
 
+int IconPictures::TextHeight(DeviceContext& dc) {
+  if (FTextHeight == 0) FTextHeight = dc.TextExtent("Wg_", Font()).Y;
+  return FTextHeight;
+}
+
 void IconPictures::Prepare(const IconWindows* icons, const TRect& area, DeviceContext& dc) {
   FWindows.clear();
   FCaptions.clear();
@@ -76,7 +81,9 @@ void IconPictures::Prepare(const IconWindows* icons, const TRect& area, DeviceCo
     if (!ws.IsWindow(caption)) continue;
     const TRect window = ws.ScreenRect(caption);
     const int width = TextWidth(component->Name(), dc) + 2 * CaptionPadding;
-    TRect box{(window.Left + window.Right - width) / 2, window.Top, 0, window.Bottom};
+    // As tall as the face needs, so that an underscore or a descender shows.
+    const int height = std::max(window.Height(), TextHeight(dc) + 1);
+    TRect box{(window.Left + window.Right - width) / 2, window.Top, 0, window.Top + height};
     box.Right = box.Left + width;
     // Within the area: moved in from an edge, or as wide as the area when it is wider.
     if (box.Width() >= area.Width()) {

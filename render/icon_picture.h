@@ -46,8 +46,10 @@ class IconPictures {
     int Caption;  // the index into FCaptions of a caption window, -1 for an icon
   };
   int TextWidth(const std::string& text, DeviceContext& dc);
+  int TextHeight(DeviceContext& dc);
 
   std::unordered_map<HWND, Shown> FWindows;
   std::vector<Caption> FCaptions;
   std::unordered_map<std::string, int> FWidths;  // text widths measured, by text
+  int FTextHeight = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/designer/designer_session.h"
 #include "platform/designer/form_files.h"
+#include "platform/designer/icon_windows.h"
 #include "platform/system/platform_context.h"
 #include "render/form_renderer.h"
 #include "render/module_picture.h"
@@ -98,6 +99,19 @@ TEST_F(IconPictureTest, IconsOffTheFormHaveNoCaptionInThePicture) {
   Open(Timer("Hidden", -10000, 0) + Timer("Shown", 10, 10));
   ASSERT_EQ(Renderer->IconCaptions().size(), 1u);
   EXPECT_EQ(Renderer->IconCaptions()[0].Component->Name(), "Shown");
+}
+
+// A caption is as tall as its face needs: an underscore below the designer's caption window shows.
+TEST_F(IconPictureTest, CaptionShowsUnderscores) {
+  TWinControl& form = Open(Timer("Timer_Light", 100, 50));
+  const TRect box = ClientBox(form, "Timer_Light");
+  int dark = 0;
+  for (int y = box.Top + IconWindows::CaptionHeight; y < box.Bottom; ++y)
+    for (int x = box.Left; x < box.Right; ++x) {
+      const TPoint at = Renderer->ClientToSurface({x, y});
+      dark += (Renderer->Device().PixelAt(at.X, at.Y) & 0xFF) < 0x60;
+    }
+  EXPECT_GT(dark, 2);
 }
 
 // A data module's captions stay within its picture likewise.
