@@ -12,6 +12,9 @@ namespace {
 // machine it was made on, mostly a narrower one than the picture's, so a text that filled its
 // control there is drawn condensed here rather than cut.
 constexpr double NarrowestText = 0.7;
+// For the same reason a wrapped line that needs up to a sixth more room than its box holds is
+// condensed rather than broken, so that the lines break where they broke in the file's face.
+constexpr double WrapSlack = 0.85;
 
 // A line wider than its box, condensed from the box's left edge.
 void CondensedLine(TCanvas& canvas, const TRect& box, int y, const std::string& text, TColor color, int width) {
@@ -184,6 +187,7 @@ Align AlignmentOf(const std::string& value, Align fallback) {
 
 std::vector<std::string> Lines(TCanvas& canvas, const std::string& text, int width, bool wrap) {
   std::vector<std::string> lines;
+  if (wrap) width = static_cast<int>(width / WrapSlack);
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find_first_of("\r\n", start);

@@ -654,3 +654,27 @@ TEST_F(DesignerViewTest, ControlsHiddenAtRunTimeShowInTheDesigner) {
   EXPECT_EQ(At(10 + 55, 10 + 45), Blue);
   EXPECT_EQ(At(175, 35), Blue);
 }
+
+// A wrapped line a little wider in the picture's face than its memo is condensed onto its one
+// line, as it stood in the file's face, rather than broken with its last word alone below it.
+TEST_F(DesignerViewTest, WrappedLineSlightlyTooWideStaysOnItsLine) {
+  const std::string line = "This program tests the options of our class, a class which";
+  CairoDeviceContext measure(1, 1);
+  const TPoint extent = measure.TextExtent(line, TFont().Spec());
+  // The memo's text box: its width less the sunken edge and the margins, 2 pixels each a side.
+  const int width = extent.X * 92 / 100 + 8;
+  Open(
+      "object Form1: TForm1\n  ClientWidth = 600\n  ClientHeight = 200\n"
+      "  object Plain: TPanel\n    Width = 600\n    Height = 200\n    BevelOuter = bvNone\n"
+      "    object Notes: TMemo\n      Left = 0\n      Top = 0\n      Width = " +
+      std::to_string(width) + "\n      Height = 100\n      Lines.Strings = (\n        '" + line +
+      "')\n    end\n  end\nend\n");
+  auto ink = [this, width](int top, int bottom) {
+    int dark = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 4; x < width - 4; ++x) dark += (At(x, y) & 0xFF) < 0x60;
+    return dark;
+  };
+  EXPECT_GT(ink(3, 3 + extent.Y), 50);
+  EXPECT_EQ(ink(3 + extent.Y, 3 + 2 * extent.Y), 0);
+}
