@@ -100,6 +100,15 @@ test("a right press on a button opens its menu with the exact captions", async (
     await page.keyboard.press("ArrowDown");
     await page.keyboard.press("Escape");
     await until(async () => (await page.getByRole("menu").count()) === 0, "Escape to close the menu");
+
+    // A verb of the component's editor runs from the menu, on the line of the choice that ran it.
+    await (await rightPress(page, state, 0)).waitFor();
+    await page.getByRole("menuitem", { name: "Fields Editor...", exact: true }).click();
+    const events = async () =>
+      (await page.getByRole("log", { name: "Transcript" }).locator("li").allTextContents()).map((line) => JSON.parse(line));
+    const verb = await until(async () => (await events()).find((e) => e.event === "verb"), "the verb in the transcript");
+    const popup = (await events()).filter((e) => e.event === "popup").at(-1);
+    assert.deepEqual([verb.component, verb.verb, verb.line], ["Table1", "Fields Editor...", popup.line + 1]);
   } finally {
     await page.close();
     await server.stop();

@@ -123,6 +123,10 @@ int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& e
   LiveDesigner live(*designer, picture->Renderer(), channel, queue);
   live.OnDialog = [&](const DialogEvent& dialog) { runner.RecordDialog(dialog, live.Actions()); };
   live.OnPopup = [&](TPopupMenu& menu, int x, int y) { runner.RecordPopup(menu, x, y, live.Actions()); };
+  // A verb runs from a menu the person chose from: its line is theirs, as the menu's is.
+  runner.Session().OnVerb = [&](const std::string& component, const std::string& verb) {
+    runner.RecordVerb(component, verb, live.Actions());
+  };
   ServeSession session(runner, live, *designer, options.FormFile, binary);
   live.OnMouse = [&](const PageInput& input, TPoint screen) { return session.Mouse(input, screen); };
   LiveServer server(live, channel, queue, [root, designer] { return JsonLine(FormState(*root, designer)); });
@@ -152,6 +156,7 @@ int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& e
     err << "trovix serve: " << root->Name() << " had unsaved changes; they are lost (nothing was written)\n";
   live.OnDialog = nullptr;
   live.OnPopup = nullptr;
+  runner.Session().OnVerb = nullptr;
   live.OnMouse = nullptr;
   if (transcriptFile) {
     try {

@@ -194,6 +194,13 @@ Json StandInsJson(const std::vector<UnknownClass>& classes) {
   return j;
 }
 
+Json VerbJson(const std::string& component, const std::string& verb) {
+  Json j = Json::object();
+  j["component"] = component;
+  j["verb"] = verb;
+  return j;
+}
+
 }  // namespace
 
 SessionRunner::SessionRunner(std::ostream& transcript, std::ostream& errors, RunnerOptions options)
@@ -207,10 +214,7 @@ SessionRunner::SessionRunner(std::ostream& transcript, std::ostream& errors, Run
   if (HeadlessPopupService* popups = Popups())
     popups->OnPopup = [this](TPopupMenu& menu, int x, int y) { Transcribe("popup", PopupJson(menu, x, y)); };
   FSession->OnVerb = [this](const std::string& component, const std::string& verb) {
-    Json j = Json::object();
-    j["component"] = component;
-    j["verb"] = verb;
-    Transcribe("verb", j);
+    Transcribe("verb", VerbJson(component, verb));
   };
   trovix_package::LoadPackage();
   if (!FOptions.FramesDirectory.empty()) {
@@ -477,6 +481,10 @@ void SessionRunner::RecordDialog(const DialogEvent& dialog, int line) {
 
 void SessionRunner::RecordPopup(TPopupMenu& menu, int x, int y, int line) {
   Record("popup", PopupJson(menu, x, y), line);
+}
+
+void SessionRunner::RecordVerb(const std::string& component, const std::string& verb, int line) {
+  Record("verb", VerbJson(component, verb), line);
 }
 
 void SessionRunner::Record(std::string_view event, const Json& fields, int line) {

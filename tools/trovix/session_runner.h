@@ -105,6 +105,7 @@ class SessionRunner {
   void Record(std::string_view event, const Json& fields, int line);
   void RecordDialog(const DialogEvent& dialog, int line);
   void RecordPopup(TPopupMenu& menu, int x, int y, int line);
+  void RecordVerb(const std::string& component, const std::string& verb, int line);
   // Opens form-file bytes as the `open` command opens a file; file names it in messages.
   // stoodIn, when given, receives the classes stood in for.
   int OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns = false,
