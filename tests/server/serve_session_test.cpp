@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include "platform/system/input_file.h"
 #include "server/live_designer.h"
 #include "server/live_server.h"
+#include "tools/trovix/form_state.h"
 #include "tools/trovix/session_runner.h"
 #include "tools/trovix/tool_modules.h"
 
@@ -258,6 +260,44 @@ TEST_F(ServeSessionTest, ThePaletteHasEveryPageAndItsPictures) {
       auto [at, added] = owner.emplace(cls["picture"], name);
       EXPECT_TRUE(added) << name << " shows the picture of " << at->second;
     }
+}
+
+// What a collector collects beyond the palette's classes (the actions of a list) shows a picture
+// on its button too, found through its class's ancestors.
+TEST_F(ServeSessionTest, ActionsShowAPictureOnTheirButtons) {
+  const std::string form = R"(object Form1: TForm1
+  ClientWidth = 320
+  ClientHeight = 200
+  object ActionList1: TActionList
+    Left = 8
+    Top = 80
+    object Action1: TAction
+      Caption = 'Go'
+    end
+  end
+  object Table1: TTable
+    Left = 40
+    Top = 80
+  end
+  object Trovebar1: TTrovebar
+    Left = 0
+    Top = 0
+    Width = 320
+    Height = 55
+    AutoHide = False
+  end
+end
+)";
+  ASSERT_EQ(runner.OpenData(form, "form.dfm", false), 0) << errors.str();
+  runner.Wait(200);
+  TComponent* root = runner.CurrentRoot();
+  const Json state = FormState(*root, runner.Session().DesignerOf(root));
+  std::vector<std::string> collected;
+  for (const Json& record : state["collectors"][0]["NVCs"]) {
+    collected.push_back(record["Name"]);
+    EXPECT_EQ(record["Button"]["Glyph"], true) << record["Name"];
+  }
+  EXPECT_NE(std::find(collected.begin(), collected.end(), "Action1"), collected.end());
 }
 
 }  // namespace
