@@ -451,8 +451,12 @@ void FormRenderer::PaintControl(TControl& control, const TRect& parentClip, TPoi
   TCanvas canvas;
   canvas.SetDevice(&dc, {rect.Left, rect.Top}, clip);
   PaintStandIn(control, canvas, FLayout, &FWarnings);
-  canvas.SetDevice(&dc, origin, clip);
-  control.PaintTo(canvas);
+  // A speed button of the form draws as its file says: its own paint knows only what the
+  // collector gives its buttons.
+  if (StandInFamilyOf(control) != StandInFamily::SpeedButton) {
+    canvas.SetDevice(&dc, origin, clip);
+    control.PaintTo(canvas);
+  }
   dc.PopClip();
   if (auto* win = dynamic_cast<TWinControl*>(&control)) {
     // The client area as laid out: a sheet's is the page's, whatever the sheet's own bounds.

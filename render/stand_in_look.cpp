@@ -102,7 +102,9 @@ TColor ColorOf(const TControl& control, TColor fallback) {
   return fallback;
 }
 
-void PaintButton(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption) {
+// A push button's face; a speed button's is sunken while it is down, and a flat one that is up
+// has no edge.
+void PaintButton(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption, bool speed = false) {
   const PropertyValues values(control);
   Face(canvas, r, clBtnFace);
   TRect edge = r;
@@ -112,7 +114,9 @@ void PaintButton(TControl& control, TCanvas& canvas, const TRect& r, const std::
     canvas.Rectangle(r);
     edge = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
   }
-  canvas.DrawEdge(edge, EDGE_RAISED, BF_RECT);
+  const bool down = speed && values.Boolean("Down", false);
+  if (down) canvas.DrawEdge(edge, EDGE_SUNKEN, BF_RECT);
+  else if (!speed || !values.Boolean("Flat", false)) canvas.DrawEdge(edge, EDGE_RAISED, BF_RECT);
   std::string text = caption;
   // A bitmap button of a kind has that kind's caption when its file gives none.
   if (text.empty()) {
@@ -663,9 +667,9 @@ bool ImageFromList(const TComponent& component, const TComponent& holder, Decode
 }
 
 StandInFamily StandInFamilyOf(const TControl& control) {
-  if (dynamic_cast<const TCustomForm*>(&control) || dynamic_cast<const TSpeedButton*>(&control) ||
-      dynamic_cast<const TTabSet*>(&control))
-    return StandInFamily::None;
+  if (dynamic_cast<const TSpeedButton*>(&control))
+    return control.Owner() ? StandInFamily::SpeedButton : StandInFamily::None;
+  if (dynamic_cast<const TCustomForm*>(&control) || dynamic_cast<const TTabSet*>(&control)) return StandInFamily::None;
   StandInFamily family = FamilyOfClass(control.ClassType());
   if (family != StandInFamily::None) return family;
   // A stand-in of a class without a look of its own still shows where it is, in the look its name
@@ -698,6 +702,7 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
   switch (family) {
     case StandInFamily::None: return;
     case StandInFamily::Button: PaintButton(control, canvas, r, caption); return;
+    case StandInFamily::SpeedButton: PaintButton(control, canvas, r, caption, true); return;
     case StandInFamily::CheckBox:
     case StandInFamily::RadioButton:
       PaintCheckBox(control, canvas, r, caption, family == StandInFamily::RadioButton);

@@ -14,6 +14,7 @@
 enum class StandInFamily {
   None,
   Button,
+  SpeedButton,
   CheckBox,
   RadioButton,
   Edit,
@@ -51,7 +52,8 @@ enum class StandInFamily {
 };
 
 // The family of a control's class, by the nearest class of its chain that names one; None for
-// the platform's own painted classes.
+// the platform's own painted classes. A speed button of a form (one with an owner) draws as its
+// file says, while one a component makes for itself (the collector's) paints itself.
 StandInFamily StandInFamilyOf(const TControl& control);
 
 // The width a control takes for its text when it sizes itself to it (a label with AutoSize on);

@@ -678,3 +678,24 @@ TEST_F(DesignerViewTest, WrappedLineSlightlyTooWideStaysOnItsLine) {
   EXPECT_GT(ink(3, 3 + extent.Y), 50);
   EXPECT_EQ(ink(3 + extent.Y, 3 + 2 * extent.Y), 0);
 }
+
+// A speed button of a form shows its file's caption, sunken when it is down and without an edge
+// when it is flat and up.
+TEST_F(DesignerViewTest, SpeedButtonsOfAFormDrawAsTheirFileSays) {
+  auto button = [](const char* name, int left, const char* more) {
+    return std::string("    object ") + name + ": TSpeedButton\n      Left = " + std::to_string(left) +
+           "\n      Top = 10\n      Width = 60\n      Height = 25\n      Caption = 'Go'\n" + more + "    end\n";
+  };
+  Open(
+      "object Form1: TForm1\n  ClientWidth = 400\n  ClientHeight = 100\n"
+      "  object Plain: TPanel\n    Width = 400\n    Height = 100\n    BevelOuter = bvNone\n" +
+      button("Up", 10, "") + button("Pressed", 100, "      GroupIndex = 1\n      Down = True\n") +
+      button("Flat", 200, "      Flat = True\n") + "  end\nend\n");
+  int ink = 0;
+  for (int y = 12; y < 33; ++y)
+    for (int x = 12; x < 68; ++x) ink += (At(x, y) & 0xFF) < 0x60;
+  EXPECT_GT(ink, 10);  // the caption
+  EXPECT_NE(At(100, 10), At(10, 10));
+  EXPECT_EQ(At(200, 10), Face);
+  EXPECT_EQ(At(259, 34), Face);
+}
