@@ -17,6 +17,8 @@ namespace {
 
 // The room a caption leaves on each side of its text, as the designer sizes caption windows.
 constexpr int CaptionPadding = 2;
+// How far a caption moved aside still reaches under its icon, past the icon's middle.
+constexpr int CaptionUnderIcon = 6;
 const std::string Ellipsis = "\xE2\x80\xA6";
 
 // The palette picture of a component's class, or of its nearest ancestor that has one, as the
@@ -100,7 +102,7 @@ void IconPictures::Prepare(const IconWindows* icons, const TRect& area, DeviceCo
     ownIcon.push_back(iconRects.size() - 1);
   }
   // Another icon beside a caption ends it, unless the caption's own middle lies under that icon.
-  for (std::size_t i = 0; i < FCaptions.size(); ++i) {
+  auto endBeforeIcons = [&](std::size_t i) {
     TRect& box = FCaptions[i].Box;
     for (std::size_t k = 0; k < iconRects.size(); ++k) {
       const TRect& other = iconRects[k];
@@ -109,8 +111,10 @@ void IconPictures::Prepare(const IconWindows* icons, const TRect& area, DeviceCo
       if (CentreX(other) < centres[i]) box.Left = std::max(box.Left, other.Right);
       else box.Right = std::min(box.Right, other.Left);
     }
-  }
-  // Neighbouring captions share the room between them, from the left.
+  };
+  for (std::size_t i = 0; i < FCaptions.size(); ++i) endBeforeIcons(i);
+  // Neighbouring captions share the room between them, from the left: the right one first moves
+  // right into free room, as far as it still lies under its icon's middle and within the area.
   std::vector<std::size_t> order(FCaptions.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return centres[a] < centres[b]; });
@@ -119,6 +123,13 @@ void IconPictures::Prepare(const IconWindows* icons, const TRect& area, DeviceCo
     for (std::size_t m = 0; m < n; ++m) {
       TRect& left = FCaptions[order[m]].Box;
       if (!RowsMeet(left, right) || left.Right <= right.Left || left.Left >= right.Right) continue;
+      const int shift = std::min(
+          {left.Right - right.Left, centres[order[n]] - CaptionUnderIcon - right.Left, area.Right - right.Right});
+      if (shift > 0) {
+        right = rects::Offset(right, {shift, 0});
+        endBeforeIcons(order[n]);
+      }
+      if (left.Right <= right.Left) continue;
       const int middle = (centres[order[m]] + centres[order[n]]) / 2;
       if (left.Right <= middle) {
         right.Left = left.Right;

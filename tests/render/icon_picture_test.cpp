@@ -70,27 +70,32 @@ TEST_F(IconPictureTest, CaptionsStayWithinTheFormAndDoNotOverlap) {
       EXPECT_TRUE(rects::IsEmpty(rects::Intersect(c.Box, other.Box))) << other.Component->Name();
     }
   }
-  // At an edge a caption moves in whole; between two neighbours both are shortened.
+  // At an edge a caption moves in whole; of two neighbours the right one moves aside to keep its
+  // name, and the left one is shortened to the room left.
   EXPECT_EQ(CaptionOf("TimerAtTheLeftEdgeOfTheForm").Text, "TimerAtTheLeftEdgeOfTheForm");
   EXPECT_EQ(ClientBox(form, "TimerAtTheLeftEdgeOfTheForm").Left, 0);
   EXPECT_EQ(ClientBox(form, "TimerAtTheRightEdgeOfTheForm").Right, 300);
   EXPECT_EQ(CaptionOf("Alone").Text, "Alone");
-  for (const char* name : {"TimerWithAVeryLongNameIndeed", "TimerBesideItWithALongName"}) {
-    const std::string& text = CaptionOf(name).Text;
-    EXPECT_TRUE(text.size() > Ellipsis.size() && text.ends_with(Ellipsis)) << text;
-    EXPECT_EQ(std::string(name).rfind(text.substr(0, text.size() - Ellipsis.size()), 0), 0u) << text;
-  }
-  // The two share the room at the middle between their icons.
-  EXPECT_EQ(ClientBox(form, "TimerWithAVeryLongNameIndeed").Right, 40 + 14 + 20);
-  EXPECT_EQ(ClientBox(form, "TimerBesideItWithALongName").Left, 40 + 14 + 20);
+  const std::string& text = CaptionOf("TimerWithAVeryLongNameIndeed").Text;
+  EXPECT_TRUE(text.size() > Ellipsis.size() && text.ends_with(Ellipsis)) << text;
+  EXPECT_EQ(std::string("TimerWithAVeryLongNameIndeed").rfind(text.substr(0, text.size() - Ellipsis.size()), 0), 0u)
+      << text;
+  EXPECT_EQ(CaptionOf("TimerBesideItWithALongName").Text, "TimerBesideItWithALongName");
+  // The two share the room between them; the right one still reaches under its icon's middle.
+  const TRect right = ClientBox(form, "TimerBesideItWithALongName");
+  EXPECT_EQ(ClientBox(form, "TimerWithAVeryLongNameIndeed").Right, right.Left);
+  EXPECT_LT(right.Left, 80 + 14);
+  EXPECT_GT(right.Right, 80 + 14);
 }
 
-// A short caption keeps its whole name beside a long one, which takes the rest of the room; a
-// caption that runs into another icon ends before it, unless it lies right under that icon.
+// A short caption keeps its whole name beside a long one, which moves aside into the free room
+// to keep its own; a caption that runs into another icon ends before it, unless it lies right
+// under that icon.
 TEST_F(IconPictureTest, ShortCaptionKeepsItsNameAndCaptionsEndBeforeOtherIcons) {
   TWinControl& form = Open(Timer("T", 40, 80) + Timer("TimerWithAVeryLongNameIndeed", 80, 80) +
                            Timer("TimerWithAnotherLongName", 150, 20) + Timer("Beside", 220, 46));
   EXPECT_EQ(CaptionOf("T").Text, "T");
+  EXPECT_EQ(CaptionOf("TimerWithAVeryLongNameIndeed").Text, "TimerWithAVeryLongNameIndeed");
   EXPECT_EQ(ClientBox(form, "TimerWithAVeryLongNameIndeed").Left, ClientBox(form, "T").Right);
   EXPECT_EQ(ClientBox(form, "TimerWithAnotherLongName").Right, 220);
 }
