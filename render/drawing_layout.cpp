@@ -11,7 +11,7 @@ bool IsOfClass(const TControl& control, const char* className) {
   return control.ClassType().InheritsFromName(className);
 }
 
-DrawingLayout::DrawingLayout(const TWinControl& root) {
+DrawingLayout::DrawingLayout(const TWinControl& root, const OtherFormLookup* others) : FOthers(others) {
   const PropertyValues values(root);
   if (std::string menu = values.Text("Menu"); !menu.empty()) FMenu = dynamic_cast<TMainMenu*>(root.FindComponent(menu));
   Walk(root);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/controls/controls.h"
+#include "render/image_links.h"
 
 class TMainMenu;
 
@@ -21,8 +22,9 @@ class DrawingLayout {
   static constexpr int TabStripHeight = 20;
 
   DrawingLayout() = default;
-  // Lays out everything within root (a form or a frame).
-  explicit DrawingLayout(const TWinControl& root);
+  // Lays out everything within root (a form or a frame). others, when given, finds the forms
+  // that root's references name (it must outlive the layout).
+  explicit DrawingLayout(const TWinControl& root, const OtherFormLookup* others = nullptr);
 
   // A control's bounds within its parent's client area, as drawn.
   TRect BoundsOf(const TControl& control) const;
@@ -47,6 +49,8 @@ class DrawingLayout {
   };
   // The controls whose bounds the layout gives, in the order of the tree.
   const std::vector<Placed>& Sized() const { return FSized; }
+  // Where the components of other forms that the root's references name are found, or nullptr.
+  const OtherFormLookup* OtherForms() const { return FOthers; }
 
  private:
   void Walk(const TWinControl& parent);
@@ -60,6 +64,7 @@ class DrawingLayout {
   std::unordered_map<const TControl*, int> FTabColumns;
   std::vector<Placed> FSized;
   TMainMenu* FMenu = nullptr;
+  const OtherFormLookup* FOthers = nullptr;
 };
 
 // Whether a class is, or derives from, the standard class of that name.

@@ -100,7 +100,7 @@ void FormRenderer::EnsureSurface() {
 void FormRenderer::PaintAll() {
   FFrame = IsFrame(FForm);
   FWarnings.clear();
-  FLayout = DrawingLayout(FForm);
+  FLayout = DrawingLayout(FForm, FOtherForms ? &FOtherForms : nullptr);
   FLaidOut = true;
   EnsureSurface();
   PaintRegion(Rect(0, 0, FDevice->Width(), FDevice->Height()));
@@ -380,7 +380,7 @@ void FormRenderer::PaintMenuBar(const TRect& bar) {
     // An item's image from its menu's list stands left of its caption.
     DecodedPicture image;
     TPoint size;
-    bool pictured = ImageFromList(item, *FLayout.MainMenu(), image, size);
+    bool pictured = ImageFromList(item, *FLayout.MainMenu(), image, size, FLayout.OtherForms());
     if (const TFormValue* glyph = values.Find("Bitmap.Data"); !pictured && glyph && glyph->Type == vaBinary) {
       std::string error;
       pictured = DecodePictureData(glyph->Text, image, error);

@@ -41,6 +41,9 @@ class FormRenderer {
 
   CairoDeviceContext& Device() { return *FDevice; }
   bool WritePng(const std::string& path, std::string& error) { return FDevice->WritePng(path, error); }
+  // Finds the other forms that the form's references name ("MainForm.Icons"), from the next full
+  // paint on; without it they are drawn as if they named nothing.
+  void SetOtherForms(OtherFormLookup others) { FOtherForms = std::move(others); }
   // Where a point of the form's client area lands on the surface.
   TPoint ClientToSurface(TPoint client) const;
   // What the last full paint could not draw as the form says (a damaged picture), one line each.
@@ -82,6 +85,7 @@ class FormRenderer {
   TWinControl& FForm;
   const IconWindows* FIconWindows;
   IconPictures FIcons;
+  OtherFormLookup FOtherForms;
   DrawingLayout FLayout;
   bool FLaidOut = false;
   bool FFrame = false;

@@ -5,10 +5,22 @@
 #include "render/property_values.h"
 #include "render/stand_in_look.h"
 
-const TComponent* LinkedComponent(const TComponent& component, std::string_view property) {
-  const std::string name = PropertyValues(component).Text(property);
-  if (name.empty() || name.find('.') != std::string::npos || !component.Owner()) return nullptr;
-  return component.Owner()->FindComponent(name);
+const TComponent* ReferencedComponent(const TComponent& component, std::string_view reference,
+                                      const OtherFormLookup* others) {
+  const TComponent* root = component.Owner();
+  if (reference.empty() || !root) return nullptr;
+  const std::size_t dot = reference.find('.');
+  if (dot == std::string_view::npos) return root->FindComponent(reference);
+  const std::string_view form = reference.substr(0, dot), name = reference.substr(dot + 1);
+  // A form may name its own components by its root's name too.
+  while (root->Owner()) root = root->Owner();
+  if (!SameText(root->Name(), form)) root = others && *others ? (*others)(form) : nullptr;
+  return root && name.find('.') == std::string_view::npos ? root->FindComponent(name) : nullptr;
+}
+
+const TComponent* LinkedComponent(const TComponent& component, std::string_view property,
+                                  const OtherFormLookup* others) {
+  return ReferencedComponent(component, PropertyValues(component).Text(property), others);
 }
 
 ListImages::ListImages(const TComponent* list) : FList(list) {

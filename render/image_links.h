@@ -1,8 +1,13 @@
 #pragma once
 // The image lists that controls name (Images, SmallImages, LargeImages), and their images drawn
 // by index, each decoded once for a picture.
+//
+// A reference names a component of the referring component's own form ("Icons"), or one of
+// another form by that form's root ("MainForm.Icons"): that one is found by the picture's
+// lookup of other forms, when it has one.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string_view>
 
@@ -10,9 +15,16 @@
 #include "platform/system/win_types.h"
 #include "render/picture_data.h"
 
-// The component a reference property of component names, of the component's own form; nullptr
-// when the property is empty or names none.
-const TComponent* LinkedComponent(const TComponent& component, std::string_view property);
+// The root of another form by the name the references give it, or nullptr.
+using OtherFormLookup = std::function<const TComponent*(std::string_view rootName)>;
+
+// The component that a reference ("Icons", "MainForm.Icons") made by component names; nullptr
+// when it names none (or another form that others, when given, does not find).
+const TComponent* ReferencedComponent(const TComponent& component, std::string_view reference,
+                                      const OtherFormLookup* others);
+// The component a reference property of component names (ReferencedComponent).
+const TComponent* LinkedComponent(const TComponent& component, std::string_view property,
+                                  const OtherFormLookup* others = nullptr);
 
 class ListImages {
  public:

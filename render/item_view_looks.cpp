@@ -112,7 +112,7 @@ TreeMarks TreeMarksOf(const PropertyValues& values) {
 
 }  // namespace
 
-void PaintTreeView(TControl& control, TCanvas& canvas, const TRect& r, TColor color,
+void PaintTreeView(TControl& control, TCanvas& canvas, const TRect& r, TColor color, const OtherFormLookup* others,
                    std::vector<std::string>* warnings) {
   const PropertyValues values(control);
   std::string property;
@@ -126,7 +126,7 @@ void PaintTreeView(TControl& control, TCanvas& canvas, const TRect& r, TColor co
   }
   TreeField(values, canvas, r, color);
   if (nodes.empty()) return;
-  ListImages images(LinkedComponent(control, "Images"));
+  ListImages images(LinkedComponent(control, "Images", others));
   const TreeMarks marks = TreeMarksOf(values);
   const int indent = static_cast<int>(std::clamp<std::int64_t>(values.Integer("Indent", 19), 0, 200));
   int height = std::max(canvas.TextHeight("Wg") + 3, images.Size().Y + 1);
@@ -228,10 +228,10 @@ int ItemMarks(TCanvas& canvas, const StoredListItem& item, bool checks, ListImag
 }
 
 void ReportRows(const TControl& control, TCanvas& canvas, const PropertyValues& values, const TRect& inner,
-                const std::vector<StoredListItem>& items, TColor text) {
+                const std::vector<StoredListItem>& items, const OtherFormLookup* others, TColor text) {
   std::vector<ListColumn> columns = ColumnsOf(values, inner.Width());
   const bool headers = values.Boolean("ShowColumnHeaders", true);
-  ListImages images(LinkedComponent(control, "SmallImages"));
+  ListImages images(LinkedComponent(control, "SmallImages", others));
   const bool checks = values.Boolean("Checkboxes", false), grid = values.Boolean("GridLines", false);
   const int headerHeight = canvas.TextHeight("Wg") + 6;
   const int height = std::max(canvas.TextHeight("Wg") + 4, images.Size().Y + 1);
@@ -281,9 +281,10 @@ void ReportRows(const TControl& control, TCanvas& canvas, const PropertyValues& 
 // The list and small-icon styles: captions with their small images, down in columns (list) or
 // across in rows (small icons); the icon style: large images with their captions under them.
 void IconRows(const TControl& control, TCanvas& canvas, const PropertyValues& values, const TRect& inner,
-              const std::vector<StoredListItem>& items, const std::string& style, TColor text) {
+              const std::vector<StoredListItem>& items, const std::string& style, const OtherFormLookup* others,
+              TColor text) {
   const bool large = style == "vsIcon";
-  ListImages images(LinkedComponent(control, large ? "LargeImages" : "SmallImages"));
+  ListImages images(LinkedComponent(control, large ? "LargeImages" : "SmallImages", others));
   const bool checks = values.Boolean("Checkboxes", false);
   if (large) {
     const TPoint image = images.Present() ? images.Size() : TPoint{32, 32};
@@ -318,7 +319,7 @@ void IconRows(const TControl& control, TCanvas& canvas, const PropertyValues& va
 
 }  // namespace
 
-void PaintListView(TControl& control, TCanvas& canvas, const TRect& r, TColor color,
+void PaintListView(TControl& control, TCanvas& canvas, const TRect& r, TColor color, const OtherFormLookup* others,
                    std::vector<std::string>* warnings) {
   const PropertyValues values(control);
   std::string property;
@@ -335,6 +336,6 @@ void PaintListView(TControl& control, TCanvas& canvas, const TRect& r, TColor co
   const ClipTo clip(canvas, inner);
   const std::string style = values.Text("ViewStyle", "vsIcon");
   const TColor text = TextColor(control, canvas.Font().Color());
-  if (style == "vsReport") ReportRows(control, canvas, values, inner, items, text);
-  else IconRows(control, canvas, values, inner, items, style, text);
+  if (style == "vsReport") ReportRows(control, canvas, values, inner, items, others, text);
+  else IconRows(control, canvas, values, inner, items, style, others, text);
 }

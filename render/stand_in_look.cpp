@@ -384,17 +384,18 @@ bool CollectionPicture(const TComponent& collection, const std::string& name, st
 
 // The image of a tool button's ImageIndex (its action's, when it is linked to one) from its bar's
 // image list, centred in its face (above the caption, when the bar shows captions).
-void PaintToolButtonImage(const TControl& control, TCanvas& canvas, const TRect& face, bool captions) {
+void PaintToolButtonImage(const TControl& control, TCanvas& canvas, const TRect& face, bool captions,
+                          const OtherFormLookup* others) {
   DecodedPicture image;
   TPoint size;
-  if (!control.Parent() || !ImageFromList(control, *control.Parent(), image, size)) return;
+  if (!control.Parent() || !ImageFromList(control, *control.Parent(), image, size, others)) return;
   const int top = captions ? face.Top + 3 : face.Top + (face.Height() - size.Y) / 2;
   DrawPictureData(canvas, Bounds(face.Left + (face.Width() - size.X) / 2, top, size.X, size.Y), image);
 }
 
 // A tool button: flat, its caption centred when the bar shows captions; a separator is a gap with
 // a groove in its middle.
-void PaintToolButton(TControl& control, TCanvas& canvas, const TRect& r) {
+void PaintToolButton(TControl& control, TCanvas& canvas, const TRect& r, const OtherFormLookup* others) {
   const PropertyValues values(control);
   const std::string style = values.Text("Style", "tbsButton");
   if (style == "tbsSeparator" || style == "tbsDivider") {
@@ -411,7 +412,7 @@ void PaintToolButton(TControl& control, TCanvas& canvas, const TRect& r) {
     face.Right -= 13;
     ArrowMark(canvas, Rect(face.Right, r.Top, r.Right, r.Bottom), Arrow::Down);
   }
-  PaintToolButtonImage(control, canvas, face, bar.Boolean("ShowCaptions", false));
+  PaintToolButtonImage(control, canvas, face, bar.Boolean("ShowCaptions", false), others);
   if (bar.Boolean("ShowCaptions", false))
     PlacedText(canvas, Rect(face.Left + 2, face.Bottom - canvas.TextHeight("Wg") - 2, face.Right - 2, face.Bottom),
                ShownCaptionOf(control), Align::Center, VAlign::Bottom, false, TextColor(control, clBtnText));
@@ -648,7 +649,8 @@ bool ImageOfList(const TComponent& list, std::int64_t index, DecodedPicture& ima
   return true;
 }
 
-bool ImageFromList(const TComponent& component, const TComponent& holder, DecodedPicture& image, TPoint& size) {
+bool ImageFromList(const TComponent& component, const TComponent& holder, DecodedPicture& image, TPoint& size,
+                   const OtherFormLookup* others) {
   const PropertyValues values(component);
   std::int64_t index = values.Integer("ImageIndex", -1);
   const TComponent* owner = component.Owner();
@@ -659,10 +661,7 @@ bool ImageFromList(const TComponent& component, const TComponent& holder, Decode
       index = PropertyValues(*linked).Integer("ImageIndex", -1);
   }
   if (index < 0) return false;
-  // A list on another form (a data module's) is not open here.
-  const std::string listName = PropertyValues(holder).Text("Images");
-  if (listName.empty() || listName.find('.') != std::string::npos) return false;
-  const TComponent* list = owner->FindComponent(listName);
+  const TComponent* list = LinkedComponent(holder, "Images", others);
   return list && ImageOfList(*list, index, image, size);
 }
 
@@ -716,8 +715,12 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
     case StandInFamily::CheckListBox:
       PaintListBox(control, canvas, r, ColorOf(control, clWindow), family == StandInFamily::CheckListBox, warnings);
       return;
-    case StandInFamily::TreeView: PaintTreeView(control, canvas, r, ColorOf(control, clWindow), warnings); return;
-    case StandInFamily::ListView: PaintListView(control, canvas, r, ColorOf(control, clWindow), warnings); return;
+    case StandInFamily::TreeView:
+      PaintTreeView(control, canvas, r, ColorOf(control, clWindow), layout.OtherForms(), warnings);
+      return;
+    case StandInFamily::ListView:
+      PaintListView(control, canvas, r, ColorOf(control, clWindow), layout.OtherForms(), warnings);
+      return;
     case StandInFamily::Label: PaintLabel(control, canvas, r, caption); return;
     case StandInFamily::Panel: PaintPanel(control, canvas, r, caption); return;
     case StandInFamily::GroupBox: PaintGroupFrame(control, canvas, r, caption); return;
@@ -732,7 +735,7 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
     case StandInFamily::ToolBar:
     case StandInFamily::TabSheet:  // a plain page: its caption is its tab's
     case StandInFamily::Splitter: Face(canvas, r, ColorOf(control, clBtnFace)); return;
-    case StandInFamily::ToolButton: PaintToolButton(control, canvas, r); return;
+    case StandInFamily::ToolButton: PaintToolButton(control, canvas, r, layout.OtherForms()); return;
     case StandInFamily::TrackBar: PaintTrackBar(control, canvas, r); return;
     case StandInFamily::ProgressBar: PaintProgressBar(control, canvas, r); return;
     case StandInFamily::UpDown: PaintUpDown(control, canvas, r); return;

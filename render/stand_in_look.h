@@ -9,6 +9,7 @@
 
 #include "platform/controls/controls.h"
 #include "render/drawing_layout.h"
+#include "render/image_links.h"
 #include "render/picture_data.h"
 
 enum class StandInFamily {
@@ -72,8 +73,10 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
 // image list), that collection's picture of the item's name, at the list's Width by Height.
 bool ImageOfList(const TComponent& list, std::int64_t index, DecodedPicture& image, TPoint& size);
 // The image of a component's ImageIndex (its action's, when it is linked to one and gives none
-// itself) from the Images list of holder (a tool button's bar, a menu item's menu).
-bool ImageFromList(const TComponent& component, const TComponent& holder, DecodedPicture& image, TPoint& size);
+// itself) from the Images list of holder (a tool button's bar, a menu item's menu), which may be
+// a list of another form that others finds.
+bool ImageFromList(const TComponent& component, const TComponent& holder, DecodedPicture& image, TPoint& size,
+                   const OtherFormLookup* others = nullptr);
 
 // A caption as shown: a single '&' marks the accelerator and is not drawn, "&&" is an '&'.
 std::string ShownCaption(const std::string& caption);

@@ -196,24 +196,31 @@ std::string AncestorFile::ObjectPlace(std::size_t object, std::size_t property) 
 AncestorForms::AncestorForms(AncestorSearch search, TCodePage codePage)
     : FSearch(std::move(search)), FCodePage(codePage) {}
 
-const std::vector<AncestorForms::Candidate>& AncestorForms::FolderIndex(const std::string& folder) {
-  auto it = FFolders.find(folder);
-  if (it != FFolders.end()) return it->second;
-  std::vector<Candidate>& index = FFolders[folder];
+std::vector<FormFileEntry> FormFilesIn(const std::string& folder, TCodePage codePage) {
   std::error_code ec;
   std::vector<fs::path> files;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
     if (IsFormFileName(entry.path()) && entry.is_regular_file(ec)) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
+  std::vector<FormFileEntry> entries;
   for (const fs::path& file : files) {
     // The header stands in the first bytes, behind at most a resource header.
     std::ifstream in(file, std::ios::binary);
     std::string head(4096, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));
-    if (std::optional<FormFileHeader> header = PeekFormHeader(head, FCodePage))
-      index.push_back({header->ClassName, file.string()});
+    if (std::optional<FormFileHeader> header = PeekFormHeader(head, codePage))
+      entries.push_back({file.string(), std::move(*header)});
   }
+  return entries;
+}
+
+const std::vector<AncestorForms::Candidate>& AncestorForms::FolderIndex(const std::string& folder) {
+  auto it = FFolders.find(folder);
+  if (it != FFolders.end()) return it->second;
+  std::vector<Candidate>& index = FFolders[folder];
+  for (const FormFileEntry& entry : FormFilesIn(folder, FCodePage))
+    index.push_back({entry.Header.ClassName, entry.Path});
   return index;
 }
 

@@ -60,6 +60,14 @@ struct FormFileHeader {
 // From the first bytes of a form file of either format; nullopt when they are not a form file's.
 std::optional<FormFileHeader> PeekFormHeader(std::string_view bytes, TCodePage codePage = TCodePage::Windows1252);
 
+// The form files (.dfm, .lfm) of a folder whose first bytes are a form file's, by name, with what
+// stands in front of their properties.
+struct FormFileEntry {
+  std::string Path;
+  FormFileHeader Header;
+};
+std::vector<FormFileEntry> FormFilesIn(const std::string& folder, TCodePage codePage);
+
 // A form file read for an ancestor or a frame: its stream in the binary format, checked.
 struct AncestorFile {
   std::string Path;

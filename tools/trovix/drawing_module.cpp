@@ -14,6 +14,9 @@ class RenderedPicture final : public FormPicture {
   void PaintAll() override { FRenderer.PaintAll(); }
   bool WritePng(const std::string& path, std::string& error) override { return FRenderer.WritePng(path, error); }
   const std::vector<std::string>& Warnings() const override { return FRenderer.Warnings(); }
+  void SetOtherForms(std::function<const TComponent*(std::string_view)> others) override {
+    FRenderer.SetOtherForms(std::move(others));
+  }
   FormRenderer& Renderer() override { return FRenderer; }
 
  private:

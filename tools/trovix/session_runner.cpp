@@ -20,6 +20,7 @@
 #include "registration/package_glue.h"
 #include "tools/trovix/form_files.h"
 #include "tools/trovix/help.h"
+#include "tools/trovix/other_forms.h"
 #include "tools/trovix/tool_modules.h"
 #include "trovix/trovebar.h"
 
@@ -232,6 +233,7 @@ SessionRunner::SessionRunner(std::ostream& transcript, std::ostream& errors, Run
 SessionRunner::~SessionRunner() {
   FFrames.reset();
   FPictures.clear();
+  FOtherForms.reset();
   // The forms go while the package is still loaded: their collectors' editors and pictures came
   // from it.
   for (TComponent* root : FSession->Roots()) FSession->Close(root);
@@ -387,6 +389,7 @@ int SessionRunner::OpenData(std::string_view bytes, const std::string& file, boo
     TComponent* root =
         OpenFormData(*FSession, bytes, file, runtime, standIns, codePage, stoodIn, &FErrors, FOptions.Search);
     FReadCodePages[root] = codePage;
+    FReadPaths[root] = file;
     MakeCurrent(root);
     FSession->Idle();
   } catch (const std::exception& e) {
@@ -546,6 +549,7 @@ void SessionRunner::CloseRoot(TComponent* root) {
   if (FFrames) FFrames->Follow(nullptr);
   FPictures.erase(root);
   FReadCodePages.erase(root);
+  FReadPaths.erase(root);
   FSession->Close(root);
   std::vector<TComponent*> roots = FSession->Roots();
   MakeCurrent(roots.empty() ? nullptr : roots.back());
@@ -558,6 +562,12 @@ FormPicture* SessionRunner::PictureFor(TComponent* root) {
   if (!slot) {
     const TFormDesignerImpl* designer = FSession->DesignerOf(root);
     slot = Drawing().PictureOf(*form, designer ? &designer->Icons() : nullptr);
+    // A form read from a file finds the forms its references name beside it and in the search.
+    if (auto path = FReadPaths.find(root); path != FReadPaths.end())
+      slot->SetOtherForms([this, from = path->second](std::string_view name) {
+        if (!FOtherForms) FOtherForms = std::make_unique<OtherForms>(FOptions.Search, FOptions.CodePage);
+        return FOtherForms->Find(name, from);
+      });
   }
   return slot.get();
 }
@@ -652,6 +662,7 @@ void SessionRunner::Open(const ScriptLine& line) {
     TComponent* root = OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, codePage, &stoodIn, &FErrors,
                                     FOptions.Search, path);
     FReadCodePages[root] = codePage;
+    FReadPaths[root] = path;
     MakeCurrent(root);
     if (!stoodIn.empty()) Transcribe("stand-ins", StandInsJson(stoodIn));
   } catch (const std::exception& e) {

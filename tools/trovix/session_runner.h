@@ -30,6 +30,7 @@ class DesignerSession;
 class DrawingModule;
 class FormPicture;
 class FramePictures;
+class OtherForms;
 class TControl;
 class TPopupMenu;
 class TTrovebar;
@@ -193,6 +194,10 @@ class SessionRunner {
   PlatformContext FContext;  // the session's whole platform, made before and gone after all else
   std::unique_ptr<DesignerSession> FSession;
   std::map<TComponent*, std::unique_ptr<FormPicture>> FPictures;
+  // The forms that the pictures' references name, read once; and the file each open root was read
+  // from, where they are looked for first.
+  std::unique_ptr<OtherForms> FOtherForms;
+  std::map<TComponent*, std::string> FReadPaths;
   // The code page each form read from a file was read in; saving keeps it, but for a .lfm.
   std::map<TComponent*, TCodePage> FReadCodePages;
   std::unique_ptr<FramePictures> FFrames;

@@ -8,10 +8,12 @@
 // A module provides itself as it loads, from a static object of its own; a program that is linked
 // with the modules' code (the tests) has them provided before main and loads nothing.
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/system/win_types.h"
@@ -38,6 +40,9 @@ class FormPicture {
   virtual bool WritePng(const std::string& path, std::string& error) = 0;
   // What the last full paint could not draw as the form says, one line each.
   virtual const std::vector<std::string>& Warnings() const = 0;
+  // Finds the roots of the other forms that the form's references name ("MainForm.Icons"), by
+  // their names, from the next full paint on.
+  virtual void SetOtherForms(std::function<const TComponent*(std::string_view rootName)> others) = 0;
   // The renderer behind the picture, for the live designer.
   virtual FormRenderer& Renderer() = 0;
 };
