@@ -20,6 +20,7 @@
 #include "render/look_kit.h"
 #include "render/picture_data.h"
 #include "render/property_values.h"
+#include "render/stored_items.h"
 
 using namespace look;
 
@@ -287,11 +288,20 @@ int PaintGroupFrame(TControl& control, TCanvas& canvas, const TRect& r, const st
 
 // A radio group's (or check group's) items in Columns, evenly spread over its inside; the
 // radio group's ItemIndex is checked.
-void PaintItemGroup(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption, bool radio) {
+// A radio group checks its ItemIndex; this dialect's check group stores its items' states in
+// "Data" (the first bit of each: checked), which cannot be read shows them unchecked, with a warning.
+void PaintItemGroup(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption, bool radio,
+                    std::vector<std::string>* warnings) {
   const PropertyValues values(control);
   const int top = PaintGroupFrame(control, canvas, r, caption);
   const std::vector<std::string> items = values.Strings("Items.Strings");
   if (items.empty()) return;
+  std::vector<std::uint8_t> states;
+  if (const TFormValue* data = radio ? nullptr : values.Find("Data"); data && data->Type == vaBinary) {
+    std::string error;
+    if (!DecodeCheckStates(data->Text, states, error) && warnings)
+      warnings->push_back(control.Name() + ".Data: " + error);
+  }
   const int columns = static_cast<int>(std::clamp<std::int64_t>(values.Integer("Columns", 1), 1, 16));
   const int rows = (static_cast<int>(items.size()) + columns - 1) / columns;
   const TRect inside{r.Left + 8, r.Top + top, r.Right - 4, r.Bottom - 4};
@@ -300,8 +310,9 @@ void PaintItemGroup(TControl& control, TCanvas& canvas, const TRect& r, const st
   for (std::size_t i = 0; i < items.size(); ++i) {
     const int column = static_cast<int>(i) / rows, row = static_cast<int>(i) % rows;
     const TRect cell = Bounds(inside.Left + column * columnWidth, inside.Top + row * rowHeight, columnWidth, rowHeight);
-    CheckMark(canvas, cell.Left, cell.Top + (cell.Height() - 13) / 2,
-              radio && std::ssize(items) > index && static_cast<std::int64_t>(i) == index, radio, IsEnabled(control));
+    const bool checked = radio ? std::ssize(items) > index && static_cast<std::int64_t>(i) == index
+                               : i < states.size() && (states[i] & 1) != 0;
+    CheckMark(canvas, cell.Left, cell.Top + (cell.Height() - 13) / 2, checked, radio, IsEnabled(control));
     PlacedText(canvas, Rect(cell.Left + 17, cell.Top, cell.Right, cell.Bottom), ShownCaption(items[i]), Align::Left,
                VAlign::Center, false, TextColor(control, canvas.Font().Color()));
   }
@@ -726,7 +737,7 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
     case StandInFamily::GroupBox: PaintGroupFrame(control, canvas, r, caption); return;
     case StandInFamily::RadioGroup:
     case StandInFamily::CheckGroup:
-      PaintItemGroup(control, canvas, r, caption, family == StandInFamily::RadioGroup);
+      PaintItemGroup(control, canvas, r, caption, family == StandInFamily::RadioGroup, warnings);
       return;
     case StandInFamily::StatusBar: PaintStatusBar(control, canvas, r); return;
     case StandInFamily::Grid: PaintGrid(control, canvas, r, ColorOf(control, clWindow)); return;

@@ -36,8 +36,10 @@ class ItemViewsTest : public ::testing::Test {
     Session.reset();
   }
   // Opens a form file (a .lfm one holds the LCL's classes) and paints it.
-  TComponent& Open(const std::string& text, const std::string& name = "form.dfm") {
-    TComponent& root = OpenFormBytes(*Session, text, {}, name);
+  TComponent& Open(const std::string& text, const std::string& name = "form.dfm", bool standIns = false) {
+    FormFileOptions options;
+    options.UnknownClassesAsStandIns = standIns;
+    TComponent& root = OpenFormBytes(*Session, text, options, name);
     Renderer = std::make_unique<FormRenderer>(dynamic_cast<TWinControl&>(root));
     Renderer->PaintAll();
     return root;
@@ -225,6 +227,30 @@ TEST_F(ItemViewsTest, LclCheckListBoxShowsItsCheckStates) {
   EXPECT_GT(tick(1), 0);
   // A greyed box has its tick in grey on the button face.
   EXPECT_EQ(At("Checks", 4 + 3, 2 + 16 * 2 + 1 + 3), 0xC0C0C0u);
+  EXPECT_TRUE(Renderer->Warnings().empty());
+}
+
+// This dialect's check group keeps its items' states in Data, the first bit of each checked.
+TEST_F(ItemViewsTest, LclCheckGroupShowsItsCheckedItems) {
+  Open(
+      "object Form1: TForm1\n"
+      "  ClientWidth = 300\n"
+      "  ClientHeight = 200\n"
+      "  object Group: TCheckGroup\n"
+      "    Left = 10\n    Top = 10\n    Width = 150\n    Height = 100\n"
+      "    Caption = 'Group'\n"
+      "    Items.Strings = (\n      'First'\n      'Second'\n      'Third'\n    )\n"
+      "    Data = {" +
+          Hex(CheckStateData({3, 2, 1})) +
+          "}\n"
+          "  end\n"
+          "end\n",
+      "form.lfm", true);
+  // Left of the items' captions, below the group's: each box's dark inner edge, and the ticks of
+  // the checked ones (First and Third).
+  std::vector<std::pair<int, int>> bands = TextBands("Group", 8 + 3, 8 + 11, 100);
+  std::erase_if(bands, [](auto band) { return band.first < 18; });
+  EXPECT_EQ(bands.size(), 3u + 2u);
   EXPECT_TRUE(Renderer->Warnings().empty());
 }
 
