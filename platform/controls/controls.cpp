@@ -575,7 +575,12 @@ void PaintOnOwnCanvas(TControl& control, TCanvas& own, TCanvas& target, Paint pa
 void TCustomControl::PaintTo(TCanvas& canvas) {
   // A windowed control draws into its window; without one there is nothing to draw on.
   if (!HandleAllocated()) return;
-  PaintOnOwnCanvas(*this, FCanvas, canvas, [this] { Paint(); });
+  PaintOnOwnCanvas(*this, Canvas(), canvas, [this] { Paint(); });
+}
+
+TCanvas& TCustomControl::Canvas() {
+  if (!FCanvas) FCanvas = std::make_unique<TCanvas>();
+  return *FCanvas;
 }
 
 const TClassInfo& TGraphicControl::StaticClass() {
@@ -586,7 +591,12 @@ const TClassInfo& TGraphicControl::StaticClass() {
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
 
 void TGraphicControl::PaintTo(TCanvas& canvas) {
-  PaintOnOwnCanvas(*this, FCanvas, canvas, [this] { Paint(); });
+  PaintOnOwnCanvas(*this, Canvas(), canvas, [this] { Paint(); });
+}
+
+TCanvas& TGraphicControl::Canvas() {
+  if (!FCanvas) FCanvas = std::make_unique<TCanvas>();
+  return *FCanvas;
 }
 
 TPropertyInfo AnchorsProperty() {

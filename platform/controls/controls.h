@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/classes/component.h"
@@ -57,6 +58,33 @@ using enum TShiftStateItem;
 using TNotifyEvent = std::function<void(TObject* sender)>;
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
+
+// A control's event: it takes the room of a pointer until a handler is set, since most controls
+// never get one. Set, tested and called as the function it holds.
+template <class Function>
+class TControlEvent {
+ public:
+  TControlEvent() = default;
+  TControlEvent& operator=(std::nullptr_t) {
+    FHandler.reset();
+    return *this;
+  }
+  template <class F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, TControlEvent>) TControlEvent& operator=(F&& handler) {
+    Function function(std::forward<F>(handler));
+    if (function) FHandler = std::make_unique<Function>(std::move(function));
+    else FHandler.reset();
+    return *this;
+  }
+  explicit operator bool() const { return FHandler != nullptr; }
+  template <class... Args>
+  void operator()(Args&&... args) const {
+    (*FHandler)(std::forward<Args>(args)...);
+  }
+
+ private:
+  std::unique_ptr<Function> FHandler;
+};
 
 // What the child controls of one parent with one GroupIndex share (speed buttons): the one that is
 // down, whether all of them may be up, and how many belong to it.
@@ -141,11 +169,11 @@ class TControl : public TComponent {
   // Painting, in the control's own client coordinates, on the given canvas.
   virtual void PaintTo(TCanvas& canvas) {}
 
-  TMouseEvent OnMouseDown;
-  TMouseEvent OnMouseUp;
-  TMouseMoveEvent OnMouseMove;
-  TNotifyEvent OnClick;
-  TNotifyEvent OnDblClick;
+  TControlEvent<TMouseEvent> OnMouseDown;
+  TControlEvent<TMouseEvent> OnMouseUp;
+  TControlEvent<TMouseMoveEvent> OnMouseMove;
+  TControlEvent<TNotifyEvent> OnClick;
+  TControlEvent<TNotifyEvent> OnDblClick;
 
  protected:
   virtual void MouseMove(TShiftState shift, int x, int y);
@@ -260,7 +288,7 @@ class TCustomControl : public TWinControl {
   TROVIX_CLASS_INFO
  public:
   explicit TCustomControl(TComponent* owner);
-  TCanvas& Canvas() { return FCanvas; }
+  TCanvas& Canvas();
   void PaintTo(TCanvas& canvas) override;
 
  protected:
@@ -268,21 +296,21 @@ class TCustomControl : public TWinControl {
   virtual void Paint() {}
 
  private:
-  TCanvas FCanvas;
+  std::unique_ptr<TCanvas> FCanvas;  // made when first drawn on or measured with
 };
 
 class TGraphicControl : public TControl {
   TROVIX_CLASS_INFO
  public:
   explicit TGraphicControl(TComponent* owner);
-  TCanvas& Canvas() { return FCanvas; }
+  TCanvas& Canvas();
   void PaintTo(TCanvas& canvas) override;
 
  protected:
   virtual void Paint() {}
 
  private:
-  TCanvas FCanvas;
+  std::unique_ptr<TCanvas> FCanvas;  // made when first drawn on or measured with
 };
 
 // The published Anchors of a control class, [akLeft,akTop] by default.
