@@ -4,11 +4,38 @@
 // the catalogue class as its own, so that the class test and the class chain are the real ones.
 // What a stand-in does not model of its form file, the filer keeps in StreamedState.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/classes/component.h"
+
+// The values of a stand-in's properties of one kind, by slot: a sorted vector, since an object sets
+// few of its properties and a form may hold a great many objects.
+template <class T>
+class StandInValues {
+ public:
+  using Entry = std::pair<int, T>;
+  using const_iterator = typename std::vector<Entry>::const_iterator;
+  const_iterator find(int slot) const {
+    auto it = Lower(slot);
+    return it != FEntries.end() && it->first == slot ? it : FEntries.end();
+  }
+  const_iterator end() const { return FEntries.end(); }
+  T& operator[](int slot) {
+    auto it = FEntries.begin() + (Lower(slot) - FEntries.cbegin());
+    if (it == FEntries.end() || it->first != slot) it = FEntries.insert(it, Entry(slot, T{}));
+    return it->second;
+  }
+
+ private:
+  const_iterator Lower(int slot) const {
+    return std::lower_bound(FEntries.begin(), FEntries.end(), slot, [](const Entry& e, int s) { return e.first < s; });
+  }
+  std::vector<Entry> FEntries;
+};
 
 // Marks an object as a stand-in, whatever native class it is built on, and holds the values of
 // the catalogue's properties that no native class implements, by the property's slot: a property
@@ -16,9 +43,9 @@
 class StandIn {
  public:
   virtual ~StandIn() = default;
-  std::unordered_map<int, std::int64_t> Ordinals;
-  std::unordered_map<int, std::string> Texts;
-  std::unordered_map<int, double> Floats;
+  StandInValues<std::int64_t> Ordinals;
+  StandInValues<std::string> Texts;
+  StandInValues<double> Floats;
 };
 
 template <class Base>
