@@ -42,7 +42,7 @@ HWND WindowSystem::CreateWindowHandle(const std::string& className, HWND parent,
   HWND handle = NextHandle();
   Window w;
   w.Handle = handle;
-  w.ClassName = className;
+  w.ClassName = &*FClassNames.insert(className).first;
   w.Parent = parent;
   w.Bounds = bounds;
   w.Style = style;
@@ -54,26 +54,27 @@ HWND WindowSystem::CreateWindowHandle(const std::string& className, HWND parent,
 }
 
 void WindowSystem::Link(Window& w, std::size_t at) {
-  Window* parent = Find(w.Parent);
-  auto& siblings = parent->Children;
+  Family& kin = Find(w.Parent)->Kids();
+  auto& siblings = kin.Children;
   at = std::min(at, siblings.size());
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), w.Handle);
   w.Index = at;
-  if (at + 1 < siblings.size()) ++parent->Stamps.Placed;
-  if (at + 1 < siblings.size()) parent->FirstStale = std::min(parent->FirstStale, at + 1);
+  if (at + 1 < siblings.size()) ++kin.Stamps.Placed;
+  if (at + 1 < siblings.size()) kin.FirstStale = std::min(kin.FirstStale, at + 1);
 }
 
 void WindowSystem::Unlink(Window& w) {
   Window* parent = Find(w.Parent);
   if (!parent) return;
-  auto& siblings = parent->Children;
+  Family& kin = parent->Kids();
+  auto& siblings = kin.Children;
   // A stale index is renumbered from the parent's first stale place on, as a look-up does: a
   // window system emptied from the front then costs each window its own place only.
   const std::ptrdiff_t index = ChildIndexOf(w.Handle);
   if (index < 0) return;
   const auto at = static_cast<std::size_t>(index);
   siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(at));
-  parent->FirstStale = std::min(parent->FirstStale, at);
+  kin.FirstStale = std::min(kin.FirstStale, at);
 }
 
 void WindowSystem::DestroyWindowHandle(HWND window) {
@@ -88,7 +89,7 @@ void WindowSystem::DestroyWindowHandle(HWND window) {
   }
   Window* w = Find(window);
   if (!w) return;
-  std::vector<HWND> children = w->Children;
+  std::vector<HWND> children = w->Kin ? w->Kin->Children : std::vector<HWND>{};
   for (auto it = children.rbegin(); it != children.rend(); ++it) DestroyWindowHandle(*it);
   w = Find(window);
   if (!w) return;
@@ -116,8 +117,8 @@ void WindowSystem::SetClientInsets(HWND window, const TRect& insets) {
   if (!w) return;
   if (window != 0 && !(w->Insets == insets)) {
     if (Window* parent = Find(w->Parent)) {
-      ++parent->Stamps.Sized;
-      ++parent->Stamps.Placed;
+      ++parent->Kids().Stamps.Sized;
+      ++parent->Kids().Stamps.Placed;
     }
   }
   w->Insets = insets;
@@ -127,33 +128,33 @@ void WindowSystem::SetBounds(HWND window, const TRect& bounds) {
   Window* w = Find(window);
   if (!w || window == 0) return;
   if (Window* parent = Find(w->Parent); parent && !(w->Bounds == bounds)) {
-    if (w->Bounds.Width() != bounds.Width() || w->Bounds.Height() != bounds.Height()) ++parent->Stamps.Sized;
-    ++parent->Stamps.Placed;
+    if (w->Bounds.Width() != bounds.Width() || w->Bounds.Height() != bounds.Height()) ++parent->Kids().Stamps.Sized;
+    ++parent->Kids().Stamps.Placed;
   }
   w->Bounds = bounds;
 }
 
 WindowSystem::ChildStamps WindowSystem::ChildStampsOf(HWND window) const {
   const Window* w = Find(window);
-  return w ? w->Stamps : ChildStamps{};
+  return w && w->Kin ? w->Kin->Stamps : ChildStamps{};
 }
 
 void WindowSystem::ChildGone(const Window& w) {
   if (Window* parent = Find(w.Parent)) {
-    ++parent->Stamps.Gone;
-    ++parent->Stamps.Sized;
-    ++parent->Stamps.Placed;
+    ++parent->Kids().Stamps.Gone;
+    ++parent->Kids().Stamps.Sized;
+    ++parent->Kids().Stamps.Placed;
   }
 }
 
 void WindowSystem::ChildPassing(const Window& w, std::size_t from, std::size_t to) {
   Window* parent = Find(w.Parent);
   if (!parent) return;
-  const auto& siblings = parent->Children;
+  const auto& siblings = parent->Kids().Children;
   for (std::size_t i = from; i < to && i < siblings.size(); ++i) {
     const Window* other = Find(siblings[i]);
     if (other && other != &w && other->ClassName == w.ClassName) {
-      ++parent->Stamps.Placed;
+      ++parent->Kids().Stamps.Placed;
       return;
     }
   }
@@ -185,7 +186,7 @@ void WindowSystem::SetStyle(HWND window, DWORD style) {
 
 std::string WindowSystem::ClassNameOf(HWND window) const {
   const Window* w = Find(window);
-  return w ? w->ClassName : std::string();
+  return w && w->ClassName ? *w->ClassName : std::string();
 }
 
 DWORD WindowSystem::StyleOf(HWND window) const {
@@ -196,18 +197,19 @@ DWORD WindowSystem::StyleOf(HWND window) const {
 const std::vector<HWND>& WindowSystem::ChildrenOf(HWND window) const {
   static const std::vector<HWND> none;
   const Window* w = Find(window);
-  return w ? w->Children : none;
+  return w && w->Kin ? w->Kin->Children : none;
 }
 
 std::ptrdiff_t WindowSystem::ChildIndexOf(HWND window) const {
   const Window* w = window == 0 ? nullptr : Find(window);
   if (!w) return -1;
   const Window* parent = Find(w->Parent);
-  if (!parent) return -1;
-  const auto& siblings = parent->Children;
+  if (!parent || !parent->Kin) return -1;
+  const Family& kin = *parent->Kin;
+  const auto& siblings = kin.Children;
   if (w->Index < siblings.size() && siblings[w->Index] == window) return static_cast<std::ptrdiff_t>(w->Index);
-  for (std::size_t i = parent->FirstStale; i < siblings.size(); ++i) Find(siblings[i])->Index = i;
-  parent->FirstStale = siblings.size();
+  for (std::size_t i = kin.FirstStale; i < siblings.size(); ++i) Find(siblings[i])->Index = i;
+  kin.FirstStale = siblings.size();
   return w->Index < siblings.size() && siblings[w->Index] == window ? static_cast<std::ptrdiff_t>(w->Index) : -1;
 }
 
@@ -231,7 +233,7 @@ void WindowSystem::SendToBack(HWND window) {
 void WindowSystem::PlaceInFrontOf(HWND window, HWND sibling) {
   Window* w = Find(window);
   if (!w || window == 0 || window == sibling) return;
-  if (Window* parent = Find(w->Parent)) ++parent->Stamps.Placed;
+  if (Window* parent = Find(w->Parent)) ++parent->Kids().Stamps.Placed;
   Unlink(*w);
   // In front of the sibling when it is one; else in front of all.
   const Window* s = sibling == 0 ? nullptr : Find(sibling);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/system/clock.h"
@@ -147,21 +148,31 @@ class WindowSystem {
   bool MouseInput(UINT msg, WPARAM keys, TPoint screen);
 
  private:
+  // What a window with children keeps of them.
+  struct Family {
+    std::vector<HWND> Children;          // back to front
+    mutable std::size_t FirstStale = 0;  // Children before it have their exact Index
+    ChildStamps Stamps;
+  };
   struct Window {
     HWND Handle = 0;
-    std::string ClassName;
     HWND Parent = 0;
-    std::vector<HWND> Children;  // back to front
+    const std::string* ClassName = nullptr;  // one of FClassNames; none for the desktop
     // Its own place in its parent's Children: exact when the entry there is this window; else
     // renumbered on demand from the parent's FirstStale on, so that changes of a long sibling
     // list cost no more than the list's own moves.
     mutable std::size_t Index = 0;
-    mutable std::size_t FirstStale = 0;  // Children before it have their exact Index
     TRect Bounds;
     TRect Insets;
     DWORD Style = 0;
     WindowTarget* Target = nullptr;
-    ChildStamps Stamps;  // of its children
+    // Made with its first child: most windows (a designer's icons, a collector's buttons) have
+    // none, and a form may hold a great many of them.
+    std::unique_ptr<Family> Kin;
+    Family& Kids() {
+      if (!Kin) Kin = std::make_unique<Family>();
+      return *Kin;
+    }
   };
   struct Timer {
     HWND Window = 0;
@@ -181,7 +192,8 @@ class WindowSystem {
   void Link(Window& w, std::size_t at);
   LRESULT Deliver(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 
-  std::unordered_map<HWND, Window> FWindows;  // node-based: a Window stays where it is
+  std::unordered_map<HWND, Window> FWindows;    // node-based: a Window stays where it is
+  std::unordered_set<std::string> FClassNames;  // each class name once, for all its windows
   std::deque<QueuedMessage> FQueue;
   std::vector<Timer> FTimers;
   std::uint64_t FTimerOrder = 0;
