@@ -154,6 +154,39 @@ void TControl::SetAlign(TAlign align) {
   UpdateAnchorRules();
 }
 
+const TClassInfo& TMargins::StaticClass() {
+  static const TClassInfo info = [] {
+    TClassInfo c{"TMargins", &TPersistent::StaticClass(), {}, {}};
+    c.Properties.push_back(IntegerProperty<TMargins, int>("Left", &TMargins::Left, &TMargins::SetLeft, 3));
+    c.Properties.push_back(IntegerProperty<TMargins, int>("Top", &TMargins::Top, &TMargins::SetTop, 3));
+    c.Properties.push_back(IntegerProperty<TMargins, int>("Right", &TMargins::Right, &TMargins::SetRight, 3));
+    c.Properties.push_back(IntegerProperty<TMargins, int>("Bottom", &TMargins::Bottom, &TMargins::SetBottom, 3));
+    return c;
+  }();
+  return info;
+}
+
+void TMargins::Set(int& side, int v) {
+  if (side == v) return;
+  side = v;
+  if (FControl.AlignWithMargins()) FControl.RealignInParent();
+}
+
+void TControl::SetAlignWithMargins(bool value) {
+  if (value == FAlignWithMargins) return;
+  FAlignWithMargins = value;
+  RealignInParent();
+}
+
+TRect TControl::AlignSpacing() const {
+  if (!FAlignWithMargins) return {};
+  return {FMargins.Left(), FMargins.Top(), FMargins.Right(), FMargins.Bottom()};
+}
+
+void TControl::RealignInParent() {
+  if (FParent && FAlign != alNone) FParent->AlignControls();
+}
+
 void TControl::SetAnchors(TAnchors anchors) {
   if (anchors == FAnchors) return;
   FAnchors = anchors;
@@ -525,24 +558,27 @@ void TWinControl::AlignControls() {
       }
     });
     for (TControl* c : children) {
+      // The control stands within its spacing; what it takes of the space left includes it.
+      const TRect m = c->AlignSpacing();
+      const int width = std::max(r.Width() - m.Left - m.Right, 0), height = std::max(r.Height() - m.Top - m.Bottom, 0);
       switch (align) {
         case alTop:
-          c->SetBounds(r.Left, r.Top, r.Width(), c->Height());
-          r.Top += c->Height();
+          c->SetBounds(r.Left + m.Left, r.Top + m.Top, width, c->Height());
+          r.Top += m.Top + c->Height() + m.Bottom;
           break;
         case alBottom:
-          c->SetBounds(r.Left, r.Bottom - c->Height(), r.Width(), c->Height());
-          r.Bottom -= c->Height();
+          c->SetBounds(r.Left + m.Left, r.Bottom - m.Bottom - c->Height(), width, c->Height());
+          r.Bottom -= m.Top + c->Height() + m.Bottom;
           break;
         case alLeft:
-          c->SetBounds(r.Left, r.Top, c->Width(), r.Height());
-          r.Left += c->Width();
+          c->SetBounds(r.Left + m.Left, r.Top + m.Top, c->Width(), height);
+          r.Left += m.Left + c->Width() + m.Right;
           break;
         case alRight:
-          c->SetBounds(r.Right - c->Width(), r.Top, c->Width(), r.Height());
-          r.Right -= c->Width();
+          c->SetBounds(r.Right - m.Right - c->Width(), r.Top + m.Top, c->Width(), height);
+          r.Right -= m.Left + c->Width() + m.Right;
           break;
-        case alClient: c->SetBounds(r.Left, r.Top, r.Width(), r.Height()); break;
+        case alClient: c->SetBounds(r.Left + m.Left, r.Top + m.Top, width, height); break;
         case alNone:
         case alCustom: break;
       }

@@ -102,6 +102,31 @@ struct TCreateParams {
   std::string WinClassName;
 };
 
+class TControl;
+
+// The space an aligned control keeps from its neighbours and its parent's edges while it aligns
+// with its margins (AlignWithMargins); 3 pixels a side unless set.
+class TMargins : public TPersistent {
+  TROVIX_CLASS_INFO
+ public:
+  explicit TMargins(TControl& control) : FControl(control) {}
+  TMargins(const TMargins&) = delete;
+  TMargins& operator=(const TMargins&) = delete;
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Right() const { return FRight; }
+  int Bottom() const { return FBottom; }
+  void SetLeft(int v) { Set(FLeft, v); }
+  void SetTop(int v) { Set(FTop, v); }
+  void SetRight(int v) { Set(FRight, v); }
+  void SetBottom(int v) { Set(FBottom, v); }
+
+ private:
+  void Set(int& side, int v);
+  TControl& FControl;
+  int FLeft = 3, FTop = 3, FRight = 3, FBottom = 3;
+};
+
 class TControl : public TComponent {
   TROVIX_CLASS_INFO
  public:
@@ -130,6 +155,15 @@ class TControl : public TComponent {
   void SetAlign(TAlign align);
   TAnchors Anchors() const { return FAnchors; }
   void SetAnchors(TAnchors anchors);
+  bool AlignWithMargins() const { return FAlignWithMargins; }
+  void SetAlignWithMargins(bool value);
+  TMargins* Margins() { return &FMargins; }
+  const TMargins& Margins() const { return FMargins; }
+  // What the align pass keeps free around the control, a side each: its margins while it aligns
+  // with them, else nothing.
+  TRect AlignSpacing() const;
+  // The control's parent lays out its aligned children again, when this one is aligned.
+  void RealignInParent();
   bool Visible() const { return FVisible; }
   virtual void SetVisible(bool visible);
   TFont* Font() { return &FFont; }
@@ -198,6 +232,8 @@ class TControl : public TComponent {
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TAlign FAlign = alNone;
   TAnchors FAnchors{akLeft, akTop};
+  bool FAlignWithMargins = false;
+  TMargins FMargins{*this};
   // Where the control stood, its size, and the size of its parent's client area when it was last
   // placed by something other than its anchors.
   TPoint FAnchorOrigin, FAnchorSize, FAnchorParentSize;

@@ -178,6 +178,11 @@ bool BindNative(TPropertyInfo& p, const CatalogueProperty& d) {
     TPropertyInfo native = AnchorsProperty();
     p.GetOrd = std::move(native.GetOrd);
     p.SetOrd = std::move(native.SetOrd);
+  } else if (d.Name == "AlignWithMargins" && p.Kind == TPropKind::Boolean) {
+    p.GetOrd = [control](const TObject& o) { return static_cast<std::int64_t>(control(o).AlignWithMargins()); };
+    p.SetOrd = [mut](TObject& o, std::int64_t v) { mut(o).SetAlignWithMargins(v != 0); };
+  } else if (d.Name == "Margins" && p.Kind == TPropKind::Class) {
+    p.GetObject = [mut](TObject& o) -> TPersistent* { return mut(o).Margins(); };
   } else if (d.Name == "Visible" && p.Kind == TPropKind::Boolean) {
     p.GetOrd = [control](const TObject& o) { return static_cast<std::int64_t>(control(o).Visible()); };
     p.SetOrd = [mut](TObject& o, std::int64_t v) { mut(o).SetVisible(v != 0); };
@@ -253,7 +258,7 @@ TPropertyInfo MakeProperty(const std::string& cls, const CatalogueProperty& d, c
     p.Ident = d.Type != "String";
   } else if (d.Type == "Float") {
     p.Kind = TPropKind::Float;
-  } else if (d.Type == "TFont") {
+  } else if (d.Type == "TFont" || d.Type == "TMargins") {
     p.Kind = TPropKind::Class;
   } else {
     BadProperty(cls, d, "unknown type " + d.Type);
@@ -290,7 +295,7 @@ TPropertyInfo MakeProperty(const std::string& cls, const CatalogueProperty& d, c
       p.IsStored = [get, value](const TObject& o) { return get(o) != value; };
       break;
     }
-    case TPropKind::Class: BadProperty(cls, d, "only a control's Font is an object here");
+    case TPropKind::Class: BadProperty(cls, d, "only a control's Font and Margins are objects here");
   }
   if (p.NeverStored) p.IsStored = nullptr;
   return p;

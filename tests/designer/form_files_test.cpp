@@ -291,6 +291,41 @@ TEST_F(FormFilesTest, AlignFromTheFileIsAppliedAndTheFileBoundsWrittenBack) {
   EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
 }
 
+// A control that aligns with its margins keeps them from its parent's edges and its neighbours
+// (3 a side unless the file says otherwise); one that does not stands at the edge. What alignment
+// gives is not written; a margin set later moves the control and is written.
+TEST_F(FormFilesTest, AlignedControlsKeepTheirMarginsWhenTheyAlignWithThem) {
+  const std::string text =
+      "object Form1: TForm1\r\n  Caption = 'x'\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\n"
+      "  object Left1: TPanel\r\n    AlignWithMargins = True\r\n    Left = 0\r\n    Top = 0\r\n    Width = 50\r\n"
+      "    Height = 10\r\n    Margins.Left = 8\r\n    Margins.Top = 8\r\n    Margins.Right = 0\r\n"
+      "    Margins.Bottom = 40\r\n    Align = alLeft\r\n  end\r\n"
+      "  object Bottom1: TPanel\r\n    AlignWithMargins = True\r\n    Left = 0\r\n    Top = 0\r\n    Width = 10\r\n"
+      "    Height = 20\r\n    Align = alBottom\r\n  end\r\n"
+      "  object Client1: TPageControl\r\n    AlignWithMargins = True\r\n    Left = 0\r\n    Top = 0\r\n"
+      "    Width = 10\r\n    Height = 10\r\n    Margins.Left = 0\r\n    Align = alClient\r\n  end\r\n"
+      "  object Top1: TPanel\r\n    Left = 0\r\n    Top = 0\r\n    Width = 10\r\n    Height = 30\r\n"
+      "    Margins.Left = 20\r\n    Align = alTop\r\n  end\r\nend\r\n";
+  for (const bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    const std::string file = binary ? FormTextToBinary(text) : text;
+    TComponent& root = OpenFormBytes(*Session, file, {});
+    auto control = [&](const char* name) { return static_cast<TControl*>(root.FindComponent(name)); };
+    // Top1 does not align with its margins; Bottom1 keeps 3 a side.
+    EXPECT_EQ(control("Top1")->BoundsRect(), Bounds(0, 0, 300, 30));
+    EXPECT_EQ(control("Bottom1")->BoundsRect(), Bounds(3, 177, 294, 20));
+    EXPECT_EQ(control("Left1")->BoundsRect(), Bounds(8, 38, 50, 174 - 38 - 40));
+    EXPECT_EQ(control("Client1")->BoundsRect(), Bounds(58, 33, 300 - 58 - 3, 174 - 33 - 3));
+    EXPECT_EQ(SaveFormBytes(root, binary ? TFormFormat::Binary : TFormFormat::Text), file);
+    control("Bottom1")->Margins()->SetBottom(10);
+    EXPECT_EQ(control("Bottom1")->BoundsRect(), Bounds(3, 170, 294, 20));
+    EXPECT_EQ(control("Client1")->BoundsRect(), Bounds(58, 33, 239, 167 - 33 - 3));
+    const std::string saved = SaveFormBytes(root, TFormFormat::Text);
+    EXPECT_NE(saved.find("    Margins.Bottom = 10\r\n"), std::string::npos) << saved;
+    Session->Close(&root);
+  }
+}
+
 // The file's sides and sizes are all read before anything is aligned: a splitter (left-aligned by
 // its class) that the file puts at the bottom keeps the height the file gave it before its Align,
 // and the client-aligned panel takes what is left.
