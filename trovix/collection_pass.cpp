@@ -11,6 +11,7 @@
 #include "platform/controls/application.h"
 #include "platform/system/platform_context.h"
 #include "platform/system/win_api.h"
+#include "trovix/form_shared.h"
 #include "trovix/trovebar.h"
 
 namespace {
@@ -20,18 +21,6 @@ namespace {
 struct UnitState {
   std::unique_ptr<std::vector<std::string>> ExcludedClassNames;
   int Holders = 0;
-  // Counts the collectors made and destroyed, so that a list of a form's collectors can tell
-  // that it still holds only live ones.
-  std::uint64_t CollectorsMadeOrGone = 0;
-  // The collectors of the form last asked about, in its order, found anew only when its
-  // components changed otherwise than by new ones.
-  struct {
-    const TComponent* Form = nullptr;
-    std::uint64_t FormRemovals = 0;
-    int Components = 0;
-    std::uint64_t Collectors = 0;
-    std::vector<TTrovebar*> Bars;
-  } Seen;
 };
 UnitState& Unit() { return PlatformContext::Current().Get<UnitState>(); }
 
@@ -79,6 +68,7 @@ struct TTrovebar::PassIndex {
 void TrovixUnitInitialization() {
   UnitState& unit = Unit();
   if (unit.Holders++ > 0) return;
+  TTrovebar::SharedState();
   unit.ExcludedClassNames = std::make_unique<std::vector<std::string>>(
       std::vector<std::string>{"TField", "TControl", "TTrovebar", "TMenuItem"});
   RegisterClass(TTrovebar::StaticClass());
@@ -125,9 +115,10 @@ void TTrovebar::CMCollect(TMessage& message) {
 void TTrovebar::Collect() {
   if (InState(csLoading) || !FDesigning || !FForm) return;
   BringToFront();
+  Shared& shared = SharedState();
 
   // Since the last pass, when the form's components only grew (none went, no name was given up),
-  // and neither this collector's records and foreign names nor any other collector's lists
+  // and neither this collector's records and foreign names nor any other collector's records
   // changed but by this one's own pass: the named components met then would meet the same
   // answer again (held here, barred or not collectable), every foreign name and record still
   // finds its component, and only the components that had no name then and those that came
@@ -137,7 +128,16 @@ void TTrovebar::Collect() {
   const bool settled = last && last->Form == FForm && last->FormRemovals == FForm->OwnedRemovals() &&
                        last->FormNamesGivenUp == FForm->NamesGivenUp() && last->Components <= FForm->ComponentCount() &&
                        last->Records == FNVCs.Changes() && last->RecordCount <= FNVCs.Count() &&
-                       last->Foreign == FForeignNames.Changes() && last->Others == OthersState();
+                       last->Foreign == FForeignNames.Changes() && last->RecordLists == shared.RecordLists;
+  // A collector that holds nothing meets every component as the last pass that held nothing and
+  // took nothing met it, while the form's components only grew and no record list changed: what
+  // it could collect is held elsewhere, and it bars the same names.
+  const bool empty = FNVCs.Count() == 0 && FForeignNames.Count() == 0;
+  const auto& survey = shared.Surveyed;
+  const bool surveyed = !settled && empty && survey && survey->Form == FForm &&
+                        survey->FormRemovals == FForm->OwnedRemovals() &&
+                        survey->FormNamesGivenUp == FForm->NamesGivenUp() &&
+                        survey->Components <= FForm->ComponentCount() && survey->RecordLists == shared.RecordLists;
 
   // A foreign name is kept only while the form has a component of that name: once the component
   // is gone its name is free again, for a component made later under the same name.
@@ -155,8 +155,10 @@ void TTrovebar::Collect() {
   // The components to take, in the form's order: all of them, or those that had no name last
   // time and those that came since.
   const int count = FForm->ComponentCount();
-  std::vector<int> places = settled ? last->Unnamed : std::vector<int>{};
-  for (int i = settled ? last->Components : 0; i < count; ++i) places.push_back(i);
+  std::vector<int> places = settled ? last->Unnamed : surveyed ? survey->Unnamed : std::vector<int>{};
+  const int from = settled ? last->Components : surveyed ? survey->Components : 0;
+  for (int i = from; i < count; ++i) places.push_back(i);
+  if (surveyed) FForeignNames.Share(survey->Foreign);
   std::vector<int> unnamed;
   // The other collectors' records do not change while this pass runs; this collector's records
   // and foreign names grow only through AddComponent, which keeps the index in step. The index of
@@ -167,7 +169,7 @@ void TTrovebar::Collect() {
     index = std::make_shared<PassIndex>();
     BuildPassIndex(*index, true);
   }
-  BuildPassIndex(*index, false);
+  bool othersIndexed = false;
   for (int i : places) {
     TComponent* component = FForm->Components(i);
     if (component->Name().empty()) {
@@ -175,34 +177,51 @@ void TTrovebar::Collect() {
       continue;
     }
     if (!CanWeCollect(component)) continue;
+    if (!othersIndexed) BuildPassIndex(*index, false);
+    othersIndexed = true;
     AddComponent(component->Name(), component->Name(), component->ClassName(), *index);
   }
   index->Others = {};
   index->Related = nullptr;
+  // What this pass found, as it stands before the refresh: a record that the refresh renames
+  // after its component no longer holds the old name, which a later pass must see.
+  Passed passed{
+      FForm,           FForm->OwnedRemovals(), FForm->NamesGivenUp(),   FForm->ComponentCount(), std::move(unnamed),
+      FNVCs.Changes(), FNVCs.Count(),          FForeignNames.Changes(), shared.RecordLists};
+  if ((empty || surveyed) && FNVCs.Count() == 0)
+    shared.Surveyed = Shared::Survey{
+        FForm,          passed.FormRemovals, passed.FormNamesGivenUp, passed.RecordLists, passed.Components,
+        passed.Unnamed, FForeignNames};
 
   ComponentRefUpd();
   ShowComponents(false);
   UpdateTabList();
   FOwnIndex = std::move(index);
-  FPassed = Passed{FForm,
-                   FForm->OwnedRemovals(),
-                   FForm->NamesGivenUp(),
-                   FForm->ComponentCount(),
-                   std::move(unnamed),
-                   FNVCs.Changes(),
-                   FNVCs.Count(),
-                   FForeignNames.Changes(),
-                   OthersState()};
+  FPassed = std::move(passed);
 }
 
-void TTrovebar::CollectorMadeOrGone() { ++Unit().CollectorsMadeOrGone; }
+TTrovebar::Shared& TTrovebar::SharedState() { return PlatformContext::Current().Get<Shared>(); }
+
+void TTrovebar::CollectorMade() {
+  // The base construction put this collector at the end of its form's components, before it was
+  // one: a list that saw the form since then missed it.
+  auto& seen = SharedState().Seen;
+  if (FForm && seen.Form == FForm && seen.Components == FForm->ComponentCount() &&
+      FForm->Components(FForm->ComponentCount() - 1) == this)
+    seen.Bars.push_back(this);
+}
+
+void TTrovebar::CollectorGone() { ++SharedState().CollectorsGone; }
+
+void TTrovebar::SideChanged() { ++SharedState().Sides; }
 
 const std::vector<TTrovebar*>& TTrovebar::FormCollectors() {
-  auto& seen = Unit().Seen;
+  Shared& shared = SharedState();
+  auto& seen = shared.Seen;
   const int count = FForm ? FForm->ComponentCount() : 0;
   int from = 0;
   if (seen.Form == FForm && seen.FormRemovals == (FForm ? FForm->OwnedRemovals() : 0) && seen.Components <= count &&
-      seen.Collectors == Unit().CollectorsMadeOrGone)
+      seen.Collectors == shared.CollectorsGone)
     from = seen.Components;
   else seen.Bars.clear();
   for (int i = from; i < count; ++i)
@@ -210,15 +229,8 @@ const std::vector<TTrovebar*>& TTrovebar::FormCollectors() {
   seen.Form = FForm;
   seen.FormRemovals = FForm ? FForm->OwnedRemovals() : 0;
   seen.Components = count;
-  seen.Collectors = Unit().CollectorsMadeOrGone;
+  seen.Collectors = shared.CollectorsGone;
   return seen.Bars;
-}
-
-std::uint64_t TTrovebar::OthersState() {
-  std::uint64_t state = 0;
-  for (const TTrovebar* other : FormCollectors())
-    if (other != this) state += other->FNVCs.Version() + other->FForeignNames.Changes();
-  return state;
 }
 
 void TTrovebar::BuildPassIndex(PassIndex& index, bool own) {

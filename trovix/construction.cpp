@@ -9,6 +9,7 @@
 #include "platform/controls/dialogs.h"
 #include "platform/controls/forms.h"
 #include "platform/system/window_system.h"
+#include "trovix/form_shared.h"
 #include "trovix/trovebar.h"
 
 namespace {
@@ -109,12 +110,12 @@ TComponent* TTrovebar::RefuseDataModule(TComponent* owner) {
 }
 
 TTrovebar::TTrovebar(TComponent* owner) : TCustomControl(RefuseDataModule(owner)) {
-  CollectorMadeOrGone();
   FVersionInfo = VersionText;
   FScrollTime = 400;
   ControlStyle().Include(csDesignInteractive);
   ControlStyle().Include(csOpaque);
   FForm = owner;
+  CollectorMade();
   SetParent(dynamic_cast<TWinControl*>(owner));
   SetBounds(0, 0, 0, 0);
 
@@ -149,9 +150,8 @@ TTrovebar::TTrovebar(TComponent* owner) : TCustomControl(RefuseDataModule(owner)
   // Every collector on the same side has its say; the last one decides AutoHide, while any one
   // that does not hide keeps this one shown.
   if (FForm) {
-    for (int i = 0; i < FForm->ComponentCount(); ++i) {
-      auto* other = dynamic_cast<TTrovebar*>(FForm->Components(i));
-      if (!other || other == this || other->FAttachSide != FAttachSide) continue;
+    for (const TTrovebar* other : FormCollectors()) {
+      if (other == this || other->FAttachSide != FAttachSide) continue;
       FAutoHide = other->FAutoHide;
       if (!FAutoHide) FHidden = false;
     }
@@ -164,10 +164,12 @@ TTrovebar::TTrovebar(TComponent* owner) : TCustomControl(RefuseDataModule(owner)
   FDesigning = InState(csDesigning);
   FDesigner = FormDesignerOf(owner);
   if (!FDesigning) SetVisible(false);
+  // From here on every change of the records counts for all the form's collectors.
+  FNVCs.SetTally(&SharedState().RecordLists);
 }
 
 TTrovebar::~TTrovebar() {
-  CollectorMadeOrGone();
+  CollectorGone();
   // Destroyed with its form (everything marked destroying first): no hand-over, icons left alone.
   // A destructor lets nothing out: what the hand-over throws goes to the platform's handler.
   if (!InState(csDestroying)) try {
@@ -221,7 +223,7 @@ TTrovebar::~TTrovebar() {
   // The window goes while this is still a collector, so that WMDestroy stops its timers.
   DestroyHandle();
   // From here on it is no collector any more.
-  CollectorMadeOrGone();
+  CollectorGone();
 }
 
 void TTrovebar::Dispatch(TMessage& message) {

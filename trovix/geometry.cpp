@@ -91,6 +91,7 @@ void TTrovebar::SetAttachSide(TAttachSide value) {
   // While its form is read the stored side only takes its place: the bar keeps the place and size
   // its file gives it (Loaded and the first poll dock it), and a free bar is simply not retracted.
   if (InState(csLoading)) {
+    if (value != FAttachSide) SideChanged();
     FAttachSide = value;
     if (value == asNone) FHidden = false;
     return;
@@ -98,6 +99,7 @@ void TTrovebar::SetAttachSide(TAttachSide value) {
   if (value != FAttachSide) {
     // A free bar cannot be retracted, so it is brought out along the side it leaves.
     if (value == asNone) ShowBar();
+    SideChanged();
     FAttachSide = value;
     if (ComponentState() == TComponentState{csDesigning}) UpdateTabList();
   }

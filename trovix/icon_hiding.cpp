@@ -8,6 +8,7 @@
 
 #include "platform/system/win_api.h"
 #include "platform/system/window_system.h"
+#include "trovix/form_shared.h"
 #include "trovix/trovebar.h"
 
 namespace {
@@ -66,8 +67,10 @@ void TTrovebar::ShowComponents(bool show) {
   }
 
   // Every icon window of the form, whoever collected its component, from the back to the front.
-  const std::optional<IconsWalked> last = std::move(FIconsWalked);
-  FIconsWalked.reset();
+  // Where they go does not depend on the collector, so a walk may go on from another's.
+  std::optional<IconsWalked>& walked = SharedState().Icons;
+  const std::optional<IconsWalked> last = std::move(walked);
+  walked.reset();
   if (!form->HandleAllocated()) return;
   const HWND surface = form->Handle();
   WindowSystem& ws = WindowSystem::Current();
@@ -104,5 +107,5 @@ void TTrovebar::ShowComponents(bool show) {
     placed = window;
   }
   if (!show && placed != 0)
-    FIconsWalked = IconsWalked{surface, ws.ChildStampsOf(surface).Placed, formWidth, placed, icon.X, icon.Y};
+    walked = IconsWalked{surface, ws.ChildStampsOf(surface).Placed, formWidth, placed, icon.X, icon.Y};
 }

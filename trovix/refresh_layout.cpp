@@ -85,9 +85,12 @@ void TTrovebar::ComponentRefUpd() {
     TSpeedButton& button = *record.Button;
     const std::string& currentName = record.Component->Name();
     if (currentName != record.Name) {
+      // A record's name is what the collection pass compares, so a record that follows a rename
+      // counts as a change of the list (through the list's own access).
+      TNVC& renamed = *FNVCs[i];
       // A title that still showed the old name follows the rename; one the user chose stays.
-      if (record.Title == record.Name) record.Title = currentName;
-      record.Name = currentName;
+      if (renamed.Title == renamed.Name) renamed.Title = currentName;
+      renamed.Name = currentName;
     }
     if (FShowPicture && button.Glyph()->Handle() == 0) button.Glyph()->SetHandle(GetPaletteBitmap(record.Component));
     if (FShowPicture && button.Glyph()->Handle() == 0) now.EmptyGlyphs.push_back(i);

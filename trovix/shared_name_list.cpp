@@ -61,6 +61,12 @@ void TSharedNameList::Clear() {
   FCount = 0;
 }
 
+void TSharedNameList::Share(const TSharedNameList& other) {
+  ++FChanges;
+  FStorage = other.FStorage;
+  FCount = other.FCount;
+}
+
 void TSharedNameList::Unshare() {
   auto own = std::make_shared<Storage>();
   own->Names.reserve(static_cast<std::size_t>(FCount));

@@ -29,6 +29,8 @@ class TSharedNameList {
   int Add(const std::string& name, const TSharedNameList* related = nullptr);
   void Delete(int index);
   void Clear();
+  // Makes this list hold the names of another one, in its storage.
+  void Share(const TSharedNameList& other);
   // Counts the changes of the list.
   std::uint64_t Changes() const { return FChanges; }
 

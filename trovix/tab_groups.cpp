@@ -1,39 +1,81 @@
 // Collectors docked on the same side form a group shown as tabs; picking another collector's tab
 // brings that collector's bar forward.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "trovix/form_shared.h"
 #include "trovix/trovebar.h"
 
 void TTrovebar::UpdateTabList() {
   if (!FTabSet || !FForm) return;
-  std::vector<const TTrovebar*> group;
-  int own = -1;
-  for (const TTrovebar* bar : FormCollectors()) {
-    if (bar->AttachSide() != FAttachSide) continue;
-    if (bar == this) own = static_cast<int>(group.size());
-    group.push_back(bar);
+  // The groups, found anew when a collector came or went, was renamed or changed sides since.
+  // A collector without a name yet may get one without any name given up, so a group that has
+  // one is looked at anew each time.
+  Shared& shared = SharedState();
+  const std::vector<TTrovebar*>& bars = FormCollectors();
+  std::optional<Shared::Groups>& groups = shared.Grouped;
+  if (!groups || groups->Form != FForm || groups->FormRemovals != FForm->OwnedRemovals() ||
+      groups->FormNamesGivenUp != FForm->NamesGivenUp() || groups->Collectors != shared.CollectorsGone ||
+      groups->Sides != shared.Sides || groups->Bars != bars.size()) {
+    groups.emplace();
+    bool named = true;
+    for (const TTrovebar* bar : bars) {
+      auto& members = groups->Members[static_cast<int>(bar->FAttachSide)];
+      groups->Position[bar] = static_cast<int>(members.size());
+      members.push_back(bar);
+      named = named && !bar->Name().empty();
+    }
+    groups->Form = FForm;
+    groups->FormRemovals = FForm->OwnedRemovals();
+    groups->FormNamesGivenUp = named ? FForm->NamesGivenUp() : ~std::uint64_t{0};
+    groups->Collectors = shared.CollectorsGone;
+    groups->Sides = shared.Sides;
+    groups->Bars = bars.size();
   }
+  const int side = static_cast<int>(FAttachSide);
+  const std::vector<const TTrovebar*>& group = groups->Members[side];
+  const auto place = groups->Position.find(this);
+  const int own = place == groups->Position.end() ? -1 : place->second;
   auto names = [&](const TTabSet::TTabList& tabs) {
     if (tabs.Count() != static_cast<int>(group.size())) return false;
     for (int i = 0; i < tabs.Count(); ++i)
       if (tabs[i] != group[static_cast<std::size_t>(i)]->Name()) return false;
     return true;
   };
+  // A strip known to name the group: its tabs have not changed since they were seen to.
+  const TTrovebar*& holder = groups->Holder[side];
+  if (holder && (!holder->FTabSet || holder->FTabSet->Tabs().Changes() != groups->HolderTabs[side])) holder = nullptr;
+  auto hold = [&](const TTrovebar* bar) {
+    holder = bar;
+    groups->HolderTabs[side] = bar->FTabSet->Tabs().Changes();
+  };
   // A strip that names the group already, with its own tab current, would be rebuilt as it is.
-  if (own >= 0 && FTabSet->TabIndex() == own && names(FTabSet->Tabs())) return;
+  if (own >= 0 && FTabSet->TabIndex() == own) {
+    if (holder && (holder == this || FTabSet->Tabs().SharesTexts(holder->FTabSet->Tabs()))) return;
+    if (names(FTabSet->Tabs())) {
+      if (!holder) hold(this);
+      return;
+    }
+  }
   // The strips of one group name the same tabs: when another strip of the group already names
   // them, this one shares its texts instead of holding a copy.
-  const TTabSet::TTabList* same = nullptr;
-  for (const TTrovebar* bar : group) {
-    if (bar == this || !bar->FTabSet) continue;
-    if (names(bar->FTabSet->Tabs())) same = &bar->FTabSet->Tabs();
-    break;
+  if (!holder || holder == this) {
+    holder = nullptr;
+    for (const TTrovebar* bar : group) {
+      if (bar == this || !bar->FTabSet) continue;
+      if (names(bar->FTabSet->Tabs())) hold(bar);
+      break;
+    }
   }
   FTabSet->Tabs().Clear();
-  if (same) FTabSet->Tabs().Share(*same);
-  else
+  if (holder) {
+    FTabSet->Tabs().Share(holder->FTabSet->Tabs());
+  } else {
     for (const TTrovebar* bar : group) FTabSet->Tabs().Add(bar->Name());
+    hold(this);
+  }
   // The cleared strip has no current tab, so TabChange lets this pass without switching bars.
   if (own >= 0) FTabSet->SetTabIndex(own);
 }

@@ -186,8 +186,8 @@ class TTrovebar : public TCustomControl {
     std::uint64_t Records = 0;
     int RecordCount = 0;
     std::uint64_t Foreign = 0;
-    // What the other collectors' lists came to (OthersState).
-    std::uint64_t Others = 0;
+    // What every collector's record lists came to (their tally).
+    std::uint64_t RecordLists = 0;
   };
   struct Refreshed {
     const TComponent* Form = nullptr;
@@ -210,15 +210,19 @@ class TTrovebar : public TCustomControl {
   std::optional<Passed> FPassed;
   std::shared_ptr<PassIndex> FOwnIndex;
   std::optional<Refreshed> FRefreshed;
-  std::optional<IconsWalked> FIconsWalked;
+  // What the collectors of a form share (trovix/form_shared.h), made with the unit's state so
+  // that it lasts as long.
+  struct Shared;
+  friend void TrovixUnitInitialization();
+  static Shared& SharedState();
   // The collectors of the form in its order, found anew only when the form's components changed
   // otherwise than by new ones.
   const std::vector<TTrovebar*>& FormCollectors();
-  // Tells the lists of collectors that one was made or is going.
-  static void CollectorMadeOrGone();
-  // The sum of the other collectors' counts of changes to their records and foreign names: it
-  // grows with every change of theirs.
-  std::uint64_t OthersState();
+  // Tells the lists of collectors that this one was made, or is going.
+  void CollectorMade();
+  static void CollectorGone();
+  // Tells the groups of collectors that one changed sides.
+  static void SideChanged();
 };
 
 // The collector unit's own state (the class names that are never collected, and the class's

@@ -24,17 +24,20 @@ class TList {
   int Count() const { return static_cast<int>(FItems.size()); }
   int Add(T item) {
     ++FVersion;
+    Tally();
     FItems.push_back(std::move(item));
     return Count() - 1;
   }
   void Insert(int index, T item) {
     if (index < 0 || index > Count()) ListIndexError(index);
     ++FChanges;
+    Tally();
     FItems.insert(FItems.begin() + index, std::move(item));
   }
   void Delete(int index) {
     Check(index);
     ++FChanges;
+    Tally();
     FItems.erase(FItems.begin() + index);
   }
   // Both positions are tested before anything moves.
@@ -42,11 +45,13 @@ class TList {
     Check(index1);
     Check(index2);
     ++FChanges;
+    Tally();
     std::swap(FItems[static_cast<std::size_t>(index1)], FItems[static_cast<std::size_t>(index2)]);
   }
   T& Get(int index) {
     Check(index);
     ++FChanges;
+    Tally();
     return FItems[static_cast<std::size_t>(index)];
   }
   const T& Get(int index) const {
@@ -59,6 +64,7 @@ class TList {
   // Removes the null entries; the others keep their order.
   void Pack() {
     ++FChanges;
+    Tally();
     FItems.erase(std::remove_if(FItems.begin(), FItems.end(), [](const T& item) { return item == nullptr; }),
                  FItems.end());
   }
@@ -77,10 +83,12 @@ class TList {
   }
   void Clear() {
     ++FChanges;
+    Tally();
     FItems.clear();
   }
   auto begin() {
     ++FChanges;
+    Tally();
     return FItems.begin();
   }
   auto end() { return FItems.end(); }
@@ -93,14 +101,21 @@ class TList {
   std::uint64_t Changes() const { return FChanges; }
   // Counts every change, an Add included (and every access that could make one).
   std::uint64_t Version() const { return FVersion + FChanges; }
+  // Also counts every change that Version counts into a tally that other lists may share, so
+  // that one look tells whether any of them changed. The tally must outlive the list.
+  void SetTally(std::uint64_t* tally) { FTally = tally; }
 
  private:
   void Check(int index) const {
     if (index < 0 || index >= Count()) ListIndexError(index);
   }
+  void Tally() {
+    if (FTally) ++*FTally;
+  }
   std::vector<T> FItems;
   std::uint64_t FChanges = 0;
   std::uint64_t FVersion = 0;  // the Adds
+  std::uint64_t* FTally = nullptr;
 };
 
 // An unsorted list of strings; IndexOf ignores letter case.

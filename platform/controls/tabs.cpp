@@ -17,12 +17,14 @@ const TClassInfo& TTabSet::StaticClass() {
 TTabSet::TTabSet(TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 185, 21); }
 
 void TTabSet::TTabList::Clear() {
+  ++FChanges;
   FTexts.reset();
   FOwner.FTabIndex = -1;
   FOwner.Invalidate();
 }
 
 int TTabSet::TTabList::Add(const std::string& text) {
+  ++FChanges;
   if (!FTexts) FTexts = std::make_shared<std::vector<std::string>>();
   else if (FTexts.use_count() > 1) FTexts = std::make_shared<std::vector<std::string>>(*FTexts);
   FTexts->push_back(text);
@@ -32,6 +34,7 @@ int TTabSet::TTabList::Add(const std::string& text) {
 
 void TTabSet::TTabList::Share(const TTabList& other) {
   Clear();
+  ++FChanges;
   FTexts = other.FTexts;
 }
 

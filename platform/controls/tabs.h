@@ -3,6 +3,7 @@
 // whether the user clicked it or the program set TabIndex, it asks its OnChange handler, which may
 // refuse. Clearing the tabs makes TabIndex -1 without asking.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,12 +29,17 @@ class TTabSet : public TCustomControl {
     const std::string& Strings(int index) const;
     const std::string& operator[](int index) const { return Strings(index); }
     int IndexOf(const std::string& text) const;
+    // Counts the changes of the texts (clears, appends and shares).
+    std::uint64_t Changes() const { return FChanges; }
+    // Whether both lists hold their texts in one storage, and so the same texts.
+    bool SharesTexts(const TTabList& other) const { return FTexts && FTexts == other.FTexts; }
 
    private:
     friend class TTabSet;
     explicit TTabList(TTabSet& owner) : FOwner(owner) {}
     TTabSet& FOwner;
     std::shared_ptr<std::vector<std::string>> FTexts;  // copied before a change while shared
+    std::uint64_t FChanges = 0;
   };
 
   TTabList& Tabs() { return FTabs; }

@@ -1,5 +1,6 @@
 // The collection pass: what is collected, the records and their buttons, foreign names, the
 // deferred requests, renames and removals.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,66 @@ TEST_F(CollectionTest, NameOfADeletedComponentBecomesFreeAgain) {
   again->SetName("Table1");
   a->Collect();
   EXPECT_EQ(RecordNames(*a), std::vector<std::string>{"Table1"});
+}
+
+TEST_F(CollectionTest, ACollectorThatHoldsNothingEndsAsAPassOverTheWholeFormWould) {
+  // A collector that holds nothing may go on from what the last pass of one that held nothing
+  // found; whatever changed in between, it ends with the records and foreign names of a pass
+  // over the whole form.
+  TTrovebar* a = AddBar("A");
+  Add("TTable", "Table1");
+  Add("TTimer", "Timer1");
+  TComponent* unnamed = Add("TTimer", "");
+  Idle();
+  ASSERT_EQ(RecordNames(*a), (std::vector<std::string>{"Table1", "Timer1"}));
+  using Names = std::vector<std::string>;
+  struct Step {
+    const char* What;
+    std::function<void()> Change;
+    Names Records, Foreign;
+  };
+  const Step steps[] = {
+      {"nothing", [] {}, {}, {"Table1", "Timer1"}},
+      {"a component named", [&] { unnamed->SetName("Timer2"); }, {"Timer2"}, {"Table1", "Timer1"}},
+      {"a record let go",
+       [&] {
+         a->FreeNVC(TTrovebarTestAccess::NVCs(*a)[1]);
+         TTrovebarTestAccess::NVCs(*a).Delete(1);
+       },
+       {"Timer1"},
+       {"Table1", "Timer2"}},
+      {"a component came", [&] { Add("TQuery", "Query1"); }, {"Query1"}, {"Table1", "Timer1", "Timer2"}},
+      {"a component renamed",
+       [&] { Form->FindComponent("Table1")->SetName("Orders"); },
+       {},
+       {"Orders", "Timer1", "Timer2", "Query1"}},
+      {"a component gone", [&] { delete Form->FindComponent("Timer2"); }, {}, {"Orders", "Timer1", "Query1"}},
+  };
+  int made = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.What);
+    // One that holds nothing passes first, then the change, then another that holds nothing.
+    AddBar("Before" + std::to_string(++made))->Collect();
+    step.Change();
+    TTrovebar* after = AddBar("After" + std::to_string(made));
+    after->Collect();
+    EXPECT_EQ(RecordNames(*after), step.Records);
+    EXPECT_EQ(after->ForeignNames().Items(), step.Foreign);
+  }
+}
+
+TEST_F(CollectionTest, APassAfterTheRefreshFollowedARenameTakesTheNameItsRecordGaveUp) {
+  // A record keeps its old name until a refresh sees the rename: a new component of that name is
+  // refused while it does, and taken by the first pass after.
+  TTrovebar* bar = AddBar("Trovebar1");
+  Add("TDatabase", "Database1");
+  Idle();
+  Form->FindComponent("Database1")->SetName("Orders");
+  Add("TDatabase", "Database1");
+  bar->Collect();
+  EXPECT_EQ(RecordNames(*bar), std::vector<std::string>{"Orders"});
+  bar->Collect();
+  EXPECT_EQ(RecordNames(*bar), (std::vector<std::string>{"Orders", "Database1"}));
 }
 
 TEST_F(CollectionTest, DeletingTheCollectorDuringItsOwnRequestIsSafe) {

@@ -217,7 +217,10 @@ inline TSpeedButton* ButtonOf(const TTrovebar& bar, const std::string& name) {
 // reader would, without the property writers running.
 struct TTrovebarTestAccess {
   static bool& AutoHide(TTrovebar& bar) { return bar.FAutoHide; }
-  static TAttachSide& AttachSide(TTrovebar& bar) { return bar.FAttachSide; }
+  static TAttachSide& AttachSide(TTrovebar& bar) {
+    TTrovebar::SideChanged();
+    return bar.FAttachSide;
+  }
   static TSharedNameList& ForeignNames(TTrovebar& bar) { return bar.FForeignNames; }
   static std::unique_ptr<TComponentEditor>& Editor(TTrovebar& bar) { return bar.FEditor; }
   static TList<std::unique_ptr<TNVC>>& NVCs(TTrovebar& bar) { return bar.FNVCs; }

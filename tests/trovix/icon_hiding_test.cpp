@@ -182,3 +182,39 @@ TEST_F(IconHidingTest, HidingAgainAfterAChangeOfTheWindowsPlacesThemAsAFirstWalk
   Bar->ShowComponents(false);
   expect(icons, "the form narrowed");
 }
+
+TEST_F(IconHidingTest, AWalkGoesOnFromAnotherCollectorsOnlyOverTheSameForm) {
+  // Where the icons go does not depend on the collector that hides them, so one collector's walk
+  // may go on from another's; never from a walk over another form's icons.
+  WindowSystem& ws = WindowSystem::Current();
+  TTrovebar* second = AddBar("Trovebar2");
+  auto* otherForm = new TForm(nullptr);
+  otherForm->SetName("Form2");
+  otherForm->SetDesigning(true);
+  otherForm->SetClientSize(640, 480);
+  otherForm->HandleNeeded();
+  auto* otherBar = new TTrovebar(otherForm);
+  otherBar->SetName("Trovebar1");
+  auto otherIcon = [&] {
+    return ws.CreateWindowHandle("TContainer", otherForm->Handle(), Bounds(200, 200, 28, 28), nullptr);
+  };
+  std::vector<HWND> icons = Icons(2);
+  std::vector<HWND> otherIcons{otherIcon()};
+  auto hidden = [](std::size_t count) {
+    std::vector<TPoint> places;
+    for (std::size_t i = 0; i < count; ++i) places.push_back({-10000 + 30 * static_cast<int>(i), 0});
+    return places;
+  };
+  Bar->ShowComponents(false);
+  otherBar->ShowComponents(false);
+  icons.push_back(Window("TContainer"));
+  otherIcons.push_back(otherIcon());
+  second->ShowComponents(false);
+  otherBar->ShowComponents(false);
+  EXPECT_EQ(Places(icons), hidden(icons.size()));
+  EXPECT_EQ(Places(otherIcons), hidden(otherIcons.size()));
+  icons.push_back(Window("TContainer"));
+  Bar->ShowComponents(false);
+  EXPECT_EQ(Places(icons), hidden(icons.size()));
+  delete otherForm;
+}

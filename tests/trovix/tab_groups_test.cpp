@@ -1,5 +1,8 @@
 // Collectors on one side as a group of tabs: the strips, a pick on a strip, mouse moves over it.
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/trovix/fixture.h"
 
@@ -227,3 +230,67 @@ TEST_F(TabGroupsTest, MouseMovesOverTheStripArriveInTheStripsCoordinates) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a strip names when rebuilt: the collectors of its side in the form's order.
+std::vector<std::string> GroupOf(TForm& form, const TTrovebar& bar) {
+  std::vector<std::string> names;
+  for (int i = 0; i < form.ComponentCount(); ++i)
+    if (auto* other = dynamic_cast<TTrovebar*>(form.Components(i)); other && other->AttachSide() == bar.AttachSide())
+      names.push_back(other->Name());
+  return names;
+}
+
+// A component that rebuilds a strip whenever the form hears of a new component, as it hears of it.
+class RebuildingOnInsert : public TComponent {
+ public:
+  RebuildingOnInsert(TComponent* owner, TTrovebar& bar) : TComponent(owner), FBar(bar) {}
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation == opInsert && component != this) FBar.UpdateTabList();
+  }
+
+ private:
+  TTrovebar& FBar;
+};
+
+}  // namespace
+
+TEST_F(TabGroupsTest, AfterAnyChangeEveryStripNamesItsGroupAsARebuildWould) {
+  // The groups are kept from one rebuild to the next while nothing they depend on changed;
+  // whatever changed, every strip rebuilt names its side's collectors with its own tab current.
+  std::vector<TTrovebar*> bars{Bar("A"), Bar("B"), Bar("C")};
+  struct Step {
+    const char* What;
+    std::function<void()> Change;
+  };
+  TTrovebar* unnamed = nullptr;
+  const Step steps[] = {
+      {"nothing", [] {}},
+      {"a collector came", [&] { bars.push_back(Bar("D")); }},
+      {"one renamed", [&] { bars[1]->SetName("Bee"); }},
+      {"one changed sides", [&] { bars[2]->SetAttachSide(asLeft); }},
+      {"one changed sides as the reader sets them", [&] { TTrovebarTestAccess::AttachSide(*bars[0]) = asLeft; }},
+      {"one came without a name", [&] { bars.push_back(unnamed = new TTrovebar(Form)); }},
+      {"it got its name", [&] { unnamed->SetName("E"); }},
+      {"one went", [&] { delete bars[3], bars.erase(bars.begin() + 3); }},
+      {"a rebuild while one was being made",
+       [&] {
+         new RebuildingOnInsert(Form, *bars[0]);
+         bars.push_back(Bar("F"));
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.What);
+    step.Change();
+    for (TTrovebar* bar : bars) {
+      SCOPED_TRACE(bar->Name());
+      bar->UpdateTabList();
+      const std::vector<std::string> group = GroupOf(*Form, *bar);
+      EXPECT_EQ(TabTexts(*bar), group);
+      const auto own = std::find(group.begin(), group.end(), bar->Name()) - group.begin();
+      EXPECT_EQ(bar->TabSet().TabIndex(), static_cast<int>(own));
+    }
+  }
+}

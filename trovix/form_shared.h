@@ -1,0 +1,66 @@
+#pragma once
+// What the collectors of a form share, kept with the collector unit's state in the platform
+// context: what one collector found out about the form, so that each of the others need not find
+// it out again while what it depends on stays as it was.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "trovix/shared_name_list.h"
+#include "trovix/trovebar.h"
+
+struct TTrovebar::Shared {
+  // Every collector's record list counts its changes into this one tally.
+  std::uint64_t RecordLists = 0;
+  // Counts the changes of any collector's side.
+  std::uint64_t Sides = 0;
+  // Counts the collectors that went, so that a list of a form's collectors can tell that it still
+  // holds only live ones.
+  std::uint64_t CollectorsGone = 0;
+
+  // The collectors of the form last asked about, in its order, found anew only when its
+  // components changed otherwise than by new ones.
+  struct {
+    const TComponent* Form = nullptr;
+    std::uint64_t FormRemovals = 0;
+    int Components = 0;
+    std::uint64_t Collectors = 0;
+    std::vector<TTrovebar*> Bars;
+  } Seen;
+
+  // The last pass that started with neither records nor foreign names and took nothing: every
+  // named component it could collect, another collector held. Any collector that holds nothing
+  // finds the same while the form's components and every record list stay as they were then.
+  struct Survey {
+    const TComponent* Form = nullptr;
+    std::uint64_t FormRemovals = 0, FormNamesGivenUp = 0, RecordLists = 0;
+    int Components = 0;
+    std::vector<int> Unnamed;  // the places of the components that had no name
+    TSharedNameList Foreign;   // the foreign names that pass ended with
+  };
+  std::optional<Survey> Surveyed;
+
+  // The last walk that hid the form's icon windows, whichever collector made it: the icons'
+  // places do not depend on the collector.
+  std::optional<IconsWalked> Icons;
+
+  // The form's collectors grouped by side, in the form's order, found anew when a collector came
+  // or went, was renamed or changed sides.
+  struct Groups {
+    // Provided, so that the optional below can make one while Shared is still being defined.
+    Groups() {}
+    const TComponent* Form = nullptr;
+    std::uint64_t FormRemovals = 0, FormNamesGivenUp = 0, Collectors = 0, Sides = 0;
+    std::size_t Bars = 0;
+    std::vector<const TTrovebar*> Members[3];
+    std::unordered_map<const TTrovebar*, int> Position;  // in its side's group
+    // Per side, a collector whose strip named its group when its tabs had counted that many
+    // changes; nil for none.
+    const TTrovebar* Holder[3] = {};
+    std::uint64_t HolderTabs[3] = {};
+  };
+  std::optional<Groups> Grouped;
+};
