@@ -1,5 +1,7 @@
 #include "platform/classes/form_drivers.h"
 
+#include <algorithm>
+
 std::int64_t TAbstractObjectReader::ReadInteger() {
   TValueType kind;
   return ReadInteger(kind);
@@ -102,6 +104,16 @@ void ReadCounted(TAbstractObjectReader& r, TFormValue& v, std::size_t& left, boo
 
 void TAbstractObjectReader::ReadValueInto(TFormValue& v) {
   std::size_t left = kMaxValueItems;
+  // A list is counted first, so that its items take their room at once: a vector grown item by
+  // item holds up to three times what it needs while it moves.
+  if (NextValue() == vaList) {
+    std::unique_ptr<TAbstractObjectReader> ahead = Clone();
+    ahead->ReadListBegin();
+    std::size_t count = 0;
+    for (; count <= kMaxValueItems && !ahead->EndOfList(); ++count) ahead->SkipValue();
+    v.Items.clear();
+    v.Items.reserve(std::min(count, kMaxValueItems));
+  }
   ReadCounted(*this, v, left, true);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/classes/code_pages.h"
+#include "platform/classes/compact_list.h"
 #include "platform/classes/component_state.h"
 
 // How deep objects, lists and collections may nest in a form file; the readers refuse more, so
@@ -76,19 +77,23 @@ using enum TFilerFlag;
 struct TFormProperty;
 struct TFormCollectionItem;
 
+// A form holds millions of these (a memo's every line is one), so a value takes 80 bytes: its
+// number shares one place, and the lists it does not hold cost a pointer each.
 struct TFormValue {
   TValueType Type = vaNull;
-  // vaInt8..vaInt64; for vaCurrency the amount times 10000, as the format stores it.
-  std::int64_t Integer = 0;
-  // vaSingle, vaDouble, vaDate; for vaExtended its value rounded to double.
-  double Float = 0;
   // vaExtended: the exact bytes, which are what is written back.
   TExtendedBytes Extended{};
+  union {
+    // vaInt8..vaInt64; for vaCurrency the amount times 10000, as the format stores it.
+    std::int64_t Integer = 0;
+    // vaSingle, vaDouble, vaDate; for vaExtended its value rounded to double.
+    double Float;
+  };
   // Every string kind and vaIdent: internal UTF-8 text. vaBinary: the raw bytes.
   std::string Text;
-  std::vector<std::string> SetElements;         // vaSet
-  std::vector<TFormValue> Items;                // vaList
-  std::vector<TFormCollectionItem> Collection;  // vaCollection
+  TCompactList<std::string> SetElements;         // vaSet
+  TCompactList<TFormValue> Items;                // vaList
+  TCompactList<TFormCollectionItem> Collection;  // vaCollection
 
   static TFormValue FromInteger(std::int64_t value);                   // narrowest kind
   static TFormValue FromInteger(std::int64_t value, TValueType kind);  // the given kind

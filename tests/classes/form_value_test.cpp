@@ -110,4 +110,30 @@ TEST(FormValue, EqualityComparesKindAndExactPayload) {
   EXPECT_EQ(form.Find("Color"), nullptr);
 }
 
+// A value's lists cost nothing while empty, but a copy still holds items of its own: changing the
+// copy leaves the original as it was, and an emptied list equals one never filled.
+TEST(FormValue, ACopyHoldsItsOwnItems) {
+  TFormValue list = TFormValue::FromList({TFormValue::FromString("a"), TFormValue::FromSet({"akLeft"})});
+  TFormValue copy = list;
+  copy.Items[0].Text = "b";
+  copy.Items[1].SetElements.push_back("akTop");
+  copy.Items.push_back(TFormValue::FromInteger(1));
+  EXPECT_EQ(list.Items.size(), 2u);
+  EXPECT_EQ(list.Items[0].Text, "a");
+  EXPECT_EQ(list.Items[1].SetElements.size(), 1u);
+  EXPECT_NE(list, copy);
+  copy = list;
+  EXPECT_EQ(list, copy);
+
+  TFormValue empty = TFormValue::FromList({});
+  TFormValue emptied = TFormValue::FromList({TFormValue::FromInteger(1)});
+  emptied.Items.clear();
+  EXPECT_EQ(empty, emptied);
+  const std::vector<TFormValue>& items = empty.Items;
+  EXPECT_TRUE(items.empty());
+  TFormValue integer = TFormValue::FromInteger(-5);
+  EXPECT_EQ(integer.Integer, -5);
+  EXPECT_EQ(TFormValue::FromDouble(0.5).Float, 0.5);
+}
+
 }  // namespace
