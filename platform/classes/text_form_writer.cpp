@@ -238,9 +238,17 @@ std::string_view SpelledSetElement(std::string_view element) {
 
 }  // namespace
 
-TextFormWriter::TextFormWriter(std::string& out, TCodePage codePage) : FOut(out), FCodePage(codePage) {}
+TextFormWriter::TextFormWriter(std::string& out, TCodePage codePage) : FOut(out, {}), FCodePage(codePage) {}
+
+TextFormWriter::TextFormWriter(std::string& out, TCodePage codePage, TDrain drain)
+    : FOut(out, std::move(drain)), FCodePage(codePage) {}
 
 void TextFormWriter::Output::Grow(std::size_t n) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  if (FDrain && FLength >= kPiece) {
+    Drain();
+    if (FString.size() >= n) return;
+  }
   // Sized ahead in steps, so that the zero fill of resize stays a small part of the work.
   std::size_t want = FLength + std::max<std::size_t>(n, 1 << 16);
   if (want > FString.capacity()) FString.reserve(std::max(want, FString.capacity() * 2));

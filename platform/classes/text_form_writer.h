@@ -23,6 +23,7 @@
 //    those digits would not give back exactly is written with as many digits as it needs.
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,12 @@ class TextFormWriter final : public TAbstractObjectWriter {
   // Appends to `out`, which nobody else may change until Finish or the writer's end. The code
   // page is the one whose 8-bit strings it takes, as the binary writer does.
   explicit TextFormWriter(std::string& out, TCodePage codePage = TCodePage::Windows1252);
+  // Hands what is written to drain in pieces of about a megabyte, `out` serving as the buffer, so
+  // that a large form is never held whole; Finish hands the rest.
+  using TDrain = std::function<void(std::string_view piece)>;
+  TextFormWriter(std::string& out, TCodePage codePage, TDrain drain);
   ~TextFormWriter() override { Finish(); }
-  // Cuts `out` back to what has been written.
+  // Cuts `out` back to what has been written (with a drain: hands it over and empties `out`).
   void Finish() { FOut.Finish(); }
 
   TCodePage CodePage() const override { return FCodePage; }
@@ -79,7 +84,7 @@ class TextFormWriter final : public TAbstractObjectWriter {
   // written, so that each of the many small appends is a bounds check and a copy.
   class Output {
    public:
-    explicit Output(std::string& s) : FString(s), FLength(s.size()) {}
+    Output(std::string& s, TDrain drain) : FString(s), FLength(s.size()), FDrain(std::move(drain)) {}
     void operator+=(char c) {
       *Room(1) = c;
       ++FLength;
@@ -109,7 +114,10 @@ class TextFormWriter final : public TAbstractObjectWriter {
       FLength += n;
     }
     // Cuts the string back to what has been written.
-    void Finish() { FString.resize(FLength); }
+    void Finish() {
+      if (FDrain) Drain();
+      FString.resize(FLength);
+    }
 
    private:
     char* Room(std::size_t n) {
@@ -117,9 +125,14 @@ class TextFormWriter final : public TAbstractObjectWriter {
       return FString.data() + FLength;
     }
     void Grow(std::size_t n);
+    void Drain() {
+      if (FLength) FDrain(std::string_view(FString.data(), FLength));
+      FLength = 0;
+    }
 
     std::string& FString;
     std::size_t FLength;
+    TDrain FDrain;
   };
 
   // A value starts on a line of its own inside a list and ends its line as a property's value.

@@ -283,5 +283,22 @@ std::string SaveFormBytes(TComponent& root, TFormFormat format, TCodePage codePa
 }
 
 void SaveFormFile(TComponent& root, const std::string& path, TFormFormat format, TCodePage codePage) {
+  if (format == TFormFormat::Text) {
+    // The text goes to the file as it is made, so that a large form is not held whole once more;
+    // a stream gets it only once it is whole, so that a failure leaves nothing half written.
+    OutputFile file(path);
+    if (!file.IsStream()) {
+      std::string buffer;
+      {
+        TextFormWriter writer(buffer, codePage, [&file](std::string_view piece) { file.Write(piece); });
+        WriteComponentStream(root, writer);
+      }
+      file.Commit();
+      return;
+    }
+    file.Write(SaveFormBytes(root, format, codePage));
+    file.Commit();
+    return;
+  }
   WriteOutputFile(path, SaveFormBytes(root, format, codePage));
 }

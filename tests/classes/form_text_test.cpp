@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/classes/binary_form_writer.h"
 #include "platform/classes/exceptions.h"
 #include "platform/classes/form_convert.h"
+#include "platform/classes/text_form_writer.h"
 #include "tests/classes/form_test_helpers.h"
 
 namespace {
@@ -378,6 +380,35 @@ TEST(TextForm, EitherFormatReadsIntoTheSameTree) {
   EXPECT_EQ(DetectFormFormat(binary), TFormFormat::Binary);
   EXPECT_TRUE(ReadFormFile(text) == ReadFormFile(binary));
   EXPECT_EQ(FormBinaryToText(binary), text);
+}
+
+// A writer with a drain hands the text over in pieces as it grows and keeps no more than about a
+// piece; put together they are the text a writer without one makes.
+TEST(TextForm, AWriterWithADrainHandsOverTheSameTextInPieces) {
+  TFormObject root;
+  root.ClassName = "TForm1";
+  root.Name = "Form1";
+  std::vector<TFormValue> lines;
+  for (int i = 0; i < 60000; ++i)
+    lines.push_back(TFormValue::FromString("The quick brown fox jumps, line " + std::to_string(i)));
+  root.Properties.push_back({"Lines.Strings", TFormValue::FromList(std::move(lines))});
+  const std::string whole = FormObjectToText(root);
+  ASSERT_GT(whole.size(), std::size_t{2} << 20);
+
+  std::string buffer, drained;
+  std::size_t pieces = 0, largest = 0;
+  {
+    TextFormWriter writer(buffer, TCodePage::Windows1252, [&](std::string_view piece) {
+      ++pieces;
+      largest = std::max(largest, piece.size());
+      drained += piece;
+    });
+    WriteFormObject(writer, root);
+  }
+  EXPECT_EQ(drained, whole);
+  EXPECT_GE(pieces, 3u);
+  EXPECT_LT(largest, std::size_t{2} << 20);
+  EXPECT_TRUE(buffer.empty());
 }
 
 }  // namespace
