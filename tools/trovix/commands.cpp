@@ -220,7 +220,7 @@ int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err
         << " is the form file; an output never replaces an input\n";
     return ExitUsage;
   }
-  const std::optional<std::string> bytes = ReadFormBytes(options.FormFile, err);
+  std::optional<std::string> bytes = ReadFormBytes(options.FormFile, err);
   if (!bytes) return ExitFailed;
   RunnerOptions runnerOptions;
   if (!FormRunnerOptions(options.SearchPaths, options.Ancestors, options.CodePage, "open", runnerOptions, err))
@@ -230,6 +230,8 @@ int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err
   std::vector<UnknownClass> stoodIn;
   int code = runner.OpenData(*bytes, options.FormFile, options.Runtime, options.StandIns, &stoodIn);
   if (code != ExitDone) return code;
+  // The form holds what it read: the file's bytes are not kept beside it while it is saved.
+  bytes.reset();
   // The first pass comes 1 ms after a collector's window exists, the first poll at 200 ms.
   runner.Wait(200);
   // What fails now is the output file, not the form: the message names the file written.
