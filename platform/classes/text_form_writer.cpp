@@ -208,8 +208,26 @@ bool IsSetNumber(std::string_view e) {
   return value <= (std::uint64_t{1} << 63) - (negative ? 0 : 1);
 }
 
+// A name as a message shows it: a byte that a terminal would not show as itself (a control
+// character, NUL, anything past ASCII) is spelled \xNN.
+std::string Printable(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char ch : name) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
+      shown += ch;
+      continue;
+    }
+    shown += "\\x";
+    shown += kHex[b >> 4];
+    shown += kHex[b & 15];
+  }
+  return shown;
+}
+
 [[noreturn]] void Unspellable(std::string_view name) {
-  throw ENameNotWritable("The text form cannot spell the name \"" + std::string(name.substr(0, 40)) + "\"",
+  throw ENameNotWritable("The text form cannot spell the name \"" + Printable(name.substr(0, 40)) + "\"",
                          "a name that the text form can spell");
 }
 

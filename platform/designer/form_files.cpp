@@ -282,7 +282,8 @@ std::string SaveFormBytes(TComponent& root, TFormFormat format, TCodePage codePa
   return out;
 }
 
-void SaveFormFile(TComponent& root, const std::string& path, TFormFormat format, TCodePage codePage) {
+namespace {
+void SaveFormFileOf(TComponent& root, const std::string& path, TFormFormat format, TCodePage codePage) {
   if (format == TFormFormat::Text) {
     // The text goes to the file as it is made, so that a large form is not held whole once more;
     // a stream gets it only once it is whole, so that a failure leaves nothing half written.
@@ -301,4 +302,14 @@ void SaveFormFile(TComponent& root, const std::string& path, TFormFormat format,
     return;
   }
   WriteOutputFile(path, SaveFormBytes(root, format, codePage));
+}
+}  // namespace
+
+void SaveFormFile(TComponent& root, const std::string& path, TFormFormat format, TCodePage codePage) {
+  // What the form cannot be written as names the file, as a failure of the file itself does.
+  try {
+    SaveFormFileOf(root, path, format, codePage);
+  } catch (const EWriteError& e) {
+    throw EWriteError("cannot write " + path + ": " + e.Message());
+  }
 }

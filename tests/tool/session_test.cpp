@@ -653,11 +653,31 @@ TEST_F(ToolTest, FailedWritesAndUnreadableInputsEndWithTheReason) {
       {"a folder as the script", run({Dir.string()}, "", ""), ExitUsage, ": Is a directory"},
       {"a device as the form", script_("open /dev/zero\n"), ExitFailed,
        "cannot read /dev/zero: neither a regular file, standard input nor a pipe"},
+      {"open, save a name the text form cannot spell",
+       [&](std::ostream& out, std::ostream& err) {
+         OpenOptions open;
+         open.FormFile = (Dir / "name.dfm").string();
+         open.SaveFile = (Dir / "name.txt.dfm").string();
+         return OpenCommand(open, out, err);
+       },
+       ExitFailed,
+       "cannot write " + (Dir / "name.txt.dfm").string() +
+           ": The text form cannot spell the name \"Bad\\x00\\x1B[31mName\\x7F\""},
   };
+  // A binary form whose property name holds a NUL, an escape sequence and a DEL.
+  using namespace std::string_literals;
+  WriteOutputFile((Dir / "name.dfm").string(),
+                  "TPF0\x06TForm1\x05"
+                  "Form1\x0E"
+                  "Bad\x00\x1B[31mName\x7F\x02\x05\x00\x00"s);
   for (const Case& c : cases) {
     std::ostringstream out, err;
     EXPECT_EQ(c.Command(out, err), c.Code) << c.What << "\n" << err.str();
     EXPECT_NE(err.str().find(c.Message), std::string::npos) << c.What << "\ngot: " << err.str();
+    const std::string said = err.str();
+    EXPECT_TRUE(std::none_of(said.begin(), said.end(),
+                             [](char ch) { return ch != '\n' && static_cast<unsigned char>(ch) < 0x20; }))
+        << c.What << ": a control byte in " << said;
     EXPECT_EQ(out.str().find("Frames:"), std::string::npos) << c.What;
   }
 }
