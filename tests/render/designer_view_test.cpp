@@ -15,21 +15,15 @@
 #include "platform/system/platform_context.h"
 #include "render/form_renderer.h"
 #include "render/module_picture.h"
+#include "tests/render/painted_form_test.h"
 #include "tests/render/picture_fixtures.h"
 
 namespace {
 
 constexpr std::uint32_t Face = 0xC0C0C0, Red = 0xFF0000, Blue = 0x0000FF;
 
-class DesignerViewTest : public ::testing::Test {
+class DesignerViewTest : public PaintedFormTest {
  protected:
-  PlatformContext Context;  // made first and gone last: every test starts clean
-  void SetUp() override { Session = std::make_unique<DesignerSession>(); }
-  void TearDown() override {
-    Renderer.reset();
-    for (TComponent* root : Session->Roots()) Session->Close(root);
-    Session.reset();
-  }
   // Opens the text of a form file and paints it.
   TComponent& Open(const std::string& text) {
     TComponent& root = OpenFormBytes(*Session, text, {});
@@ -49,9 +43,6 @@ class DesignerViewTest : public ::testing::Test {
     TPoint p = Renderer->ClientToSurface({x, y});
     return Renderer->Device().PixelAt(p.X, p.Y);
   }
-
-  std::unique_ptr<DesignerSession> Session;
-  std::unique_ptr<FormRenderer> Renderer;
 };
 
 const char* const PagesForm =

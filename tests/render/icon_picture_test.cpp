@@ -13,20 +13,14 @@
 #include "render/form_renderer.h"
 #include "render/module_picture.h"
 #include "render/rect_ops.h"
+#include "tests/render/painted_form_test.h"
 
 namespace {
 
 const std::string Ellipsis = "\xE2\x80\xA6";
 
-class IconPictureTest : public ::testing::Test {
+class IconPictureTest : public PaintedFormTest {
  protected:
-  PlatformContext Context;  // made first and gone last: every test starts clean
-  void SetUp() override { Session = std::make_unique<DesignerSession>(); }
-  void TearDown() override {
-    Renderer.reset();
-    for (TComponent* root : Session->Roots()) Session->Close(root);
-    Session.reset();
-  }
   // Opens a form of 300 by 200 holding the given components, and paints it with its icons.
   TWinControl& Open(const std::string& components) {
     TComponent& root = OpenFormBytes(
@@ -46,9 +40,6 @@ class IconPictureTest : public ::testing::Test {
     const TPoint origin = form.ClientToScreen({0, 0});
     return rects::Offset(CaptionOf(name).Box, {-origin.X, -origin.Y});
   }
-
-  std::unique_ptr<DesignerSession> Session;
-  std::unique_ptr<FormRenderer> Renderer;
 };
 
 std::string Timer(const std::string& name, int left, int top) {

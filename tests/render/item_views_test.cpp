@@ -15,6 +15,7 @@
 #include "platform/designer/form_files.h"
 #include "platform/system/platform_context.h"
 #include "render/form_renderer.h"
+#include "tests/render/painted_form_test.h"
 #include "tests/render/picture_fixtures.h"
 #include "tests/render/stored_items_fixtures.h"
 
@@ -26,15 +27,8 @@ bool Dark(std::uint32_t rgb) {
   return ((rgb >> 16) & 0xFF) < 0x60 && ((rgb >> 8) & 0xFF) < 0x60 && (rgb & 0xFF) < 0x60;
 }
 
-class ItemViewsTest : public ::testing::Test {
+class ItemViewsTest : public PaintedFormTest {
  protected:
-  PlatformContext Context;  // made first and gone last: every test starts clean
-  void SetUp() override { Session = std::make_unique<DesignerSession>(); }
-  void TearDown() override {
-    Renderer.reset();
-    for (TComponent* root : Session->Roots()) Session->Close(root);
-    Session.reset();
-  }
   // Opens a form file (a .lfm one holds the LCL's classes) and paints it.
   TComponent& Open(const std::string& text, const std::string& name = "form.dfm", bool standIns = false) {
     FormFileOptions options;
@@ -71,9 +65,6 @@ class ItemViewsTest : public ::testing::Test {
       for (int x = r.Left; x < r.Right; ++x) dark += Dark(At(control, x, y));
     return dark;
   }
-
-  std::unique_ptr<DesignerSession> Session;
-  std::unique_ptr<FormRenderer> Renderer;
 };
 
 const std::vector<FixtureNode> Fruit = {
