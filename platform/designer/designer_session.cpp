@@ -64,43 +64,42 @@ T& RootAs(const std::unique_ptr<TComponent>& root, const std::string& className)
 }
 }  // namespace
 
+template <class T>
+T& DesignerSession::DesignRoot(std::unique_ptr<TComponent> root, const std::string& className,
+                               TFormDesignerImpl*& designer) {
+  T& typed = RootAs<T>(root, className);
+  typed.SetDesigning(true);
+  auto made = std::make_unique<TFormDesignerImpl>(this, &typed);
+  typed.SetDesigner(made.get());
+  designer = made.get();
+  FRoots.push_back({std::move(root), std::move(made)});
+  return typed;
+}
+
 TFormDesignerImpl& DesignerSession::OpenForm(const std::string& className, const std::string& name, FormWindow window,
                                              const TClassInfo* ancestor) {
-  std::unique_ptr<TComponent> root = MakeRoot(FormClassFor(className, ancestor), className, name);
-  TCustomForm& form = RootAs<TCustomForm>(root, className);
-  form.SetDesigning(true);
-  auto designer = std::make_unique<TFormDesignerImpl>(this, &form);
-  form.SetDesigner(designer.get());
+  TFormDesignerImpl* designer = nullptr;
+  auto& form =
+      DesignRoot<TCustomForm>(MakeRoot(FormClassFor(className, ancestor), className, name), className, designer);
   form.SetCaption(form.Name());
-  TFormDesignerImpl& result = *designer;
-  FRoots.push_back({std::move(root), std::move(designer)});
   if (window == FormWindow::Now) form.HandleNeeded();
-  return result;
+  return *designer;
 }
 
 TFormDesignerImpl& DesignerSession::OpenFrame(const std::string& className, const std::string& name, FormWindow window,
                                               const TClassInfo* ancestor) {
-  std::unique_ptr<TComponent> root = MakeRoot(FrameClassFor(className, ancestor), className, name);
-  TCustomFrame& frame = RootAs<TCustomFrame>(root, className);
-  frame.SetDesigning(true);
-  auto designer = std::make_unique<TFormDesignerImpl>(this, &frame);
-  frame.SetDesigner(designer.get());
-  TFormDesignerImpl& result = *designer;
-  FRoots.push_back({std::move(root), std::move(designer)});
+  TFormDesignerImpl* designer = nullptr;
+  auto& frame =
+      DesignRoot<TCustomFrame>(MakeRoot(FrameClassFor(className, ancestor), className, name), className, designer);
   if (window == FormWindow::Now) frame.HandleNeeded();
-  return result;
+  return *designer;
 }
 
 TFormDesignerImpl& DesignerSession::OpenDataModule(const std::string& className, const std::string& name,
                                                    const TClassInfo* ancestor) {
-  std::unique_ptr<TComponent> root = MakeRoot(DataModuleClassFor(className, ancestor), className, name);
-  TDataModule& module = RootAs<TDataModule>(root, className);
-  module.SetDesigning(true);
-  auto designer = std::make_unique<TFormDesignerImpl>(this, &module);
-  module.SetDesigner(designer.get());
-  TFormDesignerImpl& result = *designer;
-  FRoots.push_back({std::move(root), std::move(designer)});
-  return result;
+  TFormDesignerImpl* designer = nullptr;
+  DesignRoot<TDataModule>(MakeRoot(DataModuleClassFor(className, ancestor), className, name), className, designer);
+  return *designer;
 }
 
 TCustomForm& DesignerSession::RunForm(const std::string& className, const std::string& name, FormWindow window,

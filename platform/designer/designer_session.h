@@ -103,6 +103,9 @@ class DesignerSession final : public HostServices {
   };
   static std::unique_ptr<TComponent> MakeRoot(const TClassInfo& cls, const std::string& className,
                                               const std::string& name);
+  // Makes a root of the given kind designed: its designer is made, set and kept with it.
+  template <class T>
+  T& DesignRoot(std::unique_ptr<TComponent> root, const std::string& className, TFormDesignerImpl*& designer);
 
   std::vector<OpenRoot> FRoots;
   ComponentEditorRegistry FEditors;
