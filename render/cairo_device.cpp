@@ -513,7 +513,9 @@ void FlushPng(png_structp) {}
 
 // The encoding proper, with nothing in its frame that libpng's long jump on an error could leave
 // half-made: the bytes live in the caller's frame.
-bool WritePngRows(const unsigned char* data, int width, int height, int stride, int level, std::string* out) {
+// The rows are words of 0xAARRGGBB when alpha is set, else 0x00RRGGBB.
+bool WritePngRows(const unsigned char* data, int width, int height, int stride, int level, bool alpha,
+                  std::string* out) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -522,14 +524,15 @@ bool WritePngRows(const unsigned char* data, int width, int height, int stride, 
     return false;
   }
   png_set_write_fn(png, out, AppendPngBytes, FlushPng);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, level);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(png, info);
-  // The surface's words are 0x00RRGGBB: blue, green, red and a filler byte in memory.
+  // The words are blue, green, red and an alpha or filler byte in memory.
   png_set_bgr(png);
-  png_set_filler(png, 0, PNG_FILLER_AFTER);
+  if (!alpha) png_set_filler(png, 0, PNG_FILLER_AFTER);
   for (int y = 0; y < height; ++y)
     png_write_row(png, const_cast<png_bytep>(data + static_cast<std::ptrdiff_t>(y) * stride));
   png_write_end(png, nullptr);
@@ -543,7 +546,24 @@ std::string CairoDeviceContext::EncodePng(int level) const {
   cairo_surface_flush(FSurface);
   std::string bytes;
   if (!WritePngRows(cairo_image_surface_get_data(FSurface), FWidth, FHeight, cairo_image_surface_get_stride(FSurface),
-                    std::clamp(level, 0, 9), &bytes))
+                    std::clamp(level, 0, 9), false, &bytes))
+    bytes.clear();
+  return bytes;
+}
+
+std::string EncodeTransparentPng(const BitmapImage& image, std::uint32_t transparentRgb) {
+  if (image.Width <= 0 || image.Height <= 0) return {};
+  const std::size_t count = static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height);
+  if (image.Pixels.size() < count) return {};
+  const std::uint32_t key = transparentRgb & 0xFFFFFF;
+  std::vector<std::uint32_t> words(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t rgb = image.Pixels[i] & 0xFFFFFF;
+    words[i] = rgb == key ? 0 : 0xFF000000u | rgb;
+  }
+  std::string bytes;
+  if (!WritePngRows(reinterpret_cast<const unsigned char*>(words.data()), image.Width, image.Height,
+                    image.Width * static_cast<int>(sizeof(std::uint32_t)), CairoDeviceContext::PngLevel, true, &bytes))
     bytes.clear();
   return bytes;
 }

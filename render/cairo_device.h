@@ -80,6 +80,11 @@ class CairoDeviceContext final : public DeviceContext {
   std::map<ExtentKey, TPoint> FExtents;
 };
 
+// The image as the bytes of a PNG file with an alpha channel, in which the pixels of the transparent
+// colour (0x00RRGGBB) are clear and every other pixel is opaque: a picture that is drawn
+// transparently, shown on whatever face lies under it. Empty when it cannot be encoded.
+std::string EncodeTransparentPng(const BitmapImage& image, std::uint32_t transparentRgb);
+
 // Releases what cairo and fontconfig keep for the process (font caches, the configuration), so
 // that a leak checker sees a clean exit. Call it once, after every cairo device is gone.
 void ReleaseRenderingState();

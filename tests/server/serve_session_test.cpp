@@ -1,5 +1,6 @@
 #include "tools/trovix/serve_session.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -35,6 +36,45 @@ constexpr const char* FormText = R"(object Form1: TForm1
   end
 end
 )";
+
+// Of a PNG: its size, how many pixels are clear, how many opaque, and whether the bottom-left one
+// is clear.
+struct PngAlpha {
+  int Width = 0, Height = 0, Clear = 0, Opaque = 0;
+  bool CornerClear = false;
+};
+PngAlpha AlphaOf(const std::string& png) {
+  struct Reader {
+    const std::string& Bytes;
+    std::size_t At = 0;
+  } reader{png};
+  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
+      [](void* closure, unsigned char* data, unsigned int length) {
+        auto& r = *static_cast<Reader*>(closure);
+        if (r.Bytes.size() - r.At < length) return CAIRO_STATUS_READ_ERROR;
+        std::copy_n(r.Bytes.data() + r.At, length, data);
+        r.At += length;
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &reader);
+  PngAlpha result;
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+      cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
+    result.Width = cairo_image_surface_get_width(surface);
+    result.Height = cairo_image_surface_get_height(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < result.Height; ++y)
+      for (int x = 0; x < result.Width; ++x) {
+        const std::uint32_t alpha = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] >> 24;
+        result.Clear += alpha == 0;
+        result.Opaque += alpha == 0xFF;
+        if (x == 0 && y == result.Height - 1) result.CornerClear = alpha == 0;
+      }
+  }
+  cairo_surface_destroy(surface);
+  return result;
+}
 
 // The page's actions on a form opened from a file in a folder of its own, run as the designer
 // thread runs them.
@@ -245,10 +285,15 @@ TEST_F(ServeSessionTest, ThePaletteHasEveryPageAndItsPictures) {
   ASSERT_EQ(quillmoor["classes"].size(), 1u);
   EXPECT_EQ(quillmoor["classes"][0]["name"], "TTrovebar");
   EXPECT_EQ(quillmoor["classes"][0]["picture"], Base64(session->PalettePicture("TTrovebar")));
-  for (const char* name : {"TTrovebar", "TTimer", "ttable"}) {
-    std::string png = session->PalettePicture(name);
-    ASSERT_GT(png.size(), 8u) << name;
-    EXPECT_EQ(png.substr(1, 3), "PNG") << name;
+  // Each picture is transparent where its face colour is, so that it stands on the palette's face,
+  // and opaque everywhere else.
+  for (const char* name : {"TTrovebar", "TTimer", "ttable", "TButton", "TOpenDialog"}) {
+    const PngAlpha picture = AlphaOf(session->PalettePicture(name));
+    EXPECT_EQ(picture.Width, 24) << name;
+    EXPECT_TRUE(picture.CornerClear) << name;
+    EXPECT_GT(picture.Clear, 0) << name;
+    EXPECT_GT(picture.Opaque, 0) << name;
+    EXPECT_EQ(picture.Clear + picture.Opaque, picture.Width * picture.Height) << name;
   }
   EXPECT_EQ(session->PalettePicture("TGizmo"), "");
   // Each class shows a picture of its own, not its ancestor's nor a neighbour's.

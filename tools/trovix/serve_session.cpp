@@ -462,11 +462,9 @@ std::string ServeSession::PalettePicture(const std::string& className) const {
       HBITMAP bitmap = LoadBitmapA(module->ResInstance, cls->Name.c_str());
       if (!bitmap) continue;
       std::string png;
-      if (const BitmapImage* image = GetBitmapImage(bitmap); image && image->Width > 0 && image->Height > 0) {
-        CairoDeviceContext picture(image->Width, image->Height);
-        picture.DrawImage(0, 0, *image, false, 0);
-        png = picture.EncodePng();
-      }
+      // Drawn as the designer draws it on a button's face: its bottom-left pixel's colour is clear.
+      if (const BitmapImage* image = GetBitmapImage(bitmap); image && image->Width > 0 && image->Height > 0)
+        png = EncodeTransparentPng(*image, image->PixelAt(0, image->Height - 1));
       DeleteObject(bitmap);
       return png;
     }
