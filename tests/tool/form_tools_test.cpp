@@ -184,7 +184,8 @@ TEST_F(FormTools, OpenWithNothingToDoSummarisesTheForm) {
   // Without stand-ins the open fails, naming every unknown class once.
   EXPECT_EQ(OpenCommand(options, Out, Err), ExitFailed);
   EXPECT_NE(
-      Err.str().find(options.FormFile + ": classes neither registered nor standard: TGizmo (G1, G2), TWidget (W1)"),
+      Err.str().find(options.FormFile + ": classes neither registered nor standard: TGizmo (G1, G2), TWidget (W1)" +
+                     " (--stand-ins loads them as stand-ins)"),
       std::string::npos)
       << Err.str();
   // With them it opens, and says what it stood in for; the collector gathers the non-visual ones.

@@ -507,7 +507,10 @@ TEST_F(ToolTest, UnknownClassFailsTheOpenUnlessStandInsAreAsked) {
                   "object Form1: TForm1\r\n  Caption = 'x'\r\n  object Gizmo1: TGizmo\r\n    Width = 10\r\n"
                   "    Height = 10\r\n  end\r\nend\r\n");
   EXPECT_EQ(Run("open gizmo.dfm\n"), ExitFailed);
-  EXPECT_NE(Errors.str().find("TGizmo"), std::string::npos) << Errors.str();
+  // The refusal says how a script asks for stand-ins.
+  EXPECT_NE(Errors.str().find("TGizmo (Gizmo1) (the word stand-ins after the file name loads them as stand-ins)"),
+            std::string::npos)
+      << Errors.str();
   EXPECT_EQ(Run("open gizmo.dfm stand-ins\nexpect components.Gizmo1.class = \"TGizmo\"\n"), 0) << Errors.str();
   EXPECT_TRUE(HasEvent(R"({"event":"stand-ins","line":1,"classes":[{"class":"TGizmo","objects":["Gizmo1"]}]})"))
       << Transcript.str();

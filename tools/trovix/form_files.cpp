@@ -58,15 +58,17 @@ std::string DescribeUnknownClasses(const std::vector<UnknownClass>& classes) {
 }
 
 namespace {
-std::string UnknownClassesMessage(const std::string& sourceName, const std::vector<UnknownClass>& unknown) {
-  return sourceName + ": classes neither registered nor standard: " + DescribeUnknownClasses(unknown) +
-         " (the stand-ins option loads them as stand-ins)";
+std::string UnknownClassesMessage(const std::string& sourceName, const std::vector<UnknownClass>& unknown,
+                                  std::string_view standInsOption) {
+  return sourceName + ": classes neither registered nor standard: " + DescribeUnknownClasses(unknown) + " (" +
+         std::string(standInsOption) + " loads them as stand-ins)";
 }
 }  // namespace
 
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
                          bool standIns, TCodePage codePage, std::vector<UnknownClass>* standInsUsed,
-                         std::ostream* warnings, const AncestorSearch& search, const std::string& path) {
+                         std::ostream* warnings, const AncestorSearch& search, const std::string& path,
+                         std::string_view standInsOption) {
   FormFileOptions options;
   if (warnings)
     options.OnWarning = [warnings](const std::string& message) { *warnings << "warning: " << message << '\n'; };
@@ -89,7 +91,7 @@ TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const
     std::vector<UnknownClass> unknown;
     if (standIns || !StoodIn().empty()) unknown = UnknownClasses(ReadFormFile(bytes, convert));
     // A class stood in for before is registered now; without the option it still fails the open.
-    if (!standIns && !unknown.empty()) throw EClassNotFound(UnknownClassesMessage(sourceName, unknown));
+    if (!standIns && !unknown.empty()) throw EClassNotFound(UnknownClassesMessage(sourceName, unknown, standInsOption));
     TComponent* root = &OpenFormBytes(session, bytes, options, sourceName);
     // The file's own unknown classes in the order first met (also those stood in for before,
     // which are found registered now), then those only its ancestors and frames have.
@@ -106,7 +108,7 @@ TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const
     // The filer stops at the first; the user wants them all at once.
     std::vector<UnknownClass> unknown = UnknownClasses(ReadFormFile(bytes, convert));
     if (unknown.empty()) throw EClassNotFound(MessageAbout(sourceName, e.Message()));
-    throw EClassNotFound(UnknownClassesMessage(sourceName, unknown));
+    throw EClassNotFound(UnknownClassesMessage(sourceName, unknown, standInsOption));
   } catch (const Exception& e) {
     if (e.Message().find(sourceName) != std::string::npos) throw;
     throw EReadError(MessageAbout(sourceName, e.Message()));

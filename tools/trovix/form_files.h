@@ -35,10 +35,12 @@ std::string DescribeUnknownClasses(const std::vector<UnknownClass>& classes);
 // that cannot be read; the message names sourceName once and says why.
 // An inherited form is read on top of its ancestors and an inline frame on top of its class's form
 // file, found from path (the file's place; empty: sourceName) and search (ancestor_forms.h).
+// standInsOption is how the user asks for stand-ins where the file is opened, as the refusal names it.
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
                          bool standIns = false, TCodePage codePage = TCodePage::Windows1252,
                          std::vector<UnknownClass>* standInsUsed = nullptr, std::ostream* warnings = nullptr,
-                         const AncestorSearch& search = {}, const std::string& path = {});
+                         const AncestorSearch& search = {}, const std::string& path = {},
+                         std::string_view standInsOption = "--stand-ins");
 // Writes the root and what it owns as a form file, whole or not at all: text when text is set, else
 // binary. Throws EOutputFile, naming the file and the reason, when it cannot be written.
 void SaveFormToFile(TComponent& root, const std::string& path, bool text, TCodePage codePage = TCodePage::Windows1252);

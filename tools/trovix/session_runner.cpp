@@ -660,7 +660,7 @@ void SessionRunner::Open(const ScriptLine& line) {
     std::vector<UnknownClass> stoodIn;
     const TCodePage codePage = CodePageFor(w[1].Text, FOptions.CodePage);
     TComponent* root = OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, codePage, &stoodIn, &FErrors,
-                                    FOptions.Search, path);
+                                    FOptions.Search, path, "the word stand-ins after the file name");
     FReadCodePages[root] = codePage;
     FReadPaths[root] = path;
     MakeCurrent(root);
