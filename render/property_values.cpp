@@ -13,10 +13,13 @@ const TFormValue* PropertyValues::Find(std::string_view name) const {
     if (info->Kind == TPropKind::Class) return nullptr;
     return &FPublished.emplace_back(PropertyValue(*info, *target));
   }
-  return StreamedValue(FComponent, name);
+  return FromFile(name);
 }
 
-const TFormValue* PropertyValues::FromFile(std::string_view name) const { return StreamedValue(FComponent, name); }
+const TFormValue* PropertyValues::FromFile(std::string_view name) const {
+  std::optional<TFormValue> v = StreamedValue(FComponent, name);
+  return v ? &FPublished.emplace_back(std::move(*v)) : nullptr;
+}
 
 std::int64_t PropertyValues::FileInteger(std::string_view name, std::int64_t fallback) const {
   const TFormValue* v = FromFile(name);

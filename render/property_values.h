@@ -40,7 +40,7 @@ class PropertyValues {
 
  private:
   const TComponent& FComponent;
-  mutable std::deque<TFormValue> FPublished;  // published values asked for, kept while this lives
+  mutable std::deque<TFormValue> FPublished;  // the values asked for, kept while this lives
 };
 
 // The caption a component shows: its own, else that of the action it is linked to (an action of

@@ -380,7 +380,8 @@ void PaintPageControl(TControl& control, TCanvas& canvas, const TRect& r, const 
 // source images.
 bool CollectionPicture(const TComponent& collection, const std::string& name, std::int64_t index,
                        DecodedPicture& picture) {
-  const std::vector<TFormCollectionItem>& items = PropertyValues(collection).Collection("Images");
+  const PropertyValues values(collection);  // holds the items read
+  const std::vector<TFormCollectionItem>& items = values.Collection("Images");
   const TFormCollectionItem* found = nullptr;
   for (const TFormCollectionItem& item : items)
     if (const TFormValue* v = ItemValue(item, "Name"); !found && v && IsStringType(v->Type) && v->Text == name)

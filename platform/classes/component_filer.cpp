@@ -952,9 +952,10 @@ const TStreamedEntry* StreamedEntry(const TPersistent& object, std::string_view 
 }
 }  // namespace
 
-const TFormValue* StreamedValue(const TPersistent& object, std::string_view name) {
+std::optional<TFormValue> StreamedValue(const TPersistent& object, std::string_view name) {
   const TStreamedEntry* e = StreamedEntry(object, name);
-  return e ? &e->Value : nullptr;
+  if (!e) return std::nullopt;
+  return e->Value;
 }
 
 bool StreamedInsideAnother(const TPersistent& object) {

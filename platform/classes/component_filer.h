@@ -127,8 +127,9 @@ std::optional<TFormValue> ReadPropertyValue(TObject& object, std::string_view pa
 bool ResolvePropertyPath(TObject& object, std::string_view path, TObject*& target, const TPropertyInfo*& property);
 // What the object's form file held of the property of that name (dotted for a sub-object's), as
 // read: published or not, defined ones included, else what its ancestors' files held (an
-// inherited component's); nullptr when no file gave it.
-const TFormValue* StreamedValue(const TPersistent& object, std::string_view name);
+// inherited component's); nullopt when no file gave it. The record keeps its values packed, so
+// each call makes the value afresh: ask once and keep it.
+std::optional<TFormValue> StreamedValue(const TPersistent& object, std::string_view name);
 // Whether the object stood inside another object of its stream that is not its parent component
 // (see TStreamedState::StreamedParent).
 bool StreamedInsideAnother(const TPersistent& object);

@@ -25,7 +25,7 @@ TEST_F(PropertyValuesTest, PublishedValuesWinAndTheFileAnswersTheRest) {
   button.SetCaption("Go");
   const PropertyValues values(button);
   EXPECT_EQ(values.Text("Caption"), "Go") << "the current value, not the file's";
-  ASSERT_NE(StreamedValue(button, "caption"), nullptr);
+  ASSERT_TRUE(StreamedValue(button, "caption"));
   EXPECT_EQ(StreamedValue(button, "caption")->Text, "OK");
   EXPECT_EQ(values.Text("Font.Name"), "Tahoma");
   EXPECT_EQ(values.Find("Font"), nullptr) << "a sub-object is no value";
@@ -36,7 +36,7 @@ TEST_F(PropertyValuesTest, PublishedValuesWinAndTheFileAnswersTheRest) {
   for (const Row& r : rows) EXPECT_EQ(values.InFile(r.Name), r.InFile) << r.Name;
   EXPECT_EQ(PropertyValues(*root.FindComponent("List1")).Strings("Items.Strings"),
             (std::vector<std::string>{"one", "two"}));
-  EXPECT_EQ(StreamedValue(root, "Items.Strings"), nullptr);
+  EXPECT_FALSE(StreamedValue(root, "Items.Strings"));
 }
 
 }  // namespace
