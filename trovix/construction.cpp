@@ -163,6 +163,9 @@ TTrovebar::TTrovebar(TComponent* owner) : TCustomControl(RefuseDataModule(owner)
   FButtonWidth = 130;
   FDesigning = InState(csDesigning);
   FDesigner = FormDesignerOf(owner);
+  // While the collector is being read, a component inserted into its form asks for no pass (its
+  // state is more than designing), and its popup menu and items do nothing with the notice.
+  IgnoreInsertionsWhileLoading();
   if (!FDesigning) SetVisible(false);
   // From here on every change of the records counts for all the form's collectors.
   FNVCs.SetTally(&SharedState().RecordLists);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "platform/classes/code_pages.h"
 #include "platform/classes/exceptions.h"
@@ -99,8 +100,23 @@ int TComponent::ComponentIndex() const {
 }
 
 void TComponent::SetComponentState(TComponentStateItem s, bool on) {
+  const bool deaf = DeafToInsertions();
   if (on) FComponentState.Include(s);
   else FComponentState.Exclude(s);
+  if (deaf != DeafToInsertions()) UpdateDeafness();
+}
+
+void TComponent::IgnoreInsertionsWhileLoading() {
+  FIgnoresInsertionsWhileLoading = true;
+  UpdateDeafness();
+}
+
+void TComponent::UpdateDeafness() {
+  if (!FOwner || !FListening) return;
+  // Mostly the component just read, the owner's last.
+  auto& listeners = FOwner->FListeners;
+  auto it = std::find_if(listeners.rbegin(), listeners.rend(), [&](const Listener& l) { return l.Component == this; });
+  if (it != listeners.rend()) it->Deaf = DeafToInsertions();
 }
 
 void TComponent::SetDesigning(bool designing) {
@@ -118,7 +134,7 @@ void TComponent::InsertComponent(TComponent* component) {
   component->FOwner = this;
   IndexName(component);
   // Appended last, so the listeners stay in list order.
-  FListeners.push_back({component, FComponents.size() - 1});
+  FListeners.push_back({component, FComponents.size() - 1, component->DeafToInsertions()});
   component->FListening = true;
   // An owner of components passes notifications on, so its own owner must call it again.
   if (FOwner && !FListening) FOwner->AddListener(this);
@@ -132,7 +148,7 @@ void TComponent::AddListener(TComponent* component) {
   const auto index = static_cast<std::size_t>(place - FComponents.begin());
   auto at = std::lower_bound(FListeners.begin(), FListeners.end(), index,
                              [](const Listener& l, std::size_t i) { return l.Index < i; });
-  FListeners.insert(at, {component, index});
+  FListeners.insert(at, {component, index, component->DeafToInsertions()});
   component->FListening = true;
 }
 
@@ -178,6 +194,9 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
   while (i >= 0) {
     auto next = std::upper_bound(FListeners.begin(), FListeners.end(), static_cast<std::size_t>(i),
                                  [](std::size_t at, const Listener& l) { return at < l.Index; });
+    // Those deaf to an insertion are passed over without a call, so nothing changes meanwhile.
+    if (operation == opInsert)
+      while (next != FListeners.begin() && std::prev(next)->Deaf) --next;
     if (next == FListeners.begin()) break;
     --next;
     TComponent* receiver = next->Component;

@@ -16,7 +16,9 @@
 // class says it keeps the base Notification (KeepsBaseNotification, answered only by final
 // classes, so that an object still under construction, or of a class derived further, is always
 // called), and it owns no components. Every inserted component starts as a listener; one that
-// starts owning components becomes a listener again at once.
+// starts owning components becomes a listener again at once. A listener that has said insertions
+// mean nothing to it while it is being read (IgnoreInsertionsWhileLoading) is passed over by the
+// insertions into its owner while csLoading is in its state; removals always reach it.
 
 #include <cstdint>
 #include <memory>
@@ -111,12 +113,20 @@ class TComponent : public TPersistent {
   //   bool KeepsBaseNotification() const override { return IsBaseNotification<decltype(&Self::Notification)>; }
   // A class that is not final must not answer true: a class derived from it could override.
   virtual bool KeepsBaseNotification() const { return false; }
+  // Says that, while this component is being read, no insertion into its owner means anything to
+  // it or to what it owns, so that a form of many such components need not tell each of them of
+  // every component read after it.
+  void IgnoreInsertionsWhileLoading();
 
  private:
   struct Listener {
     TComponent* Component;
     std::size_t Index;  // its place in FComponents
+    bool Deaf;          // passed over by insertions: it ignores them while loading, and is loading
   };
+  bool DeafToInsertions() const { return FIgnoresInsertionsWhileLoading && InState(csLoading); }
+  // Tells the owner's entry of this listener whether it hears insertions now.
+  void UpdateDeafness();
   struct NameIndex;
   void AddListener(TComponent* component);
   void DropListener(TComponent* component);
@@ -129,7 +139,8 @@ class TComponent : public TPersistent {
   std::vector<TComponent*> FComponents;  // owned, in insertion order
   // The owned components that may hear notifications, in FComponents order.
   std::vector<Listener> FListeners;
-  bool FListening = false;            // whether this component stands in its owner's FListeners
+  bool FListening = false;  // whether this component stands in its owner's FListeners
+  bool FIgnoresInsertionsWhileLoading = false;
   std::unique_ptr<NameIndex> FNames;  // the named owned components, by name ignoring case
   std::uint64_t FNamesGivenUp = 0;
   std::uint64_t FOwnedRemovals = 0;

@@ -162,6 +162,76 @@ TEST(NotificationIndex, AFinalClassThatOverridesIsAlwaysCalled) {
   EXPECT_EQ(log, (std::vector<std::string>{"leaf<-C", "leaf<-C"}));
 }
 
+// An ear for which insertions mean nothing while it is being read.
+class LoadingEar : public Ear {
+ public:
+  using Ear::Ear;
+  using TComponent::IgnoreInsertionsWhileLoading;
+};
+
+TEST(NotificationIndex, AnEarThatIgnoresInsertionsWhileLoadingHearsOnlyRemovalsThen) {
+  std::vector<std::string> log;
+  TComponent form(nullptr);
+  form.SetName("Form");
+  Fill<Quiet>(form, "p", 10);
+  new Ear(&form, "E1", log);
+  Fill<Quiet>(form, "q", 10);
+  auto* reading = new LoadingEar(&form, "L", log);
+  new Ear(reading, "Under", log);
+  new Ear(&form, "E2", log);
+  // Said while loading already, and before loading: either way it counts from then on.
+  auto* early = new LoadingEar(&form, "M", log);
+  early->IgnoreInsertionsWhileLoading();
+  reading->SetComponentState(csLoading, true);
+  reading->IgnoreInsertionsWhileLoading();
+  early->SetComponentState(csLoading, true);
+  auto subject = [&](const std::string& name) {
+    auto* c = new TComponent(nullptr);
+    c->SetName(name);
+    return c;
+  };
+  struct Step {
+    std::function<void()> Act;
+    std::vector<std::string> Heard;
+  };
+  TComponent* a = subject("A");
+  TComponent* b = subject("B");
+  const Step steps[] = {
+      {[&] { form.InsertComponent(a); }, {"E2<-A+", "E1<-A+"}},
+      {[&] { form.RemoveComponent(a); }, {"M<-A-", "E2<-A-", "L<-A-", "Under<-A-", "E1<-A-"}},
+      // Other states than loading do not count.
+      {[&] {
+         reading->SetComponentState(csReading, true);
+         reading->SetComponentState(csReading, false);
+         form.InsertComponent(a);
+       },
+       {"E2<-A+", "E1<-A+"}},
+      {[&] {
+         reading->Loaded();
+         form.InsertComponent(b);
+       },
+       {"E2<-B+", "L<-B+", "Under<-B+", "E1<-B+"}},
+      {[&] {
+         early->Loaded();
+         delete b;
+       },
+       {"M<-B-", "E2<-B-", "L<-B-", "Under<-B-", "E1<-B-"}},
+      {[&] {
+         reading->SetComponentState(csLoading, true);
+         b = subject("B");
+         form.InsertComponent(b);
+       },
+       {"M<-B+", "E2<-B+", "E1<-B+"}},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    log.clear();
+    steps[i].Act();
+    EXPECT_EQ(log, steps[i].Heard) << "step " << i;
+  }
+  delete a;
+  delete b;
+}
+
 TEST(NotificationIndex, NamesAreFoundIgnoringCaseThroughRenamesAndRemovals) {
   TComponent form(nullptr);
   Fill<Quiet>(form, "Item", 200);
