@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/controls/menus.h"
+#include "platform/controls/page_area.h"
 #include "render/look_kit.h"
 #include "render/property_values.h"
 #include "render/stand_in_look.h"
@@ -40,37 +41,16 @@ void DrawingLayout::Walk(const TWinControl& parent) {
   }
 }
 
-// The sheets fill the page below the tabs (above them when the tabs are at the bottom, beside
-// them when they are at a side), within a margin of the page's edge; the active page is
-// ActivePage, else the first sheet. Tabs at a side stand one under the other in a column as wide
-// as the widest caption.
+// The sheets stand where the page control's align pass put them (SheetAreaOf); the active page is
+// ActivePage, else the first sheet.
 void DrawingLayout::PlaceSheets(const TWinControl& pageControl) {
   const PropertyValues values(pageControl);
-  const TRect client = pageControl.ClientRect();
-  const int tabs = static_cast<int>(std::clamp<std::int64_t>(values.Integer("TabHeight", 0), 0, 200)) +
-                   (values.Integer("TabHeight", 0) > 0 ? 0 : TabStripHeight);
   std::vector<const TControl*> sheets;
   for (const TControl* child : pageControl.ControlList())
-    if (IsOfClass(*child, "TTabSheet")) sheets.push_back(child);
-  const std::string position = values.Text("TabPosition");
-  const bool bottom = position == "tpBottom", left = position == "tpLeft", right = position == "tpRight";
-  TRect page{client.Left + 4, client.Top + (bottom ? 4 : tabs + 4), client.Right - 4,
-             client.Bottom - (bottom ? tabs + 4 : 4)};
-  if (left || right) {
-    TCanvas canvas;
-    TFont font;
-    look::FontOf(pageControl, font);
-    canvas.SetFont(font);
-    int column = TabStripHeight;
-    for (const TControl* sheet : sheets)
-      if (PropertyValues(*sheet).Boolean("TabVisible", true))
-        column = std::max(column, canvas.TextWidth(ShownCaption(CaptionOf(*sheet))) + 12);
-    FTabColumns[&pageControl] = column;
-    page = left ? TRect{client.Left + column + 4, client.Top + 4, client.Right - 4, client.Bottom - 4}
-                : TRect{client.Left + 4, client.Top + 4, client.Right - column - 4, client.Bottom - 4};
-  }
-  page.Right = std::max(page.Right, page.Left);
-  page.Bottom = std::max(page.Bottom, page.Top);
+    if (IsTabSheet(*child)) sheets.push_back(child);
+  const TSheetArea area = SheetAreaOf(pageControl);
+  if (area.TabColumn > 0) FTabColumns[&pageControl] = area.TabColumn;
+  const TRect page = area.Page;
   const std::string activeName = values.Text("ActivePage");
   const std::int64_t tabIndex = values.Integer("TabIndex", 0);
   const TControl* active = nullptr;

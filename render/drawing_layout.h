@@ -1,6 +1,6 @@
 #pragma once
-// Where the designer draws what a form file leaves to the containers: a page control sizes its
-// sheets and shows only the active one, a tool bar sizes its buttons, a form with a main menu
+// Where the designer draws what a form file leaves to the containers: a page control shows only its
+// active sheet (where its align pass put them all), a tool bar sizes its buttons, a form with a main menu
 // shows the menu bar above its client area, and some files place a container's children within
 // a client area smaller than the container (a group box's caption, a panel's border). All of it
 // is for the picture alone: the controls keep their own bounds, so none of it reaches a saved form.
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/controls/controls.h"
+#include "platform/controls/page_area.h"
 #include "render/image_links.h"
 
 class TMainMenu;
@@ -18,8 +19,6 @@ class DrawingLayout {
  public:
   // The height of the main menu bar: one row.
   static constexpr int MenuBarRow = 20;
-  // A page control's tab strip.
-  static constexpr int TabStripHeight = 20;
 
   DrawingLayout() = default;
   // Lays out everything within root (a form or a frame). others, when given, finds the forms

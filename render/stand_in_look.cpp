@@ -11,6 +11,7 @@
 
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/page_area.h"
 #include "platform/controls/tabs.h"
 #include "platform/designer/catalogue.h"
 #include "platform/designer/stand_in.h"
@@ -328,9 +329,10 @@ void PaintPageControl(TControl& control, TCanvas& canvas, const TRect& r, const 
   };
   std::vector<Tab> tabs;
   const TControl* active = layout.ActiveSheet(control);
-  if (auto* win = dynamic_cast<TWinControl*>(&control)) {
+  auto* win = dynamic_cast<TWinControl*>(&control);
+  if (win) {
     for (TControl* child : win->ControlList())
-      if (IsOfClass(*child, "TTabSheet") && PropertyValues(*child).Boolean("TabVisible", true))
+      if (IsTabSheet(*child) && PropertyValues(*child).Boolean("TabVisible", true))
         tabs.push_back({ShownCaptionOf(*child), child == active});
   }
   if (tabs.empty()) {
@@ -338,7 +340,7 @@ void PaintPageControl(TControl& control, TCanvas& canvas, const TRect& r, const 
     for (const std::string& text : values.Strings("Tabs.Strings"))
       tabs.push_back({ShownCaption(text), std::ssize(tabs) == index});
   }
-  const int strip = DrawingLayout::TabStripHeight;
+  const int strip = win ? SheetAreaOf(*win).TabRow : TabStripHeight;
   if (const int column = layout.TabColumnWidth(control); column > 0) {
     // Tabs at a side, one under the other, the active one standing out and joined to the page.
     const bool left = values.Text("TabPosition") == "tpLeft";

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/classes/component_filer.h"
 #include "platform/classes/exceptions.h"
 #include "platform/controls/application.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/page_area.h"
 #include "platform/system/win_api.h"
 
 namespace {
@@ -47,6 +49,10 @@ const TClassInfo& TControl::StaticClass() {
     c.Properties.push_back(IntegerProperty<TControl, int>("Top", &TControl::Top, &TControl::SetTop));
     c.Properties.push_back(IntegerProperty<TControl, int>("Width", &TControl::Width, &TControl::SetWidth));
     c.Properties.push_back(IntegerProperty<TControl, int>("Height", &TControl::Height, &TControl::SetHeight));
+    // A control that its parent sizes (a page control's sheet) is not placed by its own bounds:
+    // they are not written, unless its file had them and they stand as they were.
+    for (TPropertyInfo& p : c.Properties)
+      p.IsStored = [](const TObject& o) { return !static_cast<const TControl&>(o).SizedByParent(); };
     return c;
   }();
   return info;
@@ -186,6 +192,21 @@ TRect TControl::AlignSpacing() const {
 void TControl::RealignInParent() {
   if (FParent && FAlign != alNone) FParent->AlignControls();
 }
+
+namespace {
+// The size a container's children were placed against: the one its file gives as DesignSize, else
+// its client area as it is now.
+TPoint DesignedSize(TWinControl& parent, const TRect& client) {
+  std::optional<TFormValue> v = ReadPropertyValue(parent, "DesignSize");
+  if (v && v->Type == vaList && v->Items.size() == 2 && IsIntegerType(v->Items[0].Type) &&
+      IsIntegerType(v->Items[1].Type) && v->Items[0].Integer > 0 && v->Items[1].Integer > 0 &&
+      v->Items[0].Integer < 1 << 20 && v->Items[1].Integer < 1 << 20)
+    return {static_cast<int>(v->Items[0].Integer), static_cast<int>(v->Items[1].Integer)};
+  return {client.Width(), client.Height()};
+}
+}  // namespace
+
+bool TControl::SizedByParent() const { return FParent && IsTabSheet(*this) && IsTabControl(*FParent); }
 
 void TControl::SetAnchors(TAnchors anchors) {
   if (anchors == FAnchors) return;
@@ -543,6 +564,12 @@ void TWinControl::AlignControls() {
   // the places their file gave them.
   if (client.Width() <= 0 && client.Height() <= 0) return;
   FAligning = true;
+  // A page control's sheets fill its page, whatever their own bounds say.
+  if (IsTabControl(*this)) {
+    const TRect page = SheetAreaOf(*this).Page;
+    for (TControl* c : FControls)
+      if (IsTabSheet(*c)) c->SetBounds(page.Left, page.Top, page.Width(), page.Height());
+  }
   TRect r = client;
   for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
     std::vector<TControl*> children;
@@ -584,8 +611,13 @@ void TWinControl::AlignControls() {
       }
     }
   }
-  for (TControl* c : FControls)
-    if (c->Align() == alNone) c->AnchorTo(client.Width(), client.Height());
+  for (TControl* c : FControls) {
+    if (c->Align() != alNone || c->SizedByParent()) continue;
+    // A control placed while its parent had no size yet (a sheet before its page control sized
+    // it) keeps to the size it was designed against.
+    if (c->FAnchorParentSize == TPoint{}) c->FAnchorParentSize = DesignedSize(*this, client);
+    c->AnchorTo(client.Width(), client.Height());
+  }
   FAligning = false;
 }
 

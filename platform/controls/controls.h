@@ -164,6 +164,8 @@ class TControl : public TComponent {
   TRect AlignSpacing() const;
   // The control's parent lays out its aligned children again, when this one is aligned.
   void RealignInParent();
+  // Whether the parent gives the control its bounds whatever they are: a page control's sheet.
+  bool SizedByParent() const;
   bool Visible() const { return FVisible; }
   virtual void SetVisible(bool visible);
   TFont* Font() { return &FFont; }

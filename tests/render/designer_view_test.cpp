@@ -99,13 +99,44 @@ TEST_F(DesignerViewTest, SheetShowsNoCaptionOnItsPage) {
   EXPECT_EQ(dark, 0);
 }
 
-TEST_F(DesignerViewTest, PictureLayoutIsNeverSaved) {
+// A sheet's size is its page control's to give: the model holds it, as the picture shows it, and
+// a save does not write it.
+TEST_F(DesignerViewTest, SheetsSizedByTheirPageControlAreNotSaved) {
   const std::string before = PagesForm;
   TComponent& root = Open(before);
   std::string saved = SaveFormBytes(root, TFormFormat::Text);
   std::erase(saved, '\r');
   EXPECT_EQ(saved, before);
-  EXPECT_EQ(Control("First").BoundsRect(), Rect(0, 0, 0, 0));
+  EXPECT_EQ(Control("First").BoundsRect(), Rect(4, 24, 296, 196));
+}
+
+// Wherever the tabs stand, the sheet's bounds in the model are the ones the picture draws, and the
+// page's edge is drawn around them: a column of tabs is as wide as its longest caption, a row as
+// high as TabHeight.
+TEST_F(DesignerViewTest, ModelAndPictureAgreeOnTheSheetWhereverTheTabsStand) {
+  const struct {
+    const char* Values;
+    TRect Sheet;
+    int EdgeRow;  // the row of the page's top edge, in the form
+  } cases[] = {
+      {"", Rect(4, 24, 196, 96), 20},
+      {"    TabPosition = tpBottom\n", Rect(4, 4, 196, 76), 0},
+      {"    TabHeight = 30\n", Rect(4, 34, 196, 96), 30},
+      {"    TabPosition = tpLeft\n", Rect(142, 4, 196, 96), 0},
+      {"    TabPosition = tpRight\n", Rect(4, 4, 58, 96), 0},
+  };
+  for (const auto& c : cases) {
+    Open(std::string("object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 200\n"
+                     "  object Pages: TPageControl\n    Width = 200\n    Height = 100\n") +
+         c.Values + "    object Sheet: TTabSheet\n      Caption = 'A rather long caption'\n    end\n  end\nend\n");
+    const TControl& sheet = Control("Sheet");
+    EXPECT_EQ(sheet.BoundsRect(), c.Sheet) << c.Values;
+    EXPECT_EQ(Renderer->Layout().BoundsOf(sheet), sheet.BoundsRect()) << c.Values;
+    if (c.EdgeRow > 0) {
+      EXPECT_EQ(At(190, c.EdgeRow - 2), Face) << c.Values;
+      EXPECT_TRUE(At(190, c.EdgeRow) != Face || At(190, c.EdgeRow + 1) != Face) << c.Values;
+    }
+  }
 }
 
 TEST_F(DesignerViewTest, ToolBarSizesItsButtons) {

@@ -220,7 +220,7 @@ TEST_F(ToolTest, StateShowsThePicturesLayout) {
                 "expect picture.clientOrigin = [4, 43]\n"
                 "expect picture.menuBarHeight = 20\n"
                 "expect picture.sized.Sheet1 = {\"name\": \"Sheet1\", \"bounds\": [4, 24, 192, 72], \"shown\": true}\n"
-                "expect components.Sheet1.bounds = [0, 0, 0, 0]\n"),
+                "expect components.Sheet1.bounds = [4, 24, 192, 72]\n"),
             ExitDone)
       << Errors.str();
 }

@@ -1,0 +1,58 @@
+#include "platform/controls/page_area.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "platform/classes/component_filer.h"
+
+namespace {
+std::optional<TFormValue> ValueOf(const TControl& control, std::string_view name) {
+  return ReadPropertyValue(const_cast<TControl&>(control), name);
+}
+
+// A caption as a tab shows it: "&&" is an ampersand, any other "&" marks the next letter.
+std::string ShownOnTab(const std::string& caption) {
+  std::string shown;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    shown += caption[i];
+  }
+  return shown;
+}
+}  // namespace
+
+bool IsTabControl(const TControl& control) { return control.ClassType().InheritsFromName("TCustomTabControl"); }
+bool IsTabSheet(const TControl& control) { return control.ClassType().InheritsFromName("TTabSheet"); }
+
+TSheetArea SheetAreaOf(const TWinControl& pageControl) {
+  const TRect client = pageControl.ClientRect();
+  std::optional<TFormValue> height = ValueOf(pageControl, "TabHeight");
+  const std::int64_t tabHeight =
+      height && IsIntegerType(height->Type) ? std::clamp<std::int64_t>(height->Integer, 0, 200) : 0;
+  const int tabs = tabHeight > 0 ? static_cast<int>(tabHeight) : TabStripHeight;
+  std::optional<TFormValue> position = ValueOf(pageControl, "TabPosition");
+  const std::string where = position ? position->Text : std::string();
+  TSheetArea area;
+  area.TabRow = tabs;
+  area.Page = {client.Left + 4, client.Top + tabs + 4, client.Right - 4, client.Bottom - 4};
+  if (where == "tpBottom") area.Page = {client.Left + 4, client.Top + 4, client.Right - 4, client.Bottom - tabs - 4};
+  if (where == "tpLeft" || where == "tpRight") {
+    TCanvas canvas;
+    canvas.SetFont(pageControl.Font());
+    int column = TabStripHeight;
+    for (const TControl* sheet : pageControl.ControlList()) {
+      if (!IsTabSheet(*sheet)) continue;
+      std::optional<TFormValue> visible = ValueOf(*sheet, "TabVisible");
+      if (visible && visible->Type == vaFalse) continue;
+      column = std::max(column, canvas.TextWidth(ShownOnTab(sheet->Caption())) + 12);
+    }
+    area.TabColumn = column;
+    area.Page = where == "tpLeft"
+                    ? TRect{client.Left + column + 4, client.Top + 4, client.Right - 4, client.Bottom - 4}
+                    : TRect{client.Left + 4, client.Top + 4, client.Right - column - 4, client.Bottom - 4};
+  }
+  area.Page.Right = std::max(area.Page.Right, area.Page.Left);
+  area.Page.Bottom = std::max(area.Page.Bottom, area.Page.Top);
+  return area;
+}
