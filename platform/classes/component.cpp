@@ -29,12 +29,26 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The named owned components by name, letter case folded as SameText folds it. A root of a big
-// form owns thousands of components, and its index is looked up for every one of them while the
-// form is read. The keys are the components' own names, out of the index while they change.
-struct TComponent::NameIndex {
+struct TComponent::Owned {
+  std::vector<TComponent*> Components;  // in insertion order
+  // The owned components that may hear notifications, in Components order.
+  std::vector<Listener> Listeners;
+  // The named owned components by name, letter case folded as SameText folds it. A root of a big
+  // form owns thousands of components, and its index is looked up for every one of them while the
+  // form is read. The keys are the components' own names, out of the index while they change.
   TNameMap<TComponent*> ByName;
+  std::uint64_t NamesGivenUp = 0;
+  std::uint64_t Removals = 0;
 };
+
+TComponent::Owned& TComponent::OwnedNeeded() {
+  if (!FOwned) FOwned = std::make_unique<Owned>();
+  return *FOwned;
+}
+
+int TComponent::ComponentCount() const { return FOwned ? static_cast<int>(FOwned->Components.size()) : 0; }
+std::uint64_t TComponent::NamesGivenUp() const { return FOwned ? FOwned->NamesGivenUp : 0; }
+std::uint64_t TComponent::OwnedRemovals() const { return FOwned ? FOwned->Removals : 0; }
 
 TComponent::TComponent(TComponent* owner) {
   static std::uint64_t serials = 0;
@@ -69,32 +83,31 @@ void TComponent::SetName(const std::string& name) {
 
 void TComponent::IndexName(TComponent* component) {
   if (component->FName.empty()) return;
-  if (!FNames) FNames = std::make_unique<NameIndex>();
   // A name already indexed stays with the component that has it.
-  FNames->ByName.TryAdd(component->FName, component);
+  OwnedNeeded().ByName.TryAdd(component->FName, component);
 }
 
 void TComponent::UnindexName(TComponent* component) {
-  if (component->FName.empty() || !FNames) return;
-  if (TComponent* const* indexed = FNames->ByName.Find(component->FName); indexed && *indexed == component)
-    FNames->ByName.Erase(component->FName);
-  ++FNamesGivenUp;
+  if (component->FName.empty() || !FOwned) return;
+  if (TComponent* const* indexed = FOwned->ByName.Find(component->FName); indexed && *indexed == component)
+    FOwned->ByName.Erase(component->FName);
+  ++FOwned->NamesGivenUp;
 }
 
 TComponent* TComponent::Components(int index) const {
   if (index < 0 || index >= ComponentCount()) ListIndexError(index);
-  return FComponents[static_cast<std::size_t>(index)];
+  return FOwned->Components[static_cast<std::size_t>(index)];
 }
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
-  if (name.empty() || !FNames) return nullptr;
-  TComponent* const* found = FNames->ByName.Find(name);
+  if (name.empty() || !FOwned) return nullptr;
+  TComponent* const* found = FOwned->ByName.Find(name);
   return found ? *found : nullptr;
 }
 
 int TComponent::ComponentIndex() const {
   if (!FOwner) return -1;
-  auto& list = FOwner->FComponents;
+  auto& list = FOwner->FOwned->Components;
   auto it = std::find(list.begin(), list.end(), this);
   return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
@@ -114,14 +127,15 @@ void TComponent::IgnoreInsertionsWhileLoading() {
 void TComponent::UpdateDeafness() {
   if (!FOwner || !FListening) return;
   // Mostly the component just read, the owner's last.
-  auto& listeners = FOwner->FListeners;
+  auto& listeners = FOwner->FOwned->Listeners;
   auto it = std::find_if(listeners.rbegin(), listeners.rend(), [&](const Listener& l) { return l.Component == this; });
   if (it != listeners.rend()) it->Deaf = DeafToInsertions();
 }
 
 void TComponent::SetDesigning(bool designing) {
   SetComponentState(csDesigning, designing);
-  for (TComponent* c : FComponents) c->SetDesigning(designing);
+  if (FOwned)
+    for (TComponent* c : FOwned->Components) c->SetDesigning(designing);
 }
 
 void TComponent::InsertComponent(TComponent* component) {
@@ -130,11 +144,12 @@ void TComponent::InsertComponent(TComponent* component) {
   if (!component->FName.empty() && FindComponent(component->FName))
     throw EComponentError(Format("A component named %s already exists", component->FName));
   if (component->FOwner) component->FOwner->RemoveComponent(component);
-  FComponents.push_back(component);
+  Owned& owned = OwnedNeeded();
+  owned.Components.push_back(component);
   component->FOwner = this;
   IndexName(component);
   // Appended last, so the listeners stay in list order.
-  FListeners.push_back({component, FComponents.size() - 1, component->DeafToInsertions()});
+  owned.Listeners.push_back({component, owned.Components.size() - 1, component->DeafToInsertions()});
   component->FListening = true;
   // An owner of components passes notifications on, so its own owner must call it again.
   if (FOwner && !FListening) FOwner->AddListener(this);
@@ -143,35 +158,42 @@ void TComponent::InsertComponent(TComponent* component) {
 }
 
 void TComponent::AddListener(TComponent* component) {
-  auto place = std::find(FComponents.begin(), FComponents.end(), component);
-  if (place == FComponents.end() || component->FListening) return;
-  const auto index = static_cast<std::size_t>(place - FComponents.begin());
-  auto at = std::lower_bound(FListeners.begin(), FListeners.end(), index,
+  if (!FOwned) return;
+  auto& components = FOwned->Components;
+  auto& listeners = FOwned->Listeners;
+  auto place = std::find(components.begin(), components.end(), component);
+  if (place == components.end() || component->FListening) return;
+  const auto index = static_cast<std::size_t>(place - components.begin());
+  auto at = std::lower_bound(listeners.begin(), listeners.end(), index,
                              [](const Listener& l, std::size_t i) { return l.Index < i; });
-  FListeners.insert(at, {component, index, component->DeafToInsertions()});
+  listeners.insert(at, {component, index, component->DeafToInsertions()});
   component->FListening = true;
 }
 
 void TComponent::DropListener(TComponent* component) {
   if (!component->FListening) return;
+  auto& listeners = FOwned->Listeners;
   auto it =
-      std::find_if(FListeners.begin(), FListeners.end(), [&](const Listener& l) { return l.Component == component; });
-  if (it != FListeners.end()) FListeners.erase(it);
+      std::find_if(listeners.begin(), listeners.end(), [&](const Listener& l) { return l.Component == component; });
+  if (it != listeners.end()) listeners.erase(it);
   component->FListening = false;
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
   if (!component || component->FOwner != this) return;
-  ++FOwnedRemovals;
+  // An owned component means the owner's lists exist.
+  Owned& owned = *FOwned;
+  ++owned.Removals;
   // The removed component still stands in the list while everyone hears of it. It leaves the
   // list also when a receiver throws, so that no owner keeps a component it no longer holds.
   auto leave = [&] {
-    auto it = std::find(FComponents.begin(), FComponents.end(), component);
-    if (it == FComponents.end()) return;
-    const auto index = static_cast<std::size_t>(it - FComponents.begin());
-    FComponents.erase(it);
+    auto& components = owned.Components;
+    auto it = std::find(components.begin(), components.end(), component);
+    if (it == components.end()) return;
+    const auto index = static_cast<std::size_t>(it - components.begin());
+    components.erase(it);
     DropListener(component);
-    for (Listener& l : FListeners)
+    for (Listener& l : owned.Listeners)
       if (l.Index > index) --l.Index;
     UnindexName(component);
     component->FOwner = nullptr;
@@ -190,21 +212,23 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
   // position i is the one a walk over every owned component would be at: the components between
   // two listeners would do nothing there, so the walk goes straight to the next listener at or
   // before i, looked up anew after every call because a receiver may change both lists.
+  if (!FOwned) return;
+  auto& listeners = FOwned->Listeners;
   int i = ComponentCount() - 1;
   while (i >= 0) {
-    auto next = std::upper_bound(FListeners.begin(), FListeners.end(), static_cast<std::size_t>(i),
+    auto next = std::upper_bound(listeners.begin(), listeners.end(), static_cast<std::size_t>(i),
                                  [](std::size_t at, const Listener& l) { return at < l.Index; });
     // Those deaf to an insertion are passed over without a call, so nothing changes meanwhile.
     if (operation == opInsert)
-      while (next != FListeners.begin() && std::prev(next)->Deaf) --next;
-    if (next == FListeners.begin()) break;
+      while (next != listeners.begin() && std::prev(next)->Deaf) --next;
+    if (next == listeners.begin()) break;
     --next;
     TComponent* receiver = next->Component;
     i = static_cast<int>(next->Index);
-    if (receiver->FComponents.empty() && receiver->KeepsBaseNotification()) {
+    if (receiver->ComponentCount() == 0 && receiver->KeepsBaseNotification()) {
       // It would pass the notification on to nobody, now and until it owns components.
       receiver->FListening = false;
-      FListeners.erase(next);
+      listeners.erase(next);
       continue;
     }
     receiver->Notification(component, operation);
@@ -218,14 +242,18 @@ void TComponent::Loaded() { SetComponentState(csLoading, false); }
 void TComponent::Destroying() {
   if (InState(csDestroying)) return;
   SetComponentState(csDestroying, true);
-  for (TComponent* c : FComponents) c->Destroying();
+  if (FOwned)
+    for (TComponent* c : FOwned->Components) c->Destroying();
 }
 
 void TComponent::DestroyComponents() {
-  while (!FComponents.empty()) {
-    TComponent* last = FComponents.back();
-    FComponents.pop_back();
-    if (!FListeners.empty() && FListeners.back().Component == last) FListeners.pop_back();
+  if (!FOwned) return;
+  auto& components = FOwned->Components;
+  auto& listeners = FOwned->Listeners;
+  while (!components.empty()) {
+    TComponent* last = components.back();
+    components.pop_back();
+    if (!listeners.empty() && listeners.back().Component == last) listeners.pop_back();
     last->FListening = false;
     UnindexName(last);
     last->FOwner = nullptr;

@@ -43,7 +43,7 @@ class TComponent : public TPersistent {
   // Renames: the name must be a valid identifier and unique among the owner's components
   // (ignoring letter case); otherwise EComponentError and nothing changes. No notification.
   virtual void SetName(const std::string& name);
-  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  int ComponentCount() const;
   TComponent* Components(int index) const;
   // The owned component of that name, ignoring letter case; nullptr when none. Names are unique
   // among an owner's components, so an index of them answers in constant time.
@@ -51,11 +51,11 @@ class TComponent : public TPersistent {
   int ComponentIndex() const;
   // How often an owned component has given up its name (renamed, removed or destroyed): while it
   // stays the same, every name taken before is still taken.
-  std::uint64_t NamesGivenUp() const { return FNamesGivenUp; }
+  std::uint64_t NamesGivenUp() const;
   // Counts the removals of the components this one owns. An insertion appends to the list and is
   // seen in ComponentCount, so while it stays the same the components counted before are still
   // the first ones, in their order (NamesGivenUp tells whether a name of theirs changed).
-  std::uint64_t OwnedRemovals() const { return FOwnedRemovals; }
+  std::uint64_t OwnedRemovals() const;
 
   TComponentState ComponentState() const { return FComponentState; }
   bool InState(TComponentStateItem s) const { return FComponentState.Contains(s); }
@@ -121,13 +121,16 @@ class TComponent : public TPersistent {
  private:
   struct Listener {
     TComponent* Component;
-    std::size_t Index;  // its place in FComponents
+    std::size_t Index;  // its place in Owned::Components
     bool Deaf;          // passed over by insertions: it ignores them while loading, and is loading
   };
   bool DeafToInsertions() const { return FIgnoresInsertionsWhileLoading && InState(csLoading); }
   // Tells the owner's entry of this listener whether it hears insertions now.
   void UpdateDeafness();
-  struct NameIndex;
+  // What a component keeps of the components it owns, made when it first owns one: most
+  // components never own any.
+  struct Owned;
+  Owned& OwnedNeeded();
   void AddListener(TComponent* component);
   void DropListener(TComponent* component);
   void IndexName(TComponent* component);
@@ -136,17 +139,12 @@ class TComponent : public TPersistent {
   TComponent* FOwner = nullptr;
   std::uint64_t FSerial;
   std::string FName;
-  std::vector<TComponent*> FComponents;  // owned, in insertion order
-  // The owned components that may hear notifications, in FComponents order.
-  std::vector<Listener> FListeners;
-  bool FListening = false;  // whether this component stands in its owner's FListeners
-  bool FIgnoresInsertionsWhileLoading = false;
-  std::unique_ptr<NameIndex> FNames;  // the named owned components, by name ignoring case
-  std::uint64_t FNamesGivenUp = 0;
-  std::uint64_t FOwnedRemovals = 0;
+  std::unique_ptr<Owned> FOwned;  // nullptr until this component first owns one
   TComponentState FComponentState;
   std::int32_t FDesignInfo = 0;
   std::int32_t FTag = 0;
+  bool FListening = false;  // whether this component stands in its owner's listeners
+  bool FIgnoresInsertionsWhileLoading = false;
 };
 
 // The longest name of a component or a class: a form file gives a name's length in one byte.
