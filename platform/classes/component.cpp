@@ -29,14 +29,30 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
+namespace {
+
+// The owned components' index holds the components themselves and hashes and compares them by
+// their names, so that a name is kept once, in its component.
+struct ComponentNameHash {
+  std::size_t operator()(const TComponent* c) const { return TFoldedNameHash{}(c->Name()); }
+  std::size_t operator()(std::string_view name) const { return TFoldedNameHash{}(name); }
+};
+struct ComponentNameEqual {
+  bool operator()(const TComponent* a, const TComponent* b) const { return SameText(a->Name(), b->Name()); }
+  bool operator()(const TComponent* a, std::string_view b) const { return SameText(a->Name(), b); }
+};
+struct Indexed {};
+
+}  // namespace
+
 struct TComponent::Owned {
   std::vector<TComponent*> Components;  // in insertion order
   // The owned components that may hear notifications, in Components order.
   std::vector<Listener> Listeners;
   // The named owned components by name, letter case folded as SameText folds it. A root of a big
   // form owns thousands of components, and its index is looked up for every one of them while the
-  // form is read. The keys are the components' own names, out of the index while they change.
-  TNameMap<TComponent*> ByName;
+  // form is read. A component is out of the index while its name changes.
+  THashTable<TComponent*, Indexed, ComponentNameHash, ComponentNameEqual> ByName;
   std::uint64_t NamesGivenUp = 0;
   std::uint64_t Removals = 0;
 };
@@ -84,12 +100,12 @@ void TComponent::SetName(const std::string& name) {
 void TComponent::IndexName(TComponent* component) {
   if (component->FName.empty()) return;
   // A name already indexed stays with the component that has it.
-  OwnedNeeded().ByName.TryAdd(component->FName, component);
+  OwnedNeeded().ByName.TryAdd(component, {});
 }
 
 void TComponent::UnindexName(TComponent* component) {
   if (component->FName.empty() || !FOwned) return;
-  if (TComponent* const* indexed = FOwned->ByName.Find(component->FName); indexed && *indexed == component)
+  if (TComponent* const* indexed = FOwned->ByName.FindKey(component->FName); indexed && *indexed == component)
     FOwned->ByName.Erase(component->FName);
   ++FOwned->NamesGivenUp;
 }
@@ -101,7 +117,7 @@ TComponent* TComponent::Components(int index) const {
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty() || !FOwned) return nullptr;
-  TComponent* const* found = FOwned->ByName.Find(name);
+  TComponent* const* found = FOwned->ByName.FindKey(name);
   return found ? *found : nullptr;
 }
 

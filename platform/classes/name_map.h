@@ -1,9 +1,10 @@
 #pragma once
 // The platform's one hash table: open addressing with linear probing, at most half full, erasing
 // by moving back the entries after the hole, so that a look-up is one probe into one array in the
-// common case. TNameMap is its case-insensitive instance for names, folded as SameText folds them;
-// component names, property names and the collector's names use it, and the icon windows use the
-// same table keyed by component.
+// common case. A slot holds 32 bits of the key's hash (never zero; zero marks a free slot), the
+// value and the key, so that a small value packs beside the hash and an empty value takes no room. TNameMap is its
+// case-insensitive instance for names, folded as SameText folds them; component names, property names and the
+// collector's names use it, and the icon windows use the same table keyed by component.
 //
 // A string_view key is the caller's text: it must stay alive and unchanged while it is in the map.
 
@@ -56,16 +57,24 @@ class THashTable {
   bool Contains(const Q& key) const {
     return Locate(key) != Missing;
   }
+  // The key in the table that equals this one, or nullptr.
+  template <class Q>
+  const K* FindKey(const Q& key) const {
+    const std::size_t at = Locate(key);
+    return at == Missing ? nullptr : &FSlots[at].Key;
+  }
 
   // Adds the key with that value unless the key is there already (which then keeps its value);
   // whether it was added.
   bool TryAdd(K key, V value) {
     if ((FCount + 1) * 2 > FSlots.size()) Rehash(FSlots.empty() ? MinimumSlots : FSlots.size() * 2);
-    const std::size_t h = H{}(key);
+    const std::uint32_t h = HashOf(key);
     for (std::size_t i = h & Mask();; i = (i + 1) & Mask()) {
       Slot& s = FSlots[i];
-      if (!s.Used) {
-        s = {h, true, std::move(key), std::move(value)};
+      if (s.Hash == 0) {
+        s.Hash = h;
+        s.Val = std::move(value);
+        s.Key = std::move(key);
         ++FCount;
         return true;
       }
@@ -81,7 +90,7 @@ class THashTable {
   bool Erase(const Q& key) {
     std::size_t i = Locate(key);
     if (i == Missing) return false;
-    for (std::size_t j = (i + 1) & Mask(); FSlots[j].Used; j = (j + 1) & Mask()) {
+    for (std::size_t j = (i + 1) & Mask(); FSlots[j].Hash != 0; j = (j + 1) & Mask()) {
       const std::size_t home = FSlots[j].Hash & Mask();
       const bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
       if (between) continue;
@@ -105,22 +114,28 @@ class THashTable {
 
  private:
   struct Slot {
-    std::size_t Hash = 0;
-    bool Used = false;
+    std::uint32_t Hash = 0;  // zero while free
+    [[no_unique_address]] V Val{};
     K Key{};
-    V Val{};
   };
   static constexpr std::size_t MinimumSlots = 16;
   static constexpr std::size_t Missing = static_cast<std::size_t>(-1);
   std::size_t Mask() const { return FSlots.size() - 1; }
 
+  // The low 32 bits of the key's hash (the hashes fold their high bits down), the lowest choosing
+  // the slot; zero is kept for free slots.
+  template <class Q>
+  static std::uint32_t HashOf(const Q& key) {
+    const auto h = static_cast<std::uint32_t>(H{}(key));
+    return h != 0 ? h : 1;
+  }
   template <class Q>
   std::size_t Locate(const Q& key) const {
     if (FSlots.empty()) return Missing;
-    const std::size_t h = H{}(key);
+    const std::uint32_t h = HashOf(key);
     for (std::size_t i = h & Mask();; i = (i + 1) & Mask()) {
       const Slot& s = FSlots[i];
-      if (!s.Used) return Missing;
+      if (s.Hash == 0) return Missing;
       if (s.Hash == h && E{}(s.Key, key)) return i;
     }
   }
@@ -128,9 +143,9 @@ class THashTable {
     std::vector<Slot> old = std::move(FSlots);
     FSlots.assign(slots, Slot{});
     for (Slot& s : old) {
-      if (!s.Used) continue;
+      if (s.Hash == 0) continue;
       std::size_t i = s.Hash & Mask();
-      while (FSlots[i].Used) i = (i + 1) & Mask();
+      while (FSlots[i].Hash != 0) i = (i + 1) & Mask();
       FSlots[i] = std::move(s);
     }
   }

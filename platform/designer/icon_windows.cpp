@@ -43,7 +43,7 @@ IconWindows::IconWindows(std::function<HWND()> surface) : FSurface(std::move(sur
 IconWindows::~IconWindows() { Clear(); }
 
 void IconWindows::Renumber(std::size_t from) {
-  for (std::size_t i = from; i < FIcons.size(); ++i) FPlaces.Set(FIcons[i].Component, i);
+  for (std::size_t i = from; i < FIcons.size(); ++i) FPlaces.Set(FIcons[i].Component, static_cast<std::uint32_t>(i));
 }
 
 void IconWindows::Inserted(const TComponent* component) {
@@ -54,7 +54,7 @@ void IconWindows::Inserted(const TComponent* component) {
 void IconWindows::Reserve(std::size_t components) { FPlaces.Reserve(components); }
 
 void IconWindows::Removed(const TComponent* component) {
-  const std::size_t* place = FPlaces.Find(component);
+  const std::uint32_t* place = FPlaces.Find(component);
   if (!place) return;
   const std::size_t at = *place;
   FPlaces.Erase(component);
@@ -99,7 +99,7 @@ void IconWindows::Sync(const TComponent& root) {
   // The icons made here have their captions sized to their names already.
   const std::size_t made = FIcons.size();
   for (const TComponent* c : pending) {
-    const std::size_t* place = FPlaces.Find(c);
+    const std::uint32_t* place = FPlaces.Find(c);
     if (!place || *place != Waiting) continue;
     // Make puts the new icon's place where the waiting mark stands.
     if (c->Owner() == &root && !c->InState(csDestroying) && HasDesignerIcon(*c)) Make(c);
@@ -146,7 +146,7 @@ void IconWindows::Make(const TComponent* component) {
   const int width = CaptionWidth(component->Name());
   HWND caption = ws.CreateWindowHandle(
       IconClassName, surface, Bounds(CaptionLeft(p.X, width), p.Y + CaptionGap, width, CaptionHeight), nullptr, style);
-  FPlaces.Set(component, FIcons.size());
+  FPlaces.Set(component, static_cast<std::uint32_t>(FIcons.size()));
   FIcons.push_back({component, icon, caption});
 }
 
@@ -181,7 +181,7 @@ void IconWindows::Clear() {
 }
 
 const IconWindows::Icon* IconWindows::Find(const TComponent* component) const {
-  const std::size_t* place = FPlaces.Find(component);
+  const std::uint32_t* place = FPlaces.Find(component);
   return !place || *place == Waiting ? nullptr : &FIcons[*place];
 }
 

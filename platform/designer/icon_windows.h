@@ -72,10 +72,11 @@ class IconWindows {
   void Renumber(std::size_t from);
 
   // The place in FPlaces of a component that waits in FPending for its icon.
-  static constexpr std::size_t Waiting = static_cast<std::size_t>(-1);
+  static constexpr std::uint32_t Waiting = static_cast<std::uint32_t>(-1);
 
-  // Places by component, as every component of a form that is read passes through it.
-  using PlaceMap = THashTable<const TComponent*, std::size_t, TPointerHash, std::equal_to<>>;
+  // Places by component, as every component of a form that is read passes through it; a place
+  // takes 32 bits, so that an entry is the room of two pointers.
+  using PlaceMap = THashTable<const TComponent*, std::uint32_t, TPointerHash, std::equal_to<>>;
 
   std::function<HWND()> FSurface;
   std::vector<Icon> FIcons;

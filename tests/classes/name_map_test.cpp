@@ -99,4 +99,34 @@ TEST(NameMap, KeysByPointerAndClears) {
   EXPECT_FALSE(table.Contains(static_cast<const void*>(&objects[1])));
 }
 
+// A table of objects keyed by their own names: looked up by a name, it gives back the object.
+struct Named {
+  std::string Name;
+};
+struct NamedHash {
+  std::size_t operator()(const Named* n) const { return TFoldedNameHash{}(n->Name); }
+  std::size_t operator()(std::string_view name) const { return TFoldedNameHash{}(name); }
+};
+struct NamedEqual {
+  bool operator()(const Named* a, const Named* b) const { return SameText(a->Name, b->Name); }
+  bool operator()(const Named* a, std::string_view b) const { return SameText(a->Name, b); }
+};
+struct NoValue {};
+
+TEST(NameMap, ObjectsKeyedByTheirOwnNamesAreFoundByName) {
+  std::vector<Named> objects;
+  for (int i = 0; i < 100; ++i) objects.push_back({"Timer" + std::to_string(i)});
+  THashTable<const Named*, NoValue, NamedHash, NamedEqual> table;
+  for (const Named& n : objects) EXPECT_TRUE(table.TryAdd(&n, {}));
+  Named twin{"TIMER7"};
+  EXPECT_FALSE(table.TryAdd(&twin, {}));  // the name is taken, ignoring case
+  const Named* const* found = table.FindKey(std::string_view("timer42"));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(*found, &objects[42]);
+  EXPECT_EQ(*table.FindKey(std::string_view("Timer7")), &objects[7]);
+  EXPECT_TRUE(table.Erase(std::string_view("TIMER42")));
+  EXPECT_EQ(table.FindKey(std::string_view("Timer42")), nullptr);
+  EXPECT_EQ(table.Count(), 99u);
+}
+
 }  // namespace
