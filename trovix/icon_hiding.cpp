@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr const char* IconClass = "TContainer";
 constexpr int HiddenX = -10000;
 constexpr int CellPitch = 30;
 constexpr int IconSize = 28;
@@ -77,12 +78,17 @@ void TTrovebar::ShowComponents(bool show) {
   Cell icon(!show, formWidth);
   HWND window = GetWindow(surface, GW_CHILD);
   if (window != 0) window = GetWindow(window, GW_HWNDLAST);
-  // Hiding again, when no window of the form moved, went, was resized or changed places with
-  // one of its class since the last walk, and the form kept its width: the windows placed then
-  // stand where this walk would put them, and it goes on from the frontmost of them, over the
-  // windows made in front of it since.
+  // Hiding again, when no icon window of the form moved, went, was resized or changed places
+  // with another since the last walk, and the form kept its width: the windows placed then stand
+  // where this walk would put them, and it goes on from the frontmost of them, over the windows
+  // made in front of it since. When no icon window came either, there is nothing to go on to.
+  const WindowSystem::ClassStamps stamps = ws.ClassStampsOf(surface, IconClass);
   const bool resuming = !show && last && last->Surface == surface && last->FormWidth == formWidth &&
-                        ws.ParentOf(last->Last) == surface && ws.ChildStampsOf(surface).Placed == last->Placed;
+                        ws.ParentOf(last->Last) == surface && stamps.Placed == last->Placed;
+  if (resuming && stamps.Came == last->Came) {
+    walked = last;
+    return;
+  }
   HWND placed = 0;
   if (resuming) {
     icon.X = last->X;
@@ -93,7 +99,7 @@ void TTrovebar::ShowComponents(bool show) {
   for (; window != 0; window = GetWindow(window, GW_HWNDPREV)) {
     char className[254] = {};
     GetClassNameA(window, className, sizeof className);
-    if (std::strcmp(className, "TContainer") != 0) continue;
+    if (std::strcmp(className, IconClass) != 0) continue;
     TRect client;
     GetClientRect(window, &client);
     if (client.Width() == IconSize && client.Height() == IconSize) {
@@ -106,6 +112,8 @@ void TTrovebar::ShowComponents(bool show) {
     }
     placed = window;
   }
-  if (!show && placed != 0)
-    walked = IconsWalked{surface, ws.ChildStampsOf(surface).Placed, formWidth, placed, icon.X, icon.Y};
+  if (!show && placed != 0) {
+    const WindowSystem::ClassStamps now = ws.ClassStampsOf(surface, IconClass);
+    walked = IconsWalked{surface, now.Placed, now.Came, formWidth, placed, icon.X, icon.Y};
+  }
 }

@@ -202,7 +202,7 @@ class TTrovebar : public TCustomControl {
   };
   struct IconsWalked {
     HWND Surface = 0;
-    std::uint64_t Placed = 0;
+    std::uint64_t Placed = 0, Came = 0;  // the icon class's stamps after the walk
     int FormWidth = 0;
     HWND Last = 0;  // the frontmost icon window placed
     int X = 0, Y = 0;

@@ -20,6 +20,7 @@ bool Reached(std::uint32_t now, std::uint32_t due) { return static_cast<std::int
 
 WindowSystem::WindowSystem() : FClock(std::make_unique<VirtualClock>()) {
   FWindows[0] = Window{};  // the desktop: parent of every top-level window
+  FClassNames.push_back(&FClassIds.try_emplace(std::string()).first->first);
 }
 
 WindowSystem::~WindowSystem() = default;
@@ -42,23 +43,27 @@ HWND WindowSystem::CreateWindowHandle(const std::string& className, HWND parent,
   HWND handle = NextHandle();
   Window w;
   w.Handle = handle;
-  w.ClassName = &*FClassNames.insert(className).first;
+  const auto [named, added] = FClassIds.try_emplace(className, static_cast<std::uint32_t>(FClassNames.size()));
+  if (added) FClassNames.push_back(&named->first);
+  w.ClassId = named->second;
   w.Parent = parent;
   w.Bounds = bounds;
   w.Style = style;
   w.Target = target;
   Window& made = FWindows[handle] = std::move(w);
   // A new window goes in front of its siblings.
-  Link(made, SIZE_MAX);
+  Link(made, SIZE_MAX, true);
   return handle;
 }
 
-void WindowSystem::Link(Window& w, std::size_t at) {
+void WindowSystem::Link(Window& w, std::size_t at, bool came) {
   Family& kin = Find(w.Parent)->Kids();
   auto& siblings = kin.Children;
   at = std::min(at, siblings.size());
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), w.Handle);
   w.Index = at;
+  if (came) ++kin.Of(w).Came;
+  // A window that moved in the z-order has counted on its class's stamps what it passed.
   if (at + 1 < siblings.size()) ++kin.Stamps.Placed;
   if (at + 1 < siblings.size()) kin.FirstStale = std::min(kin.FirstStale, at + 1);
 }
@@ -118,7 +123,7 @@ void WindowSystem::SetClientInsets(HWND window, const TRect& insets) {
   if (window != 0 && !(w->Insets == insets)) {
     if (Window* parent = Find(w->Parent)) {
       ++parent->Kids().Stamps.Sized;
-      ++parent->Kids().Stamps.Placed;
+      parent->Kids().CountPlaced(*w);
     }
   }
   w->Insets = insets;
@@ -129,7 +134,7 @@ void WindowSystem::SetBounds(HWND window, const TRect& bounds) {
   if (!w || window == 0) return;
   if (Window* parent = Find(w->Parent); parent && !(w->Bounds == bounds)) {
     if (w->Bounds.Width() != bounds.Width() || w->Bounds.Height() != bounds.Height()) ++parent->Kids().Stamps.Sized;
-    ++parent->Kids().Stamps.Placed;
+    parent->Kids().CountPlaced(*w);
   }
   w->Bounds = bounds;
 }
@@ -139,11 +144,18 @@ WindowSystem::ChildStamps WindowSystem::ChildStampsOf(HWND window) const {
   return w && w->Kin ? w->Kin->Stamps : ChildStamps{};
 }
 
+WindowSystem::ClassStamps WindowSystem::ClassStampsOf(HWND window, const std::string& className) const {
+  const Window* w = Find(window);
+  const auto named = FClassIds.find(className);
+  if (!w || !w->Kin || named == FClassIds.end() || named->second >= w->Kin->ByClass.size()) return {};
+  return w->Kin->ByClass[named->second];
+}
+
 void WindowSystem::ChildGone(const Window& w) {
   if (Window* parent = Find(w.Parent)) {
     ++parent->Kids().Stamps.Gone;
     ++parent->Kids().Stamps.Sized;
-    ++parent->Kids().Stamps.Placed;
+    parent->Kids().CountPlaced(w);
   }
 }
 
@@ -153,8 +165,8 @@ void WindowSystem::ChildPassing(const Window& w, std::size_t from, std::size_t t
   const auto& siblings = parent->Kids().Children;
   for (std::size_t i = from; i < to && i < siblings.size(); ++i) {
     const Window* other = Find(siblings[i]);
-    if (other && other != &w && other->ClassName == w.ClassName) {
-      ++parent->Kids().Stamps.Placed;
+    if (other && other != &w && other->ClassId == w.ClassId) {
+      parent->Kids().CountPlaced(w);
       return;
     }
   }
@@ -172,7 +184,7 @@ void WindowSystem::SetParentWindow(HWND window, HWND parent) {
   ChildGone(*w);
   Unlink(*w);
   w->Parent = parent;
-  Link(*w, SIZE_MAX);
+  Link(*w, SIZE_MAX, true);
 }
 
 HWND WindowSystem::ParentOf(HWND window) const {
@@ -186,7 +198,7 @@ void WindowSystem::SetStyle(HWND window, DWORD style) {
 
 std::string WindowSystem::ClassNameOf(HWND window) const {
   const Window* w = Find(window);
-  return w && w->ClassName ? *w->ClassName : std::string();
+  return w ? *FClassNames[w->ClassId] : std::string();
 }
 
 DWORD WindowSystem::StyleOf(HWND window) const {
@@ -219,7 +231,7 @@ void WindowSystem::BringToFront(HWND window) {
   if (const std::ptrdiff_t at = ChildIndexOf(window); at >= 0)
     ChildPassing(*w, static_cast<std::size_t>(at) + 1, SIZE_MAX);
   Unlink(*w);
-  Link(*w, SIZE_MAX);
+  Link(*w, SIZE_MAX, false);
 }
 
 void WindowSystem::SendToBack(HWND window) {
@@ -227,18 +239,18 @@ void WindowSystem::SendToBack(HWND window) {
   if (!w || window == 0) return;
   if (const std::ptrdiff_t at = ChildIndexOf(window); at > 0) ChildPassing(*w, 0, static_cast<std::size_t>(at));
   Unlink(*w);
-  Link(*w, 0);
+  Link(*w, 0, false);
 }
 
 void WindowSystem::PlaceInFrontOf(HWND window, HWND sibling) {
   Window* w = Find(window);
   if (!w || window == 0 || window == sibling) return;
-  if (Window* parent = Find(w->Parent)) ++parent->Kids().Stamps.Placed;
+  if (Window* parent = Find(w->Parent)) parent->Kids().CountPlaced(*w);
   Unlink(*w);
   // In front of the sibling when it is one; else in front of all.
   const Window* s = sibling == 0 ? nullptr : Find(sibling);
   const std::ptrdiff_t at = s && s->Parent == w->Parent ? ChildIndexOf(sibling) : -1;
-  Link(*w, at < 0 ? SIZE_MAX : static_cast<std::size_t>(at) + 1);
+  Link(*w, at < 0 ? SIZE_MAX : static_cast<std::size_t>(at) + 1, false);
 }
 
 TPoint WindowSystem::ClientOrigin(HWND window) const {

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/system/clock.h"
@@ -78,6 +77,15 @@ class WindowSystem {
     bool operator==(const ChildStamps&) const = default;
   };
   ChildStamps ChildStampsOf(HWND window) const;
+  // The same for the children of one class: Placed counts what befell them as above, Came the
+  // children of the class that came at all, in front of the others too. A walk over the windows
+  // of one class need not look again when only windows of other classes moved or passed each other.
+  struct ClassStamps {
+    std::uint64_t Placed = 0;
+    std::uint64_t Came = 0;
+    bool operator==(const ClassStamps&) const = default;
+  };
+  ClassStamps ClassStampsOf(HWND window, const std::string& className) const;
   void BringToFront(HWND window);
   void SendToBack(HWND window);
   // Places window directly in front of (z-order) the given sibling.
@@ -148,16 +156,27 @@ class WindowSystem {
   bool MouseInput(UINT msg, WPARAM keys, TPoint screen);
 
  private:
+  struct Window;
   // What a window with children keeps of them.
   struct Family {
     std::vector<HWND> Children;          // back to front
     mutable std::size_t FirstStale = 0;  // Children before it have their exact Index
     ChildStamps Stamps;
+    std::vector<ClassStamps> ByClass;  // by the children's ClassId
+    ClassStamps& Of(const Window& child) {
+      if (child.ClassId >= ByClass.size()) ByClass.resize(child.ClassId + 1);
+      return ByClass[child.ClassId];
+    }
+    // Counts a change of one child's place on the stamps of all and of its class.
+    void CountPlaced(const Window& child) {
+      ++Stamps.Placed;
+      ++Of(child).Placed;
+    }
   };
   struct Window {
     HWND Handle = 0;
     HWND Parent = 0;
-    const std::string* ClassName = nullptr;  // one of FClassNames; none for the desktop
+    std::uint32_t ClassId = 0;  // its class name's place in FClassNames; 0, "", for the desktop
     // Its own place in its parent's Children: exact when the entry there is this window; else
     // renumbered on demand from the parent's FirstStale on, so that changes of a long sibling
     // list cost no more than the list's own moves.
@@ -188,12 +207,15 @@ class WindowSystem {
   // Counts on the parent's stamps a child that goes, or one that passes siblings in the z-order.
   void ChildGone(const Window& w);
   void ChildPassing(const Window& w, std::size_t from, std::size_t to);
-  // Puts the window into its parent's Children at that place (the end when past it).
-  void Link(Window& w, std::size_t at);
+  // Puts the window into its parent's Children at that place (the end when past it); came when
+  // it is new there, not moved in the z-order.
+  void Link(Window& w, std::size_t at, bool came);
   LRESULT Deliver(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 
-  std::unordered_map<HWND, Window> FWindows;    // node-based: a Window stays where it is
-  std::unordered_set<std::string> FClassNames;  // each class name once, for all its windows
+  std::unordered_map<HWND, Window> FWindows;  // node-based: a Window stays where it is
+  // Each class name once, for all its windows, numbered in the order first made.
+  std::unordered_map<std::string, std::uint32_t> FClassIds;
+  std::vector<const std::string*> FClassNames;  // the keys of FClassIds, by number
   std::deque<QueuedMessage> FQueue;
   std::vector<Timer> FTimers;
   std::uint64_t FTimerOrder = 0;

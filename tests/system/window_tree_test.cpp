@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,51 @@ TEST_F(WindowTree, GetClassNameTruncatesToTheCallersBuffer) {
   EXPECT_EQ(GetClassNameA(w, buffer, 0), 0);
   EXPECT_EQ(std::string(buffer), "keep");
   EXPECT_EQ(GetClassNameA(0xDEAD, buffer, 8), 0);
+}
+
+TEST_F(WindowTree, AClasssStampsCountWhatBefellItsOwnWindowsOnly) {
+  // A walk over the children of one class must look again after a change of those windows, and
+  // need not after changes of others.
+  HWND form = Make("TForm", 0), elsewhere = Make("TForm", 0);
+  HWND a1 = Make("A", form, Bounds(0, 0, 10, 10)), b1 = Make("B", form, Bounds(0, 0, 10, 10));
+  HWND a2 = Make("A", form), b2 = Make("B", form);
+  struct Case {
+    const char* What;
+    std::function<void()> Change;
+    bool APlaced, ACame, BPlaced, BCame;
+  };
+  const Case cases[] = {
+      {"an A moved", [&] { ws().SetBounds(a1, Bounds(5, 0, 10, 10)); }, true, false, false, false},
+      {"an A resized in place", [&] { ws().SetBounds(a1, Bounds(5, 0, 20, 10)); }, true, false, false, false},
+      {"an A's frame changed",
+       [&] {
+         ws().SetClientInsets(a1, {1, 1, 1, 1});
+       },
+       true, false, false, false},
+      {"a B moved", [&] { ws().SetBounds(b1, Bounds(5, 0, 10, 10)); }, false, false, true, false},
+      {"a B set where it stands", [&] { ws().SetBounds(b1, Bounds(5, 0, 10, 10)); }, false, false, false, false},
+      {"a B passed only As", [&] { ws().BringToFront(b2), ws().SendToBack(b1); }, false, false, false, false},
+      {"a B passed a B", [&] { ws().BringToFront(b1); }, false, false, true, false},
+      {"an A passed an A", [&] { ws().SendToBack(a2); }, true, false, false, false},
+      {"an A came in front", [&] { Make("A", form); }, false, true, false, false},
+      {"an A came behind the others", [&] { ws().SendToBack(Make("A", form)); }, true, true, false, false},
+      {"an A placed in front of a B", [&] { ws().PlaceInFrontOf(a1, b2); }, true, false, false, false},
+      {"an A went", [&] { ws().DestroyWindowHandle(a2); }, true, false, false, false},
+      {"an A went to another parent", [&] { ws().SetParentWindow(a1, elsewhere); }, true, false, false, false},
+      {"a B came from another parent", [&] { ws().SetParentWindow(Make("B", elsewhere), form); }, false, false, false,
+       true},
+      {"an A of another parent moved", [&] { ws().SetBounds(a1, Bounds(9, 9, 10, 10)); }, false, false, false, false},
+  };
+  for (const Case& k : cases) {
+    const auto a = ws().ClassStampsOf(form, "A"), b = ws().ClassStampsOf(form, "B");
+    k.Change();
+    EXPECT_EQ(ws().ClassStampsOf(form, "A").Placed != a.Placed, k.APlaced) << k.What;
+    EXPECT_EQ(ws().ClassStampsOf(form, "A").Came != a.Came, k.ACame) << k.What;
+    EXPECT_EQ(ws().ClassStampsOf(form, "B").Placed != b.Placed, k.BPlaced) << k.What;
+    EXPECT_EQ(ws().ClassStampsOf(form, "B").Came != b.Came, k.BCame) << k.What;
+  }
+  EXPECT_EQ(ws().ClassStampsOf(form, "C"), WindowSystem::ClassStamps{}) << "a class without windows";
+  EXPECT_EQ(ws().ClassStampsOf(0xDEAD, "A"), WindowSystem::ClassStamps{});
 }
 
 TEST_F(WindowTree, DestroyingAWindowTakesItsChildrenAndHandlesAreNeverReused) {

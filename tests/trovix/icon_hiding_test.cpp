@@ -171,6 +171,12 @@ TEST_F(IconHidingTest, HidingAgainAfterAChangeOfTheWindowsPlacesThemAsAFirstWalk
       {"an icon brought to the front",
        [&] { ws.BringToFront(icons[0]), std::rotate(icons.begin(), icons.begin() + 1, icons.end()); }},
       {"an icon grown", [&] { ws.SetBounds(icons[1], Bounds(0, 0, 30, 28)), icons.erase(icons.begin() + 1); }},
+      {"another window moved", [&] { ws.SetBounds(Bar->Handle(), Bounds(0, 40, 100, 20)); }},
+      {"other windows passed each other", [&] { Window("TPanel"), ws.SendToBack(Window("TPanel")); }},
+      {"an icon made behind the others",
+       [&] { icons.insert(icons.begin(), Window("TContainer")), ws.SendToBack(icons[0]); }},
+      {"an icon made in front of another window", [&] { icons.push_back(Window("TContainer")), Window("TPanel"); }},
+      {"an icon placed before another", [&] { ws.PlaceInFrontOf(icons[0], icons[1]), std::swap(icons[0], icons[1]); }},
   };
   for (const Step& step : steps) {
     step.Change();
