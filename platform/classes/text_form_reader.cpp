@@ -722,16 +722,35 @@ void TextFormReader::ReadCollectionEnd() {
 }
 
 namespace {
-void ObjectLines(TextFormReader& r, std::vector<std::vector<std::size_t>>& lines) {
-  std::vector<std::size_t>& object = lines.emplace_back(1, r.LineOf(r.offset()));
+// Lines counted on from the last place asked, since the walk asks them in the order of the text:
+// counting each from the start would take time in the square of the text's length.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view text) : FText(text) {}
+  std::size_t LineOf(std::size_t offset) {
+    for (; FPos < offset && FPos < FText.size(); ++FPos)
+      if (FText[FPos] == '\n' || (FText[FPos] == '\r' && (FPos + 1 >= FText.size() || FText[FPos + 1] != '\n')))
+        ++FLine;
+    return FLine;
+  }
+
+ private:
+  std::string_view FText;
+  std::size_t FPos = 0;
+  std::size_t FLine = 1;
+};
+
+void ObjectLines(TextFormReader& r, LineCounter& counter, std::vector<std::vector<std::size_t>>& lines) {
+  lines.emplace_back(1, counter.LineOf(r.offset()));
+  const std::size_t object = lines.size() - 1;
   r.ReadObjectBegin();
   while (!r.EndOfList()) {
-    object.push_back(r.LineOf(r.offset()));
+    lines[object].push_back(counter.LineOf(r.offset()));
     r.ReadPropName();
     r.SkipValue();
   }
   r.ReadPropertiesEnd();
-  while (!r.EndOfList()) ObjectLines(r, lines);
+  while (!r.EndOfList()) ObjectLines(r, counter, lines);
   r.ReadObjectEnd();
 }
 }  // namespace
@@ -740,8 +759,9 @@ std::vector<std::vector<std::size_t>> TextObjectLines(std::string_view text, TCo
   std::vector<std::vector<std::size_t>> lines;
   try {
     TextFormReader r(text, codePage);
+    LineCounter counter(text);
     r.ReadSignature();
-    ObjectLines(r, lines);
+    ObjectLines(r, counter, lines);
   } catch (const EReadError&) {
     lines.clear();
   }

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/classes/binary_form_writer.h"
 #include "platform/classes/exceptions.h"
 #include "platform/classes/form_convert.h"
+#include "platform/classes/text_form_reader.h"
 #include "platform/classes/text_form_writer.h"
 #include "tests/classes/form_test_helpers.h"
 
@@ -127,6 +129,18 @@ TEST(TextForm, LineEndsByteOrderMarkAndFinalNewlineDoNotMatter) {
       {"blanks and tabs", "object Form1 :TForm1\n\tCaption='caf\xE9'  \n\n  object B: TB end end"},
   };
   for (const auto& v : variants) EXPECT_EQ(HexOf(FormTextToBinary(v.Text)), HexOf(expected)) << v.Name;
+}
+
+// Messages about what was read from a text form's binary form name the lines of its objects and
+// properties: every kind of line end counts, a line end inside a value too, and a byte order mark
+// does not.
+TEST(TextForm, ObjectLinesCountEveryKindOfLineEnd) {
+  const std::string text =
+      "object A: TA\n  P = 1\r\n  Q = (\r    'x'\r\n    'y')\n  object B: TB\r\n    R = 2\n  end\nend";
+  const std::vector<std::vector<std::size_t>> expected = {{1, 2, 3}, {6, 7}};
+  EXPECT_EQ(TextObjectLines(text), expected);
+  EXPECT_EQ(TextObjectLines("\xEF\xBB\xBF" + text), expected);
+  EXPECT_TRUE(TextObjectLines(text + " end").empty());
 }
 
 TEST(TextForm, CodePageDecidesHowTypedCharactersAreRead) {
