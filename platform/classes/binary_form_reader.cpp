@@ -55,7 +55,7 @@ void BinaryFormReader::FailAt(std::size_t at, std::string_view expected) const {
   } else {
     message += " (end of stream)";
   }
-  throw EReadError(message);
+  throw EStreamError(message);
 }
 
 const unsigned char* BinaryFormReader::Take(std::size_t count, std::string_view what) {

@@ -447,6 +447,8 @@ class TComponentReader final : public TReader {
       e.Name = FDriver->ReadPropName();
       try {
         ReadProperty(c, e, index, declared);
+      } catch (const EStreamError&) {
+        throw;  // the reader told its own place
       } catch (const EReadError& error) {
         // A bad value is told with its place: its line, or its byte offset in a binary file.
         const std::size_t object = FObjects - 1;

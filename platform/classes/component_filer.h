@@ -106,9 +106,11 @@ struct TReadOptions {
 // Reads the root's properties into root and creates its children through the factory: the reader
 // stands at the root object (after the signature), and resourceHeader is what stood in front of
 // the stream. The ancestors' streams of the options come first. Every component is loading and
-// reading until every stream is read; then each gets Loaded, in the order first read. Errors are EReadError naming the
-// object and property. Check a binary stream with VerifyFormObject first, so that a bad one fails before any component
-// is made.
+// reading until every stream is read; then each gets Loaded, in the order first read. Errors are
+// EReadError naming the object and property at the place ObjectPlace gives, or the reader's own
+// EStreamError at its place. A failed read leaves what it made in root: check a binary stream
+// with VerifyFormObject first so that a bad one fails before any component is made, or let root
+// go with all it owns.
 void ReadComponentStream(TAbstractObjectReader& reader, std::string_view resourceHeader, TComponent& root,
                          const TComponentFactory& factory, const TReadOptions& options = {});
 

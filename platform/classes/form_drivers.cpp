@@ -107,14 +107,21 @@ void TAbstractObjectReader::ReadValueInto(TFormValue& v) {
   // A list is counted first, so that its items take their room at once: a vector grown item by
   // item holds up to three times what it needs while it moves.
   if (NextValue() == vaList) {
-    std::unique_ptr<TAbstractObjectReader> ahead = Clone();
-    ahead->ReadListBegin();
-    std::size_t count = 0;
-    for (; count <= kMaxValueItems && !ahead->EndOfList(); ++count) ahead->SkipValue();
     v.Items.clear();
-    v.Items.reserve(std::min(count, kMaxValueItems));
+    v.Items.reserve(std::min(CountListItems(kMaxValueItems), kMaxValueItems));
   }
   ReadCounted(*this, v, left, true);
+}
+
+std::size_t TAbstractObjectReader::CountListItems(std::size_t limit) const {
+  std::unique_ptr<TAbstractObjectReader> ahead = Clone();
+  std::size_t count = 0;
+  try {
+    ahead->ReadListBegin();
+    for (; count <= limit && !ahead->EndOfList(); ++count) ahead->SkipValue();
+  } catch (const EReadError&) {
+  }
+  return count;
 }
 
 void TAbstractObjectReader::VerifyValue() {

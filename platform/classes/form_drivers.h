@@ -33,6 +33,13 @@ struct TFormObjectHeader {
   std::string_view Name;
 };
 
+// What a reader refuses of its own format, told at its place (a line and column, or a byte
+// offset): the stream breaks its format's rules, whatever the values would have been used for.
+class EStreamError : public EReadError {
+ public:
+  using EReadError::EReadError;
+};
+
 class TAbstractObjectReader {
  public:
   virtual ~TAbstractObjectReader() = default;
@@ -89,6 +96,10 @@ class TAbstractObjectReader {
   // nothing: a list of any length is checked item by item.
   void VerifyValue();
   TFormValue ReadValue();
+  // How many items the list the reader stands at holds, counted up to limit + 1 without reading
+  // them, so that a list's room is taken at once. Only a guess where the stream is damaged: the
+  // read itself tells the damage.
+  virtual std::size_t CountListItems(std::size_t limit) const;
   static void ClearValue(TFormValue& value);
   virtual void SkipValue();
   // The rest of an object whose header has been read: its properties, its children and its end.

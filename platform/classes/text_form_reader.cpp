@@ -114,7 +114,7 @@ void TextFormReader::FailSaying(std::size_t offset, std::string_view what) const
   message += what;
   message += " at line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
   if (offset >= FText.size()) message += " (end of text)";
-  throw EReadError(message);
+  throw EStreamError(message);
 }
 
 void TextFormReader::Enter() {
@@ -684,6 +684,55 @@ void TextFormReader::ReadListEnd() {
   FScopes.pop_back();
   Leave();
   NextToken();
+}
+
+std::size_t TextFormReader::CountListItems(std::size_t limit) const {
+  if (!IsChar('(')) return 0;
+  const std::size_t n = FText.size();
+  std::size_t p = FPos;
+  auto blanks = [&] {
+    while (p < n && static_cast<unsigned char>(FText[p]) <= ' ') ++p;
+  };
+  auto opens = [](char c) { return c == '(' || c == '[' || c == '<' || c == '{'; };
+  auto closes = [](char c) { return c == ')' || c == ']' || c == '>' || c == '}'; };
+  // Steps over one item, or one piece of a string joined by '+': quoted runs and what adjoins
+  // them, or anything in brackets (whose quotes may hold brackets). False when nothing could be
+  // stepped over or a string or bracket is left open.
+  auto item = [&] {
+    const std::size_t start = p;
+    int depth = 0;
+    while (p < n) {
+      const char c = FText[p];
+      if (c == '\'') {
+        ++p;
+        while (p < n && FText[p] != '\'' && FText[p] != '\r' && FText[p] != '\n') ++p;
+        if (p >= n || FText[p] != '\'') return false;
+        ++p;
+      } else if (opens(c)) {
+        ++depth;
+        ++p;
+      } else if (closes(c)) {
+        if (depth == 0) return p > start;
+        ++p;
+        if (--depth == 0) return true;
+      } else if (depth == 0 && (static_cast<unsigned char>(c) <= ' ' || c == '+')) {
+        return p > start;
+      } else {
+        ++p;
+      }
+    }
+    return depth == 0 && p > start;
+  };
+  std::size_t count = 0;
+  for (;;) {
+    blanks();
+    if (p >= n || FText[p] == ')' || ++count > limit || !item()) return count;
+    for (blanks(); p < n && FText[p] == '+'; blanks()) {
+      ++p;
+      blanks();
+      if (!item()) return count;
+    }
+  }
 }
 
 void TextFormReader::ReadCollectionBegin() {

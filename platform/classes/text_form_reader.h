@@ -86,6 +86,9 @@ class TextFormReader final : public TAbstractObjectReader {
   std::string_view ReadBinary() override;
   void ReadSetBegin() override;
   std::string_view ReadSetElement() override;
+  // Counts by looking at the characters that shape values (quotes, brackets, '+' joining strings
+  // and the blanks between items), reading none of the values.
+  std::size_t CountListItems(std::size_t limit) const override;
 
  private:
   enum class Token { End, Symbol, String, Integer, Float, Char };

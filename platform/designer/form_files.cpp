@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "platform/classes/binary_form_reader.h"
@@ -123,7 +124,7 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 // What the root object of a stream looks like when no class tells (see form_files.h), the reader
 // standing at its properties; nullopt when nothing in it tells. Only the standard library's
 // controls count as child controls: a package's control may stand anywhere.
-std::optional<RootKind> GuessKindOfStream(std::string_view className, BinaryFormReader r) {
+std::optional<RootKind> GuessKindOfStream(std::string_view className, TAbstractObjectReader& r) {
   bool formOnly = false, frameOnly = false, notModule = false;
   while (!r.EndOfList()) {
     std::string_view name = r.ReadPropName();
@@ -166,32 +167,31 @@ BinaryFormReader RootProperties(std::string_view binary, TCodePage codePage) {
 
 TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, const FormFileOptions& options,
                           const std::string& sourceName) {
-  TFormConvertOptions convert;
-  convert.CodePage = options.CodePage;
-  // Components are read straight from the binary stream, a text file's converted first.
-  std::string converted;
-  std::string_view text;
+  // Components are read straight from the file as it stands. A binary stream is checked whole
+  // first, which costs little beside reading it, so that a bad one fails before anything is made;
+  // a text is read once, and what its reading made goes again if it fails.
+  std::optional<TextFormReader> text;
+  std::optional<BinaryFormReader> binary;
+  std::string_view resourceHeader;
   if (DetectFormFormat(bytes) == TFormFormat::Text) {
-    converted = FormTextToBinary(bytes, convert);
-    text = bytes;
-    bytes = converted;
+    text.emplace(bytes, options.CodePage);
+    text->ReadSignature();
+  } else {
+    binary.emplace(bytes, options.CodePage);
+    resourceHeader = binary->ReadResourceHeader();
+    binary->ReadSignature();
+    VerifyFormObject(*binary);
   }
-  BinaryFormReader reader(bytes, options.CodePage);
-  const std::string_view resourceHeader = reader.ReadResourceHeader();
-  reader.ReadSignature();
-  VerifyFormObject(reader);
-  BinaryFormReader properties = reader;
-  const TFormObjectHeader header = properties.ReadObjectBegin();
+  TAbstractObjectReader& reader = text ? static_cast<TAbstractObjectReader&>(*text) : *binary;
+  const std::unique_ptr<TAbstractObjectReader> properties = reader.Clone();
+  const TFormObjectHeader header = properties->ReadObjectBegin();
   const std::string className(header.ClassName), name(header.Name);
 
   OpeningFiles files(options, options.Path.empty() ? sourceName : options.Path, sourceName);
   TReadOptions read;
   read.SourceName = sourceName;
-  std::optional<std::vector<std::vector<std::size_t>>> lines;
-  read.ObjectPlace = [&](std::size_t object, std::size_t property, std::size_t offset) -> std::string {
-    if (text.empty()) return BytePlace(offset);
-    if (!lines) lines = TextObjectLines(text, options.CodePage);
-    return LinePlace(*lines, object, property);
+  read.ObjectPlace = [&](std::size_t, std::size_t, std::size_t offset) -> std::string {
+    return text ? "line " + std::to_string(text->LineOf(offset)) : BytePlace(offset);
   };
   std::vector<const AncestorFile*> ancestors;
   if (header.Flags.Contains(ffInherited)) {
@@ -216,9 +216,11 @@ TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, cons
     if (std::optional<UnitDeclaration> declared = files.Forms().DeclaredIn(oldestPath, oldest))
       kind = KindOfClass(declared->Ancestor);
   }
-  if (!kind) kind = GuessKindOfStream(className, properties);
-  for (auto a = ancestors.rbegin(); !kind && a != ancestors.rend(); ++a)
-    kind = GuessKindOfStream((*a)->Header.ClassName, RootProperties((*a)->Binary, options.CodePage));
+  if (!kind) kind = GuessKindOfStream(className, *properties);
+  for (auto a = ancestors.rbegin(); !kind && a != ancestors.rend(); ++a) {
+    BinaryFormReader r = RootProperties((*a)->Binary, options.CodePage);
+    kind = GuessKindOfStream((*a)->Header.ClassName, r);
+  }
   if (!kind) kind = RootKind::DataModule;
   const TClassInfo* ancestor = nullptr;
   for (const AncestorFile* a : ancestors) {

@@ -143,6 +143,46 @@ TEST(TextForm, ObjectLinesCountEveryKindOfLineEnd) {
   EXPECT_TRUE(TextObjectLines(text + " end").empty());
 }
 
+// A list's items are counted ahead of reading them, by the characters that shape them alone:
+// strings joined across lines, pieces and doubled quotes, brackets inside strings, nested lists,
+// sets, binary data, collections and numbers with signed exponents each count once.
+TEST(TextForm, ListItemsAreCountedAheadAsTheReaderReadsThem) {
+  const char* lists[] = {
+      "()",
+      "('a' 'b'\r\n  'c')",
+      "('it''s' 'x'#13#10'y' #$41'z')",
+      "('one' +\r\n  'two' + 'three'\r\n  'four'+'five')",
+      "('(' ')' '[' '<' '>' '}')",
+      "(1 -2 1.5e+3 $FF 1.5e-3 2.5s clRed Form1.Button1 True nil)",
+      "((1 2) (('a') ()) [akLeft, akTop] {0A 0B\r\n 0C} [])",
+      "(<\r\n  item\r\n    Caption = 'a>b'\r\n    Items = (\r\n      1)\r\n  end> <>)",
+  };
+  for (const char* list : lists) {
+    SCOPED_TRACE(list);
+    const std::string text = std::string("object A: TA\r\n  L = ") + list + "\r\nend\r\n";
+    TextFormReader r(text);
+    r.ReadSignature();
+    r.ReadObjectBegin();
+    r.ReadPropName();
+    ASSERT_EQ(r.NextValue(), vaList);
+    const std::size_t counted = r.CountListItems(kMaxValueItems), limited = r.CountListItems(1);
+    std::size_t read = 0;
+    for (r.ReadListBegin(); !r.EndOfList(); ++read) r.SkipValue();
+    EXPECT_EQ(counted, read);
+    EXPECT_EQ(limited, std::min<std::size_t>(read, 2)) << "counts up to one beyond the limit";
+  }
+  // Damaged lists are counted as far as they go, and never for ever.
+  for (const char* damaged : {"('a", "(1 2", "('a' + )", "(] 1)", "((1 2)", "('a\r\n'b')"}) {
+    SCOPED_TRACE(damaged);
+    const std::string text = std::string("object A: TA\r\n  L = ") + damaged;
+    TextFormReader r(text);
+    r.ReadSignature();
+    r.ReadObjectBegin();
+    r.ReadPropName();
+    EXPECT_LE(r.CountListItems(kMaxValueItems), 2u);
+  }
+}
+
 TEST(TextForm, CodePageDecidesHowTypedCharactersAreRead) {
   const std::string privet1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
   const std::string privetUtf8 = "\u041F\u0440\u0438\u0432\u0435\u0442";

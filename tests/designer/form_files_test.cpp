@@ -414,6 +414,47 @@ TEST_F(FormFilesTest, AValueItsPropertyCannotTakeFailsWithItsLine) {
 }
 }  // namespace
 
+// A text form is read once, as it stands: a text that breaks the format's rules anywhere fails
+// with what its reader says (as converting it would), after components were made of what came
+// before, and none of them is kept. A value refused before the break is told first, at its line.
+TEST_F(FormFilesTest, ABrokenTextFailsAsItsReaderSaysAndKeepsNothing) {
+  const std::string head =
+      "object Form1: TForm1\r\n  Caption = 'x'\r\n  object Button1: TButton\r\n    Left = 8\r\n  end\r\n"
+      "  object Memo1: TMemo\r\n    Lines.Strings = (\r\n      'one'\r\n";
+  const std::string broken[] = {
+      head + "      'two)\r\n  end\r\nend\r\n",
+      head + "      'two' +)\r\n  end\r\nend\r\n",
+      head + "      'two')\r\n  end\r\n  object Panel1: TPanel\r\n    Left = ,\r\n  end\r\nend\r\n",
+      head + "      'two')\r\n  end\r\n  object Panel1: TPanel\r\n  end\r\n",
+      head + "      'two')\r\n  end\r\nend\r\nobject Form2: TForm2\r\nend\r\n",
+  };
+  for (const std::string& text : broken) {
+    std::string converting;
+    try {
+      FormTextToBinary(text);
+    } catch (const EReadError& e) {
+      converting = e.Message();
+    }
+    ASSERT_FALSE(converting.empty()) << text;
+    try {
+      OpenFormBytes(*Session, text, {});
+      ADD_FAILURE() << "opened " << text;
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), converting);
+    }
+    EXPECT_TRUE(Session->Roots().empty());
+  }
+  try {
+    OpenFormBytes(*Session,
+                  head + "      'two')\r\n    Visible = 3\r\n  end\r\n  object Panel1: TPanel\r\n    Left = ,\r\n", {});
+    ADD_FAILURE() << "opened";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(),
+              "Invalid property value of Form1.Memo1.Visible: expected True or False, got vaInt8 (line 10)");
+  }
+  EXPECT_TRUE(Session->Roots().empty());
+}
+
 // A refused value is told with the value, why it was refused and its place: its line in a text
 // file, the byte offset of its property in a binary one (behind its resource header too).
 TEST_F(FormFilesTest, ARefusedValueSaysWhatWasExpectedAndWhere) {
