@@ -11,9 +11,12 @@ TFormFormat DetectFormFormat(std::string_view bytes) {
 
 std::string FormTextToBinary(std::string_view text, const TFormConvertOptions& options) {
   std::string out;
-  // The binary form comes to a little over half of its text in practice, so one reservation
-  // nearly always holds the whole output.
-  out.reserve(text.size() / 8 * 5 + 64);
+  // The binary form is shorter than its text but for rare spellings (#n characters of a wide
+  // string): a little over half of it for forms of many components, most of it for long lists of
+  // strings, such as a memo's lines. Room for the whole text holds the output at once, and what
+  // stays unused of it is never touched, so that it takes no memory; a buffer grown by doubling
+  // would hold the old and the new one while it moves.
+  out.reserve(text.size() + 64);
   BinaryFormWriter writer(out, options.CodePage);
   TextFormReader reader(text, options.CodePage);
   reader.ReadSignature();
