@@ -107,8 +107,12 @@ void TAbstractObjectReader::ReadValueInto(TFormValue& v) {
   // A list is counted first, so that its items take their room at once: a vector grown item by
   // item holds up to three times what it needs while it moves.
   if (NextValue() == vaList) {
+    const std::size_t count = CountListItems(kMaxValueItems);
+    // A list longer than a value may be is told as reading it would tell it, by a walk that
+    // keeps none of its items.
+    if (count > kMaxValueItems) Clone()->VerifyValue();
     v.Items.clear();
-    v.Items.reserve(std::min(CountListItems(kMaxValueItems), kMaxValueItems));
+    v.Items.reserve(std::min(count, kMaxValueItems));
   }
   ReadCounted(*this, v, left, true);
 }
