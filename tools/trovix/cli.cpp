@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/trovix/commands.h"
@@ -62,122 +63,166 @@ struct CommandLine {
   CLI::App* CompletionCommand = nullptr;
   CLI::App* ManualCommand = nullptr;
 
-  CommandLine() {
+  // A command line that names a command (other than help, completion and manpage, which show them
+  // all) makes that command alone: making every command with its options was most of what the
+  // program did before running one. Without one, or with a word that is not a command, all of them
+  // are made, for the help and the suggestions.
+  explicit CommandLine(std::string_view running) : Running(RunsAlone(running) ? running : "") {
     App.set_version_flag("--version", "trovix 2.1");
     App.footer("Run trovix help COMMAND for the options of a command.");
 
-    DemoCommand =
-        App.add_subcommand("demo",
-                           "Open the built-in example form, drop a collector, let it collect and retract, slide it in, "
-                           "and write the saved form, a picture and the transcript");
-    DemoCommand->add_option("--out", Demo.OutDirectory, "Where the files go")->capture_default_str()->type_name("DIR");
-    DemoCommand->add_option("--frames", Demo.FramesDirectory, "Also write every repaint of a slide as a numbered PNG")
-        ->type_name("DIR");
+    if (Makes("demo")) {
+      DemoCommand = App.add_subcommand(
+          "demo",
+          "Open the built-in example form, drop a collector, let it collect and retract, slide it in, "
+          "and write the saved form, a picture and the transcript");
+      DemoCommand->add_option("--out", Demo.OutDirectory, "Where the files go")
+          ->capture_default_str()
+          ->type_name("DIR");
+      DemoCommand->add_option("--frames", Demo.FramesDirectory, "Also write every repaint of a slide as a numbered PNG")
+          ->type_name("DIR");
+    }
 
-    RunCommand =
-        App.add_subcommand("run", "Run design-session scripts, each in a fresh designer (- reads standard input)");
-    RunCommand->add_option("scripts", Run.Scripts, "Session scripts")->required()->type_name("FILE");
-    RunCommand
-        ->add_option("--transcript", Run.TranscriptFile,
-                     "Write the JSON-lines transcript here instead of standard output")
-        ->type_name("FILE");
-    RunCommand->add_option("--frames", Run.FramesDirectory, "Write every repaint of a slide as a numbered PNG")
-        ->type_name("DIR");
-    RunCommand
-        ->add_option("--out", Run.OutDirectory,
-                     "Where the files the scripts save and render go (default: the current directory); a file a "
-                     "script opens is looked for there, then beside the script")
-        ->type_name("DIR");
-    AddAncestorOptions(*RunCommand, Run.SearchPaths, Run.Ancestors);
-    RunCommand->footer(
-        "Session scripts: one command a line; after each, the message loop runs until nothing waits.\n"
-        "'#' at the start of a word starts a comment; \"double quotes\" make one word of text (escapes \\\" \\\\ \\r "
-        "\\n).\n"
-        "NAME is a component of the current form; TARGET is a component, BAR/NAME (the button of NAME on\n"
-        "collector BAR) or BAR/tabs (BAR's tab strip).\n" +
-        ScriptCommandsHelp() +
-        "The transcript is one JSON object a line, each with \"event\", \"script\", \"line\" and \"time\" (virtual\n"
-        "milliseconds): script, state, expect (a failed one), stand-ins, message, error, input, exception,\n"
-        "popup and verb events (docs/transcript.md).");
+    if (Makes("run")) {
+      RunCommand =
+          App.add_subcommand("run", "Run design-session scripts, each in a fresh designer (- reads standard input)");
+      RunCommand->add_option("scripts", Run.Scripts, "Session scripts")->required()->type_name("FILE");
+      RunCommand
+          ->add_option("--transcript", Run.TranscriptFile,
+                       "Write the JSON-lines transcript here instead of standard output")
+          ->type_name("FILE");
+      RunCommand->add_option("--frames", Run.FramesDirectory, "Write every repaint of a slide as a numbered PNG")
+          ->type_name("DIR");
+      RunCommand
+          ->add_option("--out", Run.OutDirectory,
+                       "Where the files the scripts save and render go (default: the current directory); a file a "
+                       "script opens is looked for there, then beside the script")
+          ->type_name("DIR");
+      AddAncestorOptions(*RunCommand, Run.SearchPaths, Run.Ancestors);
+      RunCommand->footer(
+          "Session scripts: one command a line; after each, the message loop runs until nothing waits.\n"
+          "'#' at the start of a word starts a comment; \"double quotes\" make one word of text (escapes \\\" \\\\ \\r "
+          "\\n).\n"
+          "NAME is a component of the current form; TARGET is a component, BAR/NAME (the button of NAME on\n"
+          "collector BAR) or BAR/tabs (BAR's tab strip).\n" +
+          ScriptCommandsHelp() +
+          "The transcript is one JSON object a line, each with \"event\", \"script\", \"line\" and \"time\" (virtual\n"
+          "milliseconds): script, state, expect (a failed one), stand-ins, message, error, input, exception,\n"
+          "popup and verb events (docs/transcript.md).");
+    }
 
-    OpenCommand = App.add_subcommand("open",
-                                     "Open a form file, let its collectors run their first pass and one poll tick, "
-                                     "then render and/or save; with neither, print a summary of the form");
-    OpenCommand->add_option("formfile", Open.FormFile, "The form file (text or binary)")->required()->type_name("FILE");
-    OpenCommand->add_option("--render", Open.RenderFile, "Write a PNG of the designer's view")->type_name("PNG");
-    OpenCommand->add_option("--save", Open.SaveFile, "Save the form")->type_name("FILE");
-    CLI::Option* openText = OpenCommand->add_flag("--text", OpenText, "Save as text (the default)");
-    OpenCommand->add_flag("--binary", OpenBinary, "Save as binary")->excludes(openText);
-    OpenCommand->add_flag("--runtime", Open.Runtime, "Open as a running application instead of for design");
-    OpenCommand
-        ->add_option("--code-page", Open.CodePage, std::string("Code page of the file's 8-bit strings: ") + kCodePages)
-        ->type_name("CODEPAGE");
-    OpenCommand->add_flag("--stand-ins", Open.StandIns,
-                          "Load classes that are neither registered nor standard as stand-ins instead of failing");
-    OpenCommand->add_flag("--json", Open.Json, "Print the summary as JSON");
-    AddAncestorOptions(*OpenCommand, Open.SearchPaths, Open.Ancestors);
+    if (Makes("open")) {
+      OpenCommand = App.add_subcommand("open",
+                                       "Open a form file, let its collectors run their first pass and one poll tick, "
+                                       "then render and/or save; with neither, print a summary of the form");
+      OpenCommand->add_option("formfile", Open.FormFile, "The form file (text or binary)")
+          ->required()
+          ->type_name("FILE");
+      OpenCommand->add_option("--render", Open.RenderFile, "Write a PNG of the designer's view")->type_name("PNG");
+      OpenCommand->add_option("--save", Open.SaveFile, "Save the form")->type_name("FILE");
+      CLI::Option* openText = OpenCommand->add_flag("--text", OpenText, "Save as text (the default)");
+      OpenCommand->add_flag("--binary", OpenBinary, "Save as binary")->excludes(openText);
+      OpenCommand->add_flag("--runtime", Open.Runtime, "Open as a running application instead of for design");
+      OpenCommand
+          ->add_option("--code-page", Open.CodePage,
+                       std::string("Code page of the file's 8-bit strings: ") + kCodePages)
+          ->type_name("CODEPAGE");
+      OpenCommand->add_flag("--stand-ins", Open.StandIns,
+                            "Load classes that are neither registered nor standard as stand-ins instead of failing");
+      OpenCommand->add_flag("--json", Open.Json, "Print the summary as JSON");
+      AddAncestorOptions(*OpenCommand, Open.SearchPaths, Open.Ancestors);
+    }
 
-    ConvertCommand = App.add_subcommand(
-        "convert", "Convert a form file between the text and the binary format (by default to the other one)");
-    ConvertCommand->add_option("in", Convert.In, "The form file to read")->required()->type_name("FILE");
-    ConvertCommand->add_option("out", Convert.Out, "The form file to write; - or none: standard output")
-        ->type_name("FILE");
-    CLI::Option* convertText = ConvertCommand->add_flag("--text", ConvertText, "Write text");
-    ConvertCommand->add_flag("--binary", ConvertBinary, "Write binary")->excludes(convertText);
-    ConvertCommand
-        ->add_option("--code-page", Convert.CodePage, std::string("Code page of 8-bit strings: ") + kCodePages)
-        ->type_name("CODEPAGE");
+    if (Makes("convert")) {
+      ConvertCommand = App.add_subcommand(
+          "convert", "Convert a form file between the text and the binary format (by default to the other one)");
+      ConvertCommand->add_option("in", Convert.In, "The form file to read")->required()->type_name("FILE");
+      ConvertCommand->add_option("out", Convert.Out, "The form file to write; - or none: standard output")
+          ->type_name("FILE");
+      CLI::Option* convertText = ConvertCommand->add_flag("--text", ConvertText, "Write text");
+      ConvertCommand->add_flag("--binary", ConvertBinary, "Write binary")->excludes(convertText);
+      ConvertCommand
+          ->add_option("--code-page", Convert.CodePage, std::string("Code page of 8-bit strings: ") + kCodePages)
+          ->type_name("CODEPAGE");
+    }
 
-    PackageCommand = App.add_subcommand(
-        "package", "Show the package's description, requirements, units and registered components, from its resources");
+    if (Makes("package")) {
+      PackageCommand = App.add_subcommand(
+          "package",
+          "Show the package's description, requirements, units and registered components, from its resources");
+    }
 
-    TreeCommand = App.add_subcommand(
-        "tree", "Print the component tree of a form file, indented by parent, with positions and collectors' records");
-    TreeCommand->add_option("formfile", Tree.FormFile, "The form file (text or binary)")->required()->type_name("FILE");
-    TreeCommand->add_flag("--json", Tree.Json, "Print the tree as JSON");
-    TreeCommand->add_option("--code-page", Tree.CodePage, std::string("Code page of 8-bit strings: ") + kCodePages)
-        ->type_name("CODEPAGE");
+    if (Makes("tree")) {
+      TreeCommand = App.add_subcommand(
+          "tree",
+          "Print the component tree of a form file, indented by parent, with positions and collectors' records");
+      TreeCommand->add_option("formfile", Tree.FormFile, "The form file (text or binary)")
+          ->required()
+          ->type_name("FILE");
+      TreeCommand->add_flag("--json", Tree.Json, "Print the tree as JSON");
+      TreeCommand->add_option("--code-page", Tree.CodePage, std::string("Code page of 8-bit strings: ") + kCodePages)
+          ->type_name("CODEPAGE");
+    }
 
-    DiffCommand = App.add_subcommand(
-        "diff", "Compare two form files of either format by structure (exit 0 equal, 1 different, 2 error)");
-    DiffCommand->add_option("a", Diff.A, "The first form file")->required()->type_name("FILE");
-    DiffCommand->add_option("b", Diff.B, "The second form file")->required()->type_name("FILE");
-    DiffCommand->add_flag("--json", Diff.Json, "Print the differences as a JSON list");
-    DiffCommand->add_flag("--exact", Diff.Exact, "Values of other types differ even when they mean the same");
-    DiffCommand->add_option("--code-page", Diff.CodePage, std::string("Code page of 8-bit strings: ") + kCodePages)
-        ->type_name("CODEPAGE");
-    ServeCommand = App.add_subcommand(
-        "serve", "Open a form for design and serve the live designer to a browser until interrupted (Ctrl+C)");
-    ServeCommand
-        ->add_option("formfile", Serve.FormFile, "The form file (text or binary); none: a new TForm1 of 640x480")
-        ->type_name("FILE");
-    ServeCommand->add_option("--port", Serve.Port, "The port; 0 picks a free one")
-        ->check(CLI::Range(0, 65535))
-        ->capture_default_str();
-    ServeCommand->add_option("--host", Serve.Host, "The address to listen on (warns unless it is the loopback one)")
-        ->capture_default_str();
-    ServeCommand->add_flag("--stand-ins", Serve.StandIns,
-                           "Load classes that are neither registered nor standard as stand-ins instead of failing");
-    ServeCommand
-        ->add_option("--code-page", Serve.CodePage, std::string("Code page of the file's 8-bit strings: ") + kCodePages)
-        ->type_name("CODEPAGE");
-    AddAncestorOptions(*ServeCommand, Serve.SearchPaths, Serve.Ancestors);
-    ServeCommand
-        ->add_option("--transcript", Serve.TranscriptFile,
-                     "Also write the session's transcript (JSON lines, as trovix run writes them) to FILE")
-        ->type_name("FILE");
-    ServeCommand->footer("The page, its endpoints and its security: docs/live.md.");
+    if (Makes("diff")) {
+      DiffCommand = App.add_subcommand(
+          "diff", "Compare two form files of either format by structure (exit 0 equal, 1 different, 2 error)");
+      DiffCommand->add_option("a", Diff.A, "The first form file")->required()->type_name("FILE");
+      DiffCommand->add_option("b", Diff.B, "The second form file")->required()->type_name("FILE");
+      DiffCommand->add_flag("--json", Diff.Json, "Print the differences as a JSON list");
+      DiffCommand->add_flag("--exact", Diff.Exact, "Values of other types differ even when they mean the same");
+      DiffCommand->add_option("--code-page", Diff.CodePage, std::string("Code page of 8-bit strings: ") + kCodePages)
+          ->type_name("CODEPAGE");
+    }
+    if (Makes("serve")) {
+      ServeCommand = App.add_subcommand(
+          "serve", "Open a form for design and serve the live designer to a browser until interrupted (Ctrl+C)");
+      ServeCommand
+          ->add_option("formfile", Serve.FormFile, "The form file (text or binary); none: a new TForm1 of 640x480")
+          ->type_name("FILE");
+      ServeCommand->add_option("--port", Serve.Port, "The port; 0 picks a free one")
+          ->check(CLI::Range(0, 65535))
+          ->capture_default_str();
+      ServeCommand->add_option("--host", Serve.Host, "The address to listen on (warns unless it is the loopback one)")
+          ->capture_default_str();
+      ServeCommand->add_flag("--stand-ins", Serve.StandIns,
+                             "Load classes that are neither registered nor standard as stand-ins instead of failing");
+      ServeCommand
+          ->add_option("--code-page", Serve.CodePage,
+                       std::string("Code page of the file's 8-bit strings: ") + kCodePages)
+          ->type_name("CODEPAGE");
+      AddAncestorOptions(*ServeCommand, Serve.SearchPaths, Serve.Ancestors);
+      ServeCommand
+          ->add_option("--transcript", Serve.TranscriptFile,
+                       "Also write the session's transcript (JSON lines, as trovix run writes them) to FILE")
+          ->type_name("FILE");
+      ServeCommand->footer("The page, its endpoints and its security: docs/live.md.");
+    }
 
-    HelpCommand = App.add_subcommand("help", "Show the help of trovix, of one of its commands or of a script command");
-    HelpCommand->add_option("command", HelpTopic, "A command of trovix, or of session scripts")->type_name("COMMAND");
+    if (Makes("help")) {
+      HelpCommand =
+          App.add_subcommand("help", "Show the help of trovix, of one of its commands or of a script command");
+      HelpCommand->add_option("command", HelpTopic, "A command of trovix, or of session scripts")->type_name("COMMAND");
+    }
 
-    CompletionCommand = App.add_subcommand("completion", "Print the shell completion for bash or zsh");
-    CompletionCommand->add_option("shell", Shell, "bash or zsh")
-        ->required()
-        ->type_name("SHELL")
-        ->check(CLI::IsMember({"bash", "zsh"}));
-    ManualCommand = App.add_subcommand("manpage", "Print the manual page (troff), made from the command tables");
+    if (Makes("completion")) {
+      CompletionCommand = App.add_subcommand("completion", "Print the shell completion for bash or zsh");
+      CompletionCommand->add_option("shell", Shell, "bash or zsh")
+          ->required()
+          ->type_name("SHELL")
+          ->check(CLI::IsMember({"bash", "zsh"}));
+    }
+    if (Makes("manpage")) {
+      ManualCommand = App.add_subcommand("manpage", "Print the manual page (troff), made from the command tables");
+    }
   }
+
+  static bool RunsAlone(std::string_view command) {
+    for (std::string_view name : {"demo", "run", "open", "convert", "package", "tree", "diff", "serve"})
+      if (command == name) return true;
+    return false;
+  }
+  bool Makes(std::string_view command) const { return Running.empty() || Running == command; }
 
   const CLI::App* Subcommand(const std::string& name) const {
     for (const CLI::App* sub : App.get_subcommands([](const CLI::App*) { return true; }))
@@ -190,7 +235,21 @@ struct CommandLine {
       names.push_back(sub->get_name());
     return names;
   }
+
+ private:
+  std::string_view Running;
 };
+
+// The command a command line names: its first word that is not an option (the tool's own options
+// take no values); none after "--".
+std::string_view NamedCommand(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (!arg.starts_with('-')) return arg;
+  }
+  return {};
+}
 
 // Each spelling of the command's options, with its dashes.
 std::vector<std::string> OptionSpellings(const CLI::App& command) {
@@ -254,6 +313,9 @@ std::optional<std::string> MistypedWord(const CommandLine& line, int argc, const
   return std::nullopt;
 }
 
+// Whether the command was made and named by the command line.
+bool Ran(const CLI::App* command) { return command && command->parsed(); }
+
 int Help(const CommandLine& line, std::ostream& out, std::ostream& err) {
   if (line.HelpTopic.empty()) {
     // Not App.help(): that shows the help of the command parsed, which is help itself.
@@ -279,7 +341,7 @@ int Help(const CommandLine& line, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err) {
-  CommandLine line;
+  CommandLine line(NamedCommand(argc, argv));
   if (argc < 2) {
     err << line.App.help();
     return ExitUsage;
@@ -302,22 +364,22 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     return ExitUsage;
   }
 
-  if (*line.DemoCommand) return DemoCommand(line.Demo, out, err);
-  if (*line.RunCommand) return RunCommand(line.Run, in, out, err);
-  if (*line.OpenCommand) {
+  if (Ran(line.DemoCommand)) return DemoCommand(line.Demo, out, err);
+  if (Ran(line.RunCommand)) return RunCommand(line.Run, in, out, err);
+  if (Ran(line.OpenCommand)) {
     if (line.OpenText) line.Open.SaveText = true;
     if (line.OpenBinary) line.Open.SaveText = false;
     return OpenCommand(line.Open, out, err);
   }
-  if (*line.ConvertCommand) {
+  if (Ran(line.ConvertCommand)) {
     if (line.ConvertText) line.Convert.ToText = true;
     if (line.ConvertBinary) line.Convert.ToText = false;
     return ConvertCommand(line.Convert, out, err);
   }
-  if (*line.PackageCommand) return PackageCommand(out, err);
-  if (*line.TreeCommand) return TreeCommand(line.Tree, out, err);
-  if (*line.DiffCommand) return DiffCommand(line.Diff, out, err);
-  if (*line.ServeCommand) {
+  if (Ran(line.PackageCommand)) return PackageCommand(out, err);
+  if (Ran(line.TreeCommand)) return TreeCommand(line.Tree, out, err);
+  if (Ran(line.DiffCommand)) return DiffCommand(line.Diff, out, err);
+  if (Ran(line.ServeCommand)) {
     try {
       return Serving().Serve(line.Serve, out, err);
     } catch (const EToolModule& e) {
@@ -325,12 +387,12 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
       return ExitFailed;
     }
   }
-  if (*line.HelpCommand) return Help(line, out, err);
-  if (*line.CompletionCommand) {
+  if (Ran(line.HelpCommand)) return Help(line, out, err);
+  if (Ran(line.CompletionCommand)) {
     out << (line.Shell == "bash" ? BashCompletion(line.App) : ZshCompletion(line.App));
     return ExitDone;
   }
-  if (*line.ManualCommand) {
+  if (Ran(line.ManualCommand)) {
     out << ManualPage(line.App);
     return ExitDone;
   }
