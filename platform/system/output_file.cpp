@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <streambuf>
 #include <vector>
 
@@ -43,8 +44,9 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 // A stream buffer over a descriptor that keeps the first error instead of throwing.
 class OutputFile::Buffer : public std::streambuf {
  public:
-  explicit Buffer(int descriptor) : FDescriptor(descriptor), FBytes(64 * 1024) {
-    setp(FBytes.data(), FBytes.data() + FBytes.size());
+  // The bytes are left as they are until written: a short output touches no more of them.
+  explicit Buffer(int descriptor) : FDescriptor(descriptor), FBytes(std::make_unique_for_overwrite<char[]>(kSize)) {
+    setp(FBytes.get(), FBytes.get() + kSize);
   }
   int Error() const { return FError; }
   void SetError(int error) {
@@ -59,7 +61,7 @@ class OutputFile::Buffer : public std::streambuf {
       if (n <= 0) SetError(n < 0 ? errno : EIO);
       else from += n;
     }
-    setp(FBytes.data(), FBytes.data() + FBytes.size());
+    setp(FBytes.get(), FBytes.get() + kSize);
     return !FError;
   }
   void Stop() { FDescriptor = -1; }
@@ -73,8 +75,9 @@ class OutputFile::Buffer : public std::streambuf {
   int sync() override { return FDescriptor >= 0 && Drain() ? 0 : -1; }
 
  private:
+  static constexpr std::size_t kSize = 64 * 1024;
   int FDescriptor;
-  std::vector<char> FBytes;
+  std::unique_ptr<char[]> FBytes;
   int FError = 0;
 };
 
