@@ -1,5 +1,6 @@
-// The trovix tool at scale, measured as whole processes (medians of a few runs), with the
-// workloads generated here:
+// The trovix tool at scale, measured as whole processes (medians of a few runs, each started
+// through bench/launcher/run_measured, so that its peak memory is its own), with the workloads
+// generated here:
 //   - `trovix open` of a form with N timers, N/10 buttons and one collector, N = 3,000, 30,000
 //     and 100,000;
 //   - a design session on a form with a collector that adds timers one by one, 500 and 5,000;
@@ -17,12 +18,11 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -127,29 +127,39 @@ struct Run {
   bool Ok = false;
 };
 
-// Runs a program with its output thrown away: its time and peak memory, and whether it exited 0.
+// Runs a program with its output thrown away, through run_measured (bench/launcher), which starts
+// it from a process of its own of a megabyte or so: a child started from this one would read at
+// least this program's size as its peak, since Linux keeps a high-water mark across exec. Gives
+// the program's time and peak memory as measured there, and whether it exited 0.
 Run RunProgram(const std::string& program, const std::vector<std::string>& args) {
-  std::vector<std::string> all{program};
+  std::vector<std::string> all{TROVIX_RUN_MEASURED, program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
+  Run run;
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return run;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  Run run;
-  const auto start = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_adddup2(&actions, report[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.PeakKiB = usage.ru_maxrss;
-    run.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
+  const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
+  close(report[1]);
+  std::string line;
+  char chunk[256];
+  for (ssize_t n; (n = read(report[0], chunk, sizeof chunk)) != 0;) {
+    if (n > 0) line.append(chunk, static_cast<std::size_t>(n));
+    else if (errno != EINTR) break;
+  }
+  close(report[0]);
+  int status = 0;
+  if (!started || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
+  int exitCode = -1;
+  if (std::sscanf(line.c_str(), "%d %lf %ld", &exitCode, &run.Seconds, &run.PeakKiB) != 3) return run;
+  run.Ok = exitCode == 0;
   return run;
 }
 
