@@ -23,6 +23,8 @@ mkdir -p "$out"
 [[ -n "$keep" ]] || trap 'rm -rf "$out"' EXIT
 min_time=${BENCH_MIN_TIME:-0.5}
 
+# The figures move with the other work on the machine: the load average is reported with them.
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 shopt -s nullglob
 for program in "$build"/bench/bench_*; do
   [[ -x "$program" && -f "$program" ]] || continue
@@ -35,12 +37,13 @@ for program in "$build"/bench/bench_*; do
   fi
 done
 
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 machine_model=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
 machine_cpus=$(nproc)
-python3 - "$out" "$machine_model" "$machine_cpus" <<'PY'
+python3 - "$out" "$machine_model" "$machine_cpus" "$load_before" "$load_after" <<'PY'
 import json, os, sys
 
-out, model, cpus = sys.argv[1], sys.argv[2], sys.argv[3]
+out, model, cpus, load_before, load_after = sys.argv[1:6]
 
 def load(program):
     path = os.path.join(out, program + ".json")
@@ -135,7 +138,7 @@ growth = get("bench_popup_growth", "BM_RightPressGrowth")
 row("heap kept per right press (popup items)", growth.get("bytes_per_press") if growth else None,
     "kept on purpose", lambda v: True, " B")
 
-print(f"machine: {model}, {cpus} logical processors")
+print(f"machine: {model}, {cpus} logical processors; load average {load_before} before the runs, {load_after} after")
 width = max(len(r[0]) for r in rows)
 for what, value, goal, verdict in rows:
     print(f"{what:<{width}}  {value:>14}  goal {goal:<16} {verdict}")
