@@ -5,12 +5,14 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/classes/exceptions.h"
 #include "platform/classes/form_drivers.h"
 #include "platform/classes/identifiers.h"
 #include "platform/classes/name_map.h"
+#include "platform/classes/packed_values.h"
 
 namespace {
 
@@ -71,6 +73,13 @@ TStreamedState& StateFor(TPersistent& object) {
   return *static_cast<TStreamedState*>(object.StreamedState.get());
 }
 
+// What a component's own record holds becomes the newest of its ancestors' records: a later
+// stream reads on top of it, or the stream turned out to be its ancestor's.
+void KeepAsAncestors(TStreamedState& state) {
+  if (state.Own.size()) state.Ancestors.Vector().insert(state.Ancestors.Vector().begin(), std::move(state.Own));
+  state.Own = {};
+}
+
 // Whether a property of this kind takes values of this type at all; Apply checks the value itself.
 bool Takes(const TPropertyInfo& p, TValueType t) {
   switch (p.Kind) {
@@ -118,7 +127,7 @@ bool ResolveWith(TObject& object, std::string_view path, TObject*& target, const
 struct TAppliedValue {
   const TObject* Target;
   const TPropertyInfo* Property;
-  std::size_t Entry;     // the value's place in its component's record
+  std::size_t At;        // where the value starts among its component's packed values
   std::int64_t Integer;  // the value, when both it and the property are integers
   bool IsInteger;
 };
@@ -183,7 +192,7 @@ void CollectBaseline(TObject& object, const std::string& prefix, const TStreamed
         same = p->GetOrd(object) == a.Integer;  // as SameValue compares two integers
       } else {
         if (!now) now = PropertyValue(*p, object);
-        same = SameValue(state.Entries[a.Entry].Value, *now);
+        same = SameValue(TPackedValueReader(state.Own.Values, a.At).ReadValue(), *now);
       }
       if (same) break;
     }
@@ -193,35 +202,42 @@ void CollectBaseline(TObject& object, const std::string& prefix, const TStreamed
   }
 }
 
-// The baselines of one read, each kept once: a form's components of one class mostly end their
-// read with the same values of what their streams did not say.
-class TBaselinePool {
+// Lists kept once each for a read, found by their hash and then compared whole, so that sharing
+// never changes what is kept: a form's components of one class mostly end their read with the
+// same values of what their streams did not say, and name the same properties in their streams.
+template <class T>
+class TSharingPool {
  public:
-  std::shared_ptr<const std::vector<TFormProperty>> Share(std::vector<TFormProperty>&& baseline) {
-    if (baseline.empty()) return nullptr;
-    std::vector<std::shared_ptr<const std::vector<TFormProperty>>>& alike = FByHash[HashOf(baseline)];
+  // The kept list equal to items, else a copy of them kept from now on; null for none.
+  std::shared_ptr<const std::vector<T>> Share(const std::vector<T>& items) {
+    if (items.empty()) return nullptr;
+    std::vector<std::shared_ptr<const std::vector<T>>>& alike = FByHash[HashOf(items)];
     for (const auto& kept : alike)
-      if (*kept == baseline) return kept;
-    baseline.shrink_to_fit();
-    return alike.emplace_back(std::make_shared<const std::vector<TFormProperty>>(std::move(baseline)));
+      if (*kept == items) return kept;
+    return alike.emplace_back(std::make_shared<const std::vector<T>>(items));
   }
 
  private:
-  // Over what operator== compares, so that equal baselines hash alike.
-  static std::size_t HashOf(const std::vector<TFormProperty>& baseline) {
-    std::size_t h = baseline.size();
+  // Over what operator== compares, so that equal lists hash alike.
+  static std::size_t HashOf(const std::vector<T>& items) {
+    std::size_t h = items.size();
     auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
     const std::hash<std::string> text;
-    for (const TFormProperty& p : baseline) {
-      mix(text(p.Name));
-      mix(static_cast<std::size_t>(p.Value.Type));
-      mix(text(p.Value.Text));
-      if (IsIntegerType(p.Value.Type) || p.Value.Type == vaCurrency) mix(static_cast<std::size_t>(p.Value.Integer));
-      for (const std::string& e : p.Value.SetElements) mix(text(e));
+    for (const T& item : items) {
+      mix(text(item.Name));
+      if constexpr (std::is_same_v<T, TFormProperty>) {
+        const TFormValue& v = item.Value;
+        mix(static_cast<std::size_t>(v.Type));
+        mix(text(v.Text));
+        if (IsIntegerType(v.Type) || v.Type == vaCurrency) mix(static_cast<std::size_t>(v.Integer));
+        for (const std::string& e : v.SetElements) mix(text(e));
+      } else {
+        mix(item.Defined + 2 * item.Raw);
+      }
     }
     return h;
   }
-  std::unordered_map<std::size_t, std::vector<std::shared_ptr<const std::vector<TFormProperty>>>> FByHash;
+  std::unordered_map<std::size_t, std::vector<std::shared_ptr<const std::vector<T>>>> FByHash;
 };
 
 const TFormValue* BaselineOf(const TStreamedState* state, std::string_view path) {
@@ -295,7 +311,7 @@ class TComponentReader final : public TReader {
     // One walk over the components takes every baseline and ends reading: each pass over all of
     // them costs, the components being too many to stay in the cache.
     const std::span<const TAppliedValue> applied(FApplied);
-    TBaselinePool pool;
+    TSharingPool<TFormProperty> pool;
     std::vector<TFormProperty> baseline;
     for (std::size_t i = 0; i < FRead.size(); ++i) {
       TComponent* c = FRead[i];
@@ -308,9 +324,7 @@ class TComponentReader final : public TReader {
       // as the stream had it, so every value of it is remembered.
       if (state.Omitted) {
         from = to;
-        state.AncestorEntries.insert(state.AncestorEntries.begin(), std::make_move_iterator(state.Entries.begin()),
-                                     std::make_move_iterator(state.Entries.end()));
-        state.Entries.clear();
+        KeepAsAncestors(state);
         const bool isInline = state.Flags.Contains(ffInline);
         state.Flags = {ffInherited};
         if (isInline) state.Flags.Include(ffInline);
@@ -319,7 +333,7 @@ class TComponentReader final : public TReader {
       }
       baseline.clear();
       CollectBaseline(*c, "", state, applied.subspan(from, to - from), baseline, 0);
-      state.Baseline = pool.Share(std::move(baseline));
+      state.Baseline = pool.Share(baseline);
     }
     for (TComponent* c : FRead) c->Loaded();
   }
@@ -328,47 +342,40 @@ class TComponentReader final : public TReader {
     FDeclared.Add(name, std::move(read), std::move(write), hasData);
   }
   void ReadListBegin() override {
-    const TFormValue& v = Next("a list");
-    if (v.Type != vaList) Fail("a list");
-    FLevels.push_back({&v, 0});
+    if (Next("a list") != vaList) Fail("a list");
+    FDefinedValue->ReadListBegin();
+    ++FLevels;
   }
-  bool EndOfList() override { return FLevels.empty() || FLevels.back().Index >= FLevels.back().List->Items.size(); }
+  bool EndOfList() override { return FLevels == 0 || FDefinedValue->EndOfList(); }
   void ReadListEnd() override {
-    if (FLevels.empty() || !EndOfList()) Fail("the end of the list");
-    FLevels.pop_back();
+    if (FLevels == 0 || !FDefinedValue->EndOfList()) Fail("the end of the list");
+    FDefinedValue->ReadListEnd();
+    --FLevels;
   }
   std::string ReadString() override {
-    const TFormValue& v = Next("a string");
-    if (!IsStringType(v.Type)) Fail("a string");
-    return v.Text;
+    if (!IsStringType(Next("a string"))) Fail("a string");
+    return FDefinedValue->ReadString();
   }
   std::int64_t ReadInteger() override {
-    const TFormValue& v = Next("an integer");
-    if (!IsIntegerType(v.Type)) Fail("an integer");
-    return v.Integer;
+    if (!IsIntegerType(Next("an integer"))) Fail("an integer");
+    return FDefinedValue->ReadInteger();
   }
   bool ReadBoolean() override {
-    const TFormValue& v = Next("a boolean");
-    if (v.Type != vaTrue && v.Type != vaFalse) Fail("a boolean");
-    return v.Type == vaTrue;
+    const TValueType kind = Next("a boolean");
+    if (kind != vaTrue && kind != vaFalse) Fail("a boolean");
+    return FDefinedValue->ReadBoolean();
   }
   std::string ReadIdent() override {
-    const TFormValue& v = Next("an identifier");
-    switch (v.Type) {
-      case vaIdent: return v.Text;
-      case vaTrue: return "True";
-      case vaFalse: return "False";
-      case vaNil: return "nil";
+    switch (Next("an identifier")) {
+      case vaIdent:
+      case vaTrue:
+      case vaFalse:
+      case vaNil: return std::string(FDefinedValue->ReadIdent());
       default: Fail("an identifier");
     }
   }
 
  private:
-  struct Level {
-    const TFormValue* List;
-    std::size_t Index;
-  };
-
   // Starts the record of a component read: its place in FRead, found again when a later stream
   // reads on top of it.
   std::size_t Track(TComponent& c) {
@@ -430,23 +437,22 @@ class TComponentReader final : public TReader {
     bool declared = false;  // DefineProperties is asked only when a property is not published
     TStreamedState& state = StateFor(c);
     // Read before from an ancestor's stream: that one's values stay for showing, not for writing.
-    if (!state.Entries.empty())
-      state.AncestorEntries.insert(state.AncestorEntries.begin(), std::make_move_iterator(state.Entries.begin()),
-                                   std::make_move_iterator(state.Entries.end()));
-    state.Entries.clear();
+    KeepAsAncestors(state);
     state.Omitted = FAncestor;
     state.Flags = header.Flags;
     state.ChildPos = header.ChildPos;
     state.ChildPosType = header.ChildPosType;
-    state.ResourceHeader = resourceHeader;
+    state.ResourceHeader = resourceHeader.empty() ? nullptr : std::make_unique<const std::string>(resourceHeader);
+    FNames.clear();
+    FValues.clear();
     while (!FDriver->EndOfList()) {
-      // Each value goes straight into its place in the record and is applied from there.
-      const std::size_t index = state.Entries.size();
-      TStreamedEntry& e = state.Entries.emplace_back();
+      // Each value is packed as it is read, and applied from what was read.
+      const std::size_t index = FNames.size();
+      TStreamedName& e = FNames.emplace_back();
       const std::size_t at = FDriver->offset();
       e.Name = FDriver->ReadPropName();
       try {
-        ReadProperty(c, e, index, declared);
+        ReadProperty(c, e, declared);
       } catch (const EStreamError&) {
         throw;  // the reader told its own place
       } catch (const EReadError& error) {
@@ -458,12 +464,14 @@ class TComponentReader final : public TReader {
       }
     }
     FDriver->ReadPropertiesEnd();
+    state.Own.Names = FNamesRead.Share(FNames);
+    state.Own.Values = FValues;  // a copy of its own size; FValues keeps its room for the next
     state.ChildOrder.clear();
     FAppliedOf[readIndex] = {applied, FApplied.size()};
   }
 
-  // One property of c's stream, its name read into e: its value read and applied.
-  void ReadProperty(TComponent& c, TStreamedEntry& e, std::size_t index, bool& declared) {
+  // One property of c's stream, its name read into e: its value read, packed and applied.
+  void ReadProperty(TComponent& c, TStreamedName& e, bool& declared) {
     auto where = [&] { return PathOf(c) + "." + e.Name; };
     TObject* target = nullptr;
     const TPropertyInfo* info = nullptr;
@@ -475,60 +483,66 @@ class TComponentReader final : public TReader {
     if (published && !FOptions.OnMisfit && !Takes(*info, FDriver->NextValue()))
       throw EReadError("Invalid property value of " + where() + ": expected " + TakenValues(*info) + ", got " +
                        std::string(ValueTypeName(FDriver->NextValue())));
-    FDriver->ReadValueInto(e.Value);
-    if (published) {
-      if (FOptions.OnMisfit) {
-        try {
-          Apply(*info, *target, e.Value, where);
-        } catch (const EReadError& error) {
-          FOptions.OnMisfit(std::string(error.what()) + " (kept as the file has it)");
-          e.Raw = true;
-          return;
-        }
-      } else {
-        Apply(*info, *target, e.Value, where);
+    const std::size_t at = FValues.size();
+    if (!published) {
+      // Packed straight from the stream: no value of it is built.
+      CopyValue(*FDriver, FPacker);
+      if (!declared) {
+        FDeclared.Items.clear();
+        c.DefineProperties(*this);
+        declared = true;
       }
-      const bool integer = info->Kind == TPropKind::Integer && IsIntegerType(e.Value.Type);
-      FApplied.push_back({target, info, index, integer ? e.Value.Integer : 0, integer});
+      if (Declared* d = FDeclared.Find(e.Name)) {
+        e.Defined = true;
+        if (d->Read) ReadDefined(*d, at, where());
+      }
       return;
     }
-    if (!declared) {
-      FDeclared.Items.clear();
-      c.DefineProperties(*this);
-      declared = true;
+    TAbstractObjectReader::ClearValue(FWhole);
+    FDriver->ReadValueInto(FWhole);
+    FPacker.WriteValue(FWhole);
+    if (FOptions.OnMisfit) {
+      try {
+        Apply(*info, *target, FWhole, where);
+      } catch (const EReadError& error) {
+        FOptions.OnMisfit(std::string(error.what()) + " (kept as the file has it)");
+        e.Raw = true;
+        return;
+      }
+    } else {
+      Apply(*info, *target, FWhole, where);
     }
-    if (Declared* d = FDeclared.Find(e.Name)) {
-      e.Defined = true;
-      if (d->Read) ReadDefined(*d, e.Value, where());
-    }
+    const bool integer = info->Kind == TPropKind::Integer && IsIntegerType(FWhole.Type);
+    FApplied.push_back({target, info, at, integer ? FWhole.Integer : 0, integer});
   }
 
-  void ReadDefined(const Declared& d, const TFormValue& value, std::string where) {
-    FValue = &value;
+  // A declared property's reader takes its value from where it was packed, at.
+  void ReadDefined(const Declared& d, std::size_t at, std::string where) {
+    TPackedValueReader value(FValues, at);
+    FDefinedValue = &value;
     FValueTaken = false;
-    FLevels.clear();
+    FLevels = 0;
     FWhere = std::move(where);
     d.Read(*this);
-    if (!FValueTaken || !FLevels.empty())
-      throw EReadError("Invalid property value of " + FWhere + ": more than was read");
-    FValue = nullptr;
+    FDefinedValue = nullptr;
+    if (!FValueTaken || FLevels != 0) throw EReadError("Invalid property value of " + FWhere + ": more than was read");
   }
 
   [[noreturn]] void Fail(const char* expected) const {
     throw EReadError("Invalid property value of " + FWhere + ": expected " + expected);
   }
 
-  // The next value of the declared property being read, in stream order.
-  const TFormValue& Next(const char* expected) {
-    if (!FValue) throw EReadError(std::string("Nothing to read: expected ") + expected);
-    if (FLevels.empty()) {
+  // The kind of the next value of the declared property being read, in stream order; the value
+  // is then taken.
+  TValueType Next(const char* expected) {
+    if (!FDefinedValue) throw EReadError(std::string("Nothing to read: expected ") + expected);
+    if (FLevels == 0) {
       if (FValueTaken) Fail(expected);
       FValueTaken = true;
-      return *FValue;
+    } else if (FDefinedValue->EndOfList()) {
+      Fail(expected);
     }
-    Level& top = FLevels.back();
-    if (top.Index >= top.List->Items.size()) Fail(expected);
-    return top.List->Items[top.Index++];
+    return FDefinedValue->NextValue();
   }
 
   void ReadChildren(TComponent& parent, TComponent& owner, int depth, bool onAncestor) {
@@ -665,10 +679,16 @@ class TComponentReader final : public TReader {
   std::vector<TAppliedValue> FApplied;
   std::vector<std::pair<std::size_t, std::size_t>> FAppliedOf;  // by the place in FRead
   DeclaredList FDeclared;
+  // The properties of the object being read, their values packed, and a value read whole.
+  std::vector<TStreamedName> FNames;
+  std::string FValues;
+  TPackedValueWriter FPacker{FValues};
+  TFormValue FWhole;
+  TSharingPool<TStreamedName> FNamesRead;
   // The declared property being read.
-  const TFormValue* FValue = nullptr;
+  TPackedValueReader* FDefinedValue = nullptr;
   bool FValueTaken = false;
-  std::vector<Level> FLevels;
+  int FLevels = 0;  // the lists begun in it
   std::string FWhere;
 };
 
@@ -735,11 +755,24 @@ class TComponentWriter final : public TWriter {
     FDriver.WriteValue(fitted);
   }
   bool FitsCodePage(const TFormValue& v) {
-    if ((v.Type == vaString || v.Type == vaLString) && !IsAscii(v.Text)) {
-      FScratch.clear();
-      return EncodeCodePage(v.Text, FDriver.CodePage(), FScratch, true);
+    return FitsCodePage(v.Text, v.Type) &&
+           std::all_of(v.Items.begin(), v.Items.end(), [this](const TFormValue& item) { return FitsCodePage(item); });
+  }
+  bool FitsCodePage(std::string_view text, TValueType kind) {
+    if ((kind != vaString && kind != vaLString) || IsAscii(text)) return true;
+    FScratch.clear();
+    return EncodeCodePage(text, FDriver.CodePage(), FScratch, true);
+  }
+  // A packed value as the stream had it, of its kinds, as WriteProperty writes one made whole.
+  void WriteRecorded(std::string_view name, TPackedValueReader& value) {
+    if (FDry) {
+      ++FDryCount;
+      return;
     }
-    return std::all_of(v.Items.begin(), v.Items.end(), [this](const TFormValue& item) { return FitsCodePage(item); });
+    FDriver.WritePropName(name);
+    WritePackedValue(value, FDriver, [this](std::string_view text, TValueType kind) {
+      return FitsCodePage(text, kind) ? kind : StringTypeFor(text, FDriver.CodePage());
+    });
   }
   void Refit(TFormValue& v) {
     if (!FitsCodePage(v) && IsStringType(v.Type)) v.Type = StringTypeFor(v.Text, FDriver.CodePage());
@@ -814,8 +847,14 @@ class TComponentWriter final : public TWriter {
 
   std::optional<std::int64_t> AncestorInteger(const std::string& name) const override {
     if (!FState) return std::nullopt;
-    for (const TStreamedEntry& e : FState->AncestorEntries)
-      if (e.Defined && SameText(e.Name, name) && IsIntegerType(e.Value.Type)) return e.Value.Integer;
+    for (const TStreamedRecord& r : FState->Ancestors) {
+      TPackedValueReader values(r.Values);
+      for (std::size_t i = 0; i < r.size(); ++i) {
+        const TStreamedName& e = (*r.Names)[i];
+        if (e.Defined && SameText(e.Name, name) && IsIntegerType(values.NextValue())) return values.ReadInteger();
+        values.SkipValue();
+      }
+    }
     return std::nullopt;
   }
 
@@ -830,14 +869,19 @@ class TComponentWriter final : public TWriter {
     for (const TClassInfo* cls = &c.ClassType(); cls && !whole; cls = cls->Parent) whole = cls->ModelledWhole;
     std::vector<std::string> written;
     if (state) {
-      for (const TStreamedEntry& e : state->Entries) {
+      TPackedValueReader values(state->Own.Values);
+      for (std::size_t i = 0; i < state->Own.size(); ++i) {
+        const TStreamedName& e = (*state->Own.Names)[i];
+        TPackedValueReader value = values;  // this property's value; values goes on to the next
+        values.SkipValue();
         if (e.Defined) {
           Declared* d = defined.Find(e.Name);
           if (!d || d->Done) continue;
           d->Done = true;
           if (!d->Write) continue;
           TFormValue now = ValueOf(*d);
-          if (SameValue(now, e.Value)) WriteProperty(e.Name, e.Value);
+          const TFormValue recorded = value.ReadValue();
+          if (SameValue(now, recorded)) WriteProperty(e.Name, recorded);
           else if (d->HasData) WriteCurrent(e.Name, std::move(now));
           continue;
         }
@@ -845,21 +889,22 @@ class TComponentWriter final : public TWriter {
         const TPropertyInfo* info = nullptr;
         if (e.Raw || !ResolvePropertyPath(c, e.Name, target, info)) {
           if (e.Raw) written.push_back(e.Name);
-          WriteProperty(e.Name, e.Value);
+          WriteRecorded(e.Name, value);
           continue;
         }
         written.push_back(e.Name);
         if (info->Kind == TPropKind::Class) continue;
         TFormValue now = PropertyValue(*info, *target);
+        const TFormValue recorded = value.ReadValue();
         if (whole) {
           if (!info->Stored(*target)) continue;
-          if (SameValue(e.Value, now)) WriteProperty(e.Name, e.Value);
+          if (SameValue(recorded, now)) WriteProperty(e.Name, recorded);
           else WriteCurrent(e.Name, std::move(now));
           continue;
         }
         const TFormValue* before = BaselineOf(state, e.Name);
-        if ((before && SameValue(*before, now)) || SameValue(e.Value, now)) {
-          WriteProperty(e.Name, e.Value);
+        if ((before && SameValue(*before, now)) || SameValue(recorded, now)) {
+          WriteProperty(e.Name, recorded);
           continue;
         }
         if (!info->Stored(*target) && !info->KeepWhenStreamed) continue;
@@ -944,20 +989,36 @@ bool ResolvePropertyPath(TObject& object, std::string_view path, TObject*& targe
 }
 
 namespace {
+// What a stream held of a property: the reader stands at its packed value.
+struct TStreamedProperty {
+  TPackedValueReader Value;
+  bool Defined;
+};
+
 // What the object's own stream said, else what its ancestors' streams said (the newest first).
-const TStreamedEntry* StreamedEntry(const TPersistent& object, std::string_view name) {
-  if (const TStreamedState* state = StreamedStateOf(object))
-    for (const auto* entries : {&state->Entries, &state->AncestorEntries})
-      for (const TStreamedEntry& e : *entries)
-        if (SameText(e.Name, name)) return &e;
-  return nullptr;
+std::optional<TStreamedProperty> StreamedProperty(const TPersistent& object, std::string_view name) {
+  const TStreamedState* state = StreamedStateOf(object);
+  if (!state) return std::nullopt;
+  auto find = [name](const TStreamedRecord& r) -> std::optional<TStreamedProperty> {
+    TPackedValueReader values(r.Values);
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      const TStreamedName& e = (*r.Names)[i];
+      if (SameText(e.Name, name)) return TStreamedProperty{values, e.Defined};
+      values.SkipValue();
+    }
+    return std::nullopt;
+  };
+  if (auto found = find(state->Own)) return found;
+  for (const TStreamedRecord& r : state->Ancestors)
+    if (auto found = find(r)) return found;
+  return std::nullopt;
 }
 }  // namespace
 
 std::optional<TFormValue> StreamedValue(const TPersistent& object, std::string_view name) {
-  const TStreamedEntry* e = StreamedEntry(object, name);
-  if (!e) return std::nullopt;
-  return e->Value;
+  std::optional<TStreamedProperty> found = StreamedProperty(object, name);
+  if (!found) return std::nullopt;
+  return found->Value.ReadValue();
 }
 
 bool StreamedInsideAnother(const TPersistent& object) {
@@ -970,8 +1031,8 @@ std::optional<TFormValue> ReadPropertyValue(TObject& object, std::string_view pa
   const TPropertyInfo* property = nullptr;
   if (ResolvePropertyPath(object, path, target, property)) return PropertyValue(*property, *target);
   auto* persistent = dynamic_cast<TPersistent*>(&object);
-  if (const TStreamedEntry* e = persistent ? StreamedEntry(*persistent, path) : nullptr; e && !e->Defined)
-    return e->Value;
+  std::optional<TStreamedProperty> found = persistent ? StreamedProperty(*persistent, path) : std::nullopt;
+  if (found && !found->Defined) return found->Value.ReadValue();
   return std::nullopt;
 }
 

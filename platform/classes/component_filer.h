@@ -3,10 +3,11 @@
 // writer driver (form_drivers.h); the drivers only handle the format.
 //
 // Reading keeps, for every component, what its stream said (TStreamedState): every property in
-// stream order, its object flags and the order of its children. Writing goes by that record, so an
-// unchanged component writes exactly what was read — also the properties no class models — and a
-// changed one writes its current values in the places the stream had them. Published properties
-// come first, then defined ones, for what the stream did not hold.
+// stream order, its object flags and the order of its children; the values are made whole again
+// only where they are asked for. Writing goes by that record, so an unchanged component writes
+// exactly what was read — also the properties no class models — and a changed one writes its
+// current values in the places the stream had them. Published properties come first, then defined
+// ones, for what the stream did not hold.
 
 #include <functional>
 #include <memory>
@@ -21,17 +22,28 @@
 class TAbstractObjectReader;
 class TAbstractObjectWriter;
 
-struct TStreamedEntry {
+// A property of a stream as read: its name, and how its value was taken.
+struct TStreamedName {
   std::string Name;
-  TFormValue Value;
   bool Defined = false;  // read through DefineProperties
   // A value that did not fit its published property, kept as the stream had it (see TReadOptions).
   bool Raw = false;
+  friend bool operator==(const TStreamedName&, const TStreamedName&) = default;
+};
+
+// What one stream held of a component's properties, in stream order: their names, one list for
+// all the components of a read whose streams named the same properties alike (most of a form's
+// buttons do), and their values packed one after another (packed_values.h); the few values of a
+// button or a timer fit in the string itself.
+struct TStreamedRecord {
+  std::shared_ptr<const std::vector<TStreamedName>> Names;  // null for none
+  std::string Values;
+  std::size_t size() const { return Names ? Names->size() : 0; }
 };
 
 struct TStreamedState {
-  std::vector<TStreamedEntry> Entries;
-  std::vector<std::uint64_t> ChildOrder;  // serials of the children, as streamed
+  TStreamedRecord Own;
+  TCompactList<std::uint64_t> ChildOrder;  // serials of the children, as streamed
   // The serial of the object this one stood in, when its class does not nest by itself (a
   // stand-in's) or it is owned by another than its root; 0 for none.
   std::uint64_t StreamedParent = 0;
@@ -42,14 +54,14 @@ struct TStreamedState {
   TFilerFlags Flags;
   std::optional<int> ChildPos;
   TValueType ChildPosType = vaNull;
-  std::string ResourceHeader;
-  // Of a component that comes from an ancestor's stream (an ancestor form's or an inline frame's
-  // own file): what those streams held of it, the newest first. Entries hold only what the
-  // inheriting stream said of it; these are not written, but still answer ReadPropertyValue.
-  std::vector<TStreamedEntry> AncestorEntries;
   // An inherited component that the inheriting stream did not name: it is written, as inherited,
   // only when something of it (or of what it holds) differs from its ancestor.
   bool Omitted = false;
+  std::unique_ptr<const std::string> ResourceHeader;  // of a root read from a compiled resource
+  // Of a component that comes from an ancestor's stream (an ancestor form's or an inline frame's
+  // own file): what those streams held of it, the newest first. Own holds only what the
+  // inheriting stream said of it; these are not written, but still answer ReadPropertyValue.
+  TCompactList<TStreamedRecord> Ancestors;
 };
 
 const TStreamedState* StreamedStateOf(const TPersistent& object);

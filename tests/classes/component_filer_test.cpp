@@ -222,6 +222,27 @@ TEST(ComponentFilerTest, TextAndBinaryStreamsReadAlike) {
   EXPECT_EQ(fromBinary.Binary(), FormTextToBinary(text));
 }
 
+// The names of what a stream held are kept once for the components whose streams named the same
+// properties alike, each keeping its own values.
+TEST(ComponentFilerTest, ComponentsWhoseStreamsNameTheirPropertiesAlikeShareTheNames) {
+  const std::string text =
+      Lines({"object G: TGauge", "  object A: TGauge", "    Level = 1", "    Marks = (", "      1)", "  end",
+             "  object B: TGauge", "    Level = 2", "    Marks = (", "      2", "      3)", "  end",
+             "  object C: TGauge", "    Marks = (", "      2", "      3)", "    Level = 2", "  end", "end"});
+  GaugeForm form;
+  form.ReadText(text);
+  auto record = [&](const char* name) { return StreamedStateOf(*form.Root.FindComponent(name))->Own; };
+  ASSERT_NE(record("A").Names, nullptr);
+  EXPECT_EQ(record("A").Names, record("B").Names);
+  EXPECT_NE(record("B").Names, record("C").Names) << "another order is another list";
+  EXPECT_EQ(*record("C").Names, (std::vector<TStreamedName>{{"Marks", true, false}, {"Level", false, false}}));
+  const TFormValue marks = TFormValue::FromList({TFormValue::FromInteger(2), TFormValue::FromInteger(3)});
+  EXPECT_EQ(StreamedValue(*form.Root.FindComponent("B"), "marks"), marks);
+  EXPECT_EQ(StreamedValue(*form.Root.FindComponent("A"), "Level"), TFormValue::FromInteger(1));
+  EXPECT_FALSE(StreamedValue(*form.Root.FindComponent("A"), "Span"));
+  EXPECT_EQ(form.Text(), text);
+}
+
 // One value holds at most kMaxValueItems items, however few bytes each takes: a binary list of
 // a million and more one-byte items is refused where the limit is passed, not built. A published
 // property's value is checked against its kind before it is built at all.
