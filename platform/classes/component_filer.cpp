@@ -121,9 +121,7 @@ void Apply(const TPropertyInfo& p, TObject& object, const TFormValue& v, const W
 template <class Find>
 bool ResolveWith(TObject& object, std::string_view path, TObject*& target, const TPropertyInfo*& property, Find&& find);
 
-// A streamed value that went to a published property, for the baselines taken once the whole
-// stream is read: kept here, side by side, so that taking them need not go through the records
-// of thousands of components by name.
+// A streamed value that went to a published property, for the baseline of its component.
 struct TAppliedValue {
   const TObject* Target;
   const TPropertyInfo* Property;
@@ -310,7 +308,6 @@ class TComponentReader final : public TReader {
     ReadStream(own, root, false, onAncestor, resourceHeader);
     // One walk over the components takes every baseline and ends reading: each pass over all of
     // them costs, the components being too many to stay in the cache.
-    const std::span<const TAppliedValue> applied(FApplied);
     TSharingPool<TFormProperty> pool;
     std::vector<TFormProperty> baseline;
     for (std::size_t i = 0; i < FRead.size(); ++i) {
@@ -319,20 +316,21 @@ class TComponentReader final : public TReader {
       c->ReadingEnded();
       TStreamedState& state = StateFor(*c);
       state.Baseline.reset();
-      auto [from, to] = FAppliedOf[i];
       // What only an ancestor's stream said of a component is its ancestor's: it is not written
       // as the stream had it, so every value of it is remembered.
+      FAppliedNow.clear();
       if (state.Omitted) {
-        from = to;
         KeepAsAncestors(state);
         const bool isInline = state.Flags.Contains(ffInline);
         state.Flags = {ffInherited};
         if (isInline) state.Flags.Include(ffInline);
         state.ChildPos.reset();
         state.ChildPosType = vaNull;
+      } else {
+        AppliedValues(*c, state.Own);
       }
       baseline.clear();
-      CollectBaseline(*c, "", state, applied.subspan(from, to - from), baseline, 0);
+      CollectBaseline(*c, "", state, FAppliedNow, baseline, 0);
       state.Baseline = pool.Share(baseline);
     }
     for (TComponent* c : FRead) c->Loaded();
@@ -378,11 +376,32 @@ class TComponentReader final : public TReader {
  private:
   // Starts the record of a component read: its place in FRead, found again when a later stream
   // reads on top of it.
-  std::size_t Track(TComponent& c) {
+  void Track(TComponent& c) {
     FRead.push_back(&c);
-    FAppliedOf.emplace_back(FApplied.size(), FApplied.size());
     if (FIndexed) FReadIndex[&c] = FRead.size() - 1;
-    return FRead.size() - 1;
+  }
+
+  // The values of c's record that went to published properties, into FAppliedNow: found again by
+  // their names once the stream is read rather than listed as they are read, so that a form of a
+  // million values holds no list of them beside their records.
+  void AppliedValues(TComponent& c, const TStreamedRecord& record) {
+    auto find = [this](const TClassInfo& cls, std::string_view name) { return FProperties.Find(cls, name); };
+    TPackedValueReader values(record.Values);
+    for (std::size_t i = 0; i < record.size(); ++i) {
+      const TStreamedName& e = (*record.Names)[i];
+      const std::size_t at = values.offset();
+      TObject* target = nullptr;
+      const TPropertyInfo* info = nullptr;
+      // What was neither declared nor kept raw was applied, when it names a published property.
+      if (!e.Defined && !e.Raw && ResolveWith(c, e.Name, target, info, find)) {
+        if (info->Kind == TPropKind::Integer && IsIntegerType(values.NextValue())) {
+          FAppliedNow.push_back({target, info, at, values.ReadInteger(), true});
+          continue;
+        }
+        FAppliedNow.push_back({target, info, at, 0, false});
+      }
+      values.SkipValue();
+    }
   }
 
   // Reads a whole stream into c (the root, or an inline frame): its root object's values, then
@@ -404,7 +423,7 @@ class TComponentReader final : public TReader {
       const TFormObjectHeader header = FDriver->ReadObjectBegin();
       ++FObjects;
       if (&c == FRead.front() && !ancestor && !header.Name.empty()) c.SetName(std::string(header.Name));
-      ReadProperties(c, header, resourceHeader, FReadIndex.count(&c) ? FReadIndex[&c] : 0);
+      ReadProperties(c, header, resourceHeader);
       ReadChildren(c, c, 1, onAncestor);
       FDriver->ReadObjectEnd();
     } catch (const EClassNotFound& e) {
@@ -431,9 +450,7 @@ class TComponentReader final : public TReader {
     return place;
   }
 
-  void ReadProperties(TComponent& c, const TFormObjectHeader& header, std::string_view resourceHeader,
-                      std::size_t readIndex) {
-    const std::size_t applied = FApplied.size();
+  void ReadProperties(TComponent& c, const TFormObjectHeader& header, std::string_view resourceHeader) {
     bool declared = false;  // DefineProperties is asked only when a property is not published
     TStreamedState& state = StateFor(c);
     // Read before from an ancestor's stream: that one's values stay for showing, not for writing.
@@ -467,7 +484,6 @@ class TComponentReader final : public TReader {
     state.Own.Names = FNamesRead.Share(FNames);
     state.Own.Values = FValues;  // a copy of its own size; FValues keeps its room for the next
     state.ChildOrder.clear();
-    FAppliedOf[readIndex] = {applied, FApplied.size()};
   }
 
   // One property of c's stream, its name read into e: its value read, packed and applied.
@@ -512,8 +528,6 @@ class TComponentReader final : public TReader {
     } else {
       Apply(*info, *target, FWhole, where);
     }
-    const bool integer = info->Kind == TPropKind::Integer && IsIntegerType(FWhole.Type);
-    FApplied.push_back({target, info, at, integer ? FWhole.Integer : 0, integer});
   }
 
   // A declared property's reader takes its value from where it was packed, at.
@@ -570,7 +584,7 @@ class TComponentReader final : public TReader {
       c->SetComponentState(csLoading, true);
       c->SetComponentState(csReading, true);
       if (FAncestor) c->SetComponentState(csAncestor, true);
-      const std::size_t readIndex = Track(*c);
+      Track(*c);
       if (!child.Name.empty()) {
         const std::string name(child.Name);
         try {
@@ -603,7 +617,7 @@ class TComponentReader final : public TReader {
         FFrames.pop_back();
       }
       if (child.Flags.Contains(ffInline)) c->SetComponentState(csInline, true);
-      ReadProperties(*c, child, {}, readIndex);
+      ReadProperties(*c, child, {});
       if (child.ChildPos) parent.SetChildOrder(c, *child.ChildPos);
       StateFor(parent).ChildOrder.push_back(c->Serial());
       if (&parent != &owner && c->GetParentComponent() != &parent) StateFor(*c).StreamedParent = parent.Serial();
@@ -622,7 +636,7 @@ class TComponentReader final : public TReader {
                        (child.Name.empty() ? std::string("<unnamed>") : std::string(child.Name)) + ": " +
                        std::string(child.ClassName) + " is not in the ancestor of " + PathOf(owner));
     }
-    ReadProperties(*c, child, {}, FReadIndex[c]);
+    ReadProperties(*c, child, {});
     if (child.ChildPos) parent.SetChildOrder(c, *child.ChildPos);
     StateFor(parent).ChildOrder.push_back(c->Serial());
     const bool ownsChildren = child.Flags.Contains(ffInline) || c->InState(csInline);
@@ -676,8 +690,7 @@ class TComponentReader final : public TReader {
   // Places in FRead, kept only when streams read on top of others.
   bool FIndexed = false;
   std::unordered_map<const TComponent*, std::size_t> FReadIndex;
-  std::vector<TAppliedValue> FApplied;
-  std::vector<std::pair<std::size_t, std::size_t>> FAppliedOf;  // by the place in FRead
+  std::vector<TAppliedValue> FAppliedNow;  // of the component whose baseline is being taken
   DeclaredList FDeclared;
   // The properties of the object being read, their values packed, and a value read whole.
   std::vector<TStreamedName> FNames;

@@ -223,7 +223,8 @@ TEST(ComponentFilerTest, TextAndBinaryStreamsReadAlike) {
 }
 
 // The names of what a stream held are kept once for the components whose streams named the same
-// properties alike, each keeping its own values.
+// properties alike, each keeping its own values; and what the published values were once the
+// stream was read is kept once for components that differ only in what their streams said.
 TEST(ComponentFilerTest, ComponentsWhoseStreamsNameTheirPropertiesAlikeShareTheNames) {
   const std::string text =
       Lines({"object G: TGauge", "  object A: TGauge", "    Level = 1", "    Marks = (", "      1)", "  end",
@@ -231,11 +232,15 @@ TEST(ComponentFilerTest, ComponentsWhoseStreamsNameTheirPropertiesAlikeShareTheN
              "  object C: TGauge", "    Marks = (", "      2", "      3)", "    Level = 2", "  end", "end"});
   GaugeForm form;
   form.ReadText(text);
-  auto record = [&](const char* name) { return StreamedStateOf(*form.Root.FindComponent(name))->Own; };
+  auto state = [&](const char* name) { return StreamedStateOf(*form.Root.FindComponent(name)); };
+  auto record = [&](const char* name) { return state(name)->Own; };
   ASSERT_NE(record("A").Names, nullptr);
   EXPECT_EQ(record("A").Names, record("B").Names);
   EXPECT_NE(record("B").Names, record("C").Names) << "another order is another list";
   EXPECT_EQ(*record("C").Names, (std::vector<TStreamedName>{{"Marks", true, false}, {"Level", false, false}}));
+  ASSERT_NE(state("A")->Baseline, nullptr) << "Span is not what it was made with";
+  EXPECT_EQ(state("A")->Baseline, state("B")->Baseline);
+  EXPECT_EQ(*state("A")->Baseline, (std::vector<TFormProperty>{{"Span", TFormValue::FromInteger(28)}}));
   const TFormValue marks = TFormValue::FromList({TFormValue::FromInteger(2), TFormValue::FromInteger(3)});
   EXPECT_EQ(StreamedValue(*form.Root.FindComponent("B"), "marks"), marks);
   EXPECT_EQ(StreamedValue(*form.Root.FindComponent("A"), "Level"), TFormValue::FromInteger(1));
