@@ -159,18 +159,21 @@ void TTrovebar::SetAutoHide(bool value) {
   // stands (the poll docks it).
   if (InState(csLoading)) {
     FAutoHide = value;
+    AutoHideChanged();
     if (!value) FHidden = false;
     return;
   }
   // Turning auto-hide on moves nothing now: the poll retracts this bar once it is not in use.
   if (!value) ShowBar();
   FAutoHide = value;
+  AutoHideChanged();
 }
 
 void TTrovebar::CMAutoHide(TMessage& message) {
   if (message.LParam == reinterpret_cast<LPARAM>(this)) return;
   if (message.WParam != 0 && message.WParam != 1) return;
   FAutoHide = message.WParam == 1;
+  AutoHideChanged();
   // The receivers jump instead of sliding, so that the bars of a form do not slide one after
   // another; ScrollTime comes back however the switch ends.
   struct RestoreScrollTime {

@@ -215,6 +215,8 @@ void TTrovebar::CollectorGone() { ++SharedState().CollectorsGone; }
 
 void TTrovebar::SideChanged() { ++SharedState().Sides; }
 
+void TTrovebar::AutoHideChanged() { ++SharedState().AutoHides; }
+
 const std::vector<TTrovebar*>& TTrovebar::FormCollectors() {
   Shared& shared = SharedState();
   auto& seen = shared.Seen;

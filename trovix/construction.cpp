@@ -149,13 +149,7 @@ TTrovebar::TTrovebar(TComponent* owner) : TCustomControl(RefuseDataModule(owner)
   FAttachSide = asTop;
   // Every collector on the same side has its say; the last one decides AutoHide, while any one
   // that does not hide keeps this one shown.
-  if (FForm) {
-    for (const TTrovebar* other : FormCollectors()) {
-      if (other == this || other->FAttachSide != FAttachSide) continue;
-      FAutoHide = other->FAutoHide;
-      if (!FAutoHide) FHidden = false;
-    }
-  }
+  if (FForm) HearOthersOnAutoHide();
   FHiddenBarWidth = 3;
   FShowTitles = true;
   FShowPicture = true;
@@ -169,6 +163,29 @@ TTrovebar::TTrovebar(TComponent* owner) : TCustomControl(RefuseDataModule(owner)
   if (!FDesigning) SetVisible(false);
   // From here on every change of the records counts for all the form's collectors.
   FNVCs.SetTally(&SharedState().RecordLists);
+}
+
+void TTrovebar::HearOthersOnAutoHide() {
+  Shared& shared = SharedState();
+  const std::vector<TTrovebar*>& bars = FormCollectors();
+  std::optional<Shared::Sayings>& said = shared.Said;
+  if (!said || said->Form != FForm || said->FormRemovals != FForm->OwnedRemovals() ||
+      said->Collectors != shared.CollectorsGone || said->Sides != shared.Sides || said->AutoHides != shared.AutoHides ||
+      said->Heard > bars.size())
+    said.emplace(
+        Shared::Sayings{FForm, FForm->OwnedRemovals(), shared.CollectorsGone, shared.Sides, shared.AutoHides, 0, {}});
+  // This collector is the last of the form's, still being made: it has no say of its own yet, and
+  // the next one made folds it in.
+  for (; said->Heard < bars.size() && bars[said->Heard] != this; ++said->Heard) {
+    const TTrovebar& bar = *bars[said->Heard];
+    Shared::Sayings::Side& side = said->On[static_cast<int>(bar.FAttachSide)];
+    side.Any = true;
+    side.LastAutoHide = bar.FAutoHide;
+    side.AnyShown = side.AnyShown || !bar.FAutoHide;
+  }
+  const Shared::Sayings::Side& side = said->On[static_cast<int>(FAttachSide)];
+  if (side.Any) FAutoHide = side.LastAutoHide;
+  if (side.AnyShown) FHidden = false;
 }
 
 TTrovebar::~TTrovebar() {

@@ -15,8 +15,9 @@
 struct TTrovebar::Shared {
   // Every collector's record list counts its changes into this one tally.
   std::uint64_t RecordLists = 0;
-  // Counts the changes of any collector's side.
+  // Counts the changes of any collector's side, and of any collector's AutoHide.
   std::uint64_t Sides = 0;
+  std::uint64_t AutoHides = 0;
   // Counts the collectors that went, so that a list of a form's collectors can tell that it still
   // holds only live ones.
   std::uint64_t CollectorsGone = 0;
@@ -42,6 +43,19 @@ struct TTrovebar::Shared {
     TSharedNameList Foreign;   // the foreign names that pass ended with
   };
   std::optional<Survey> Surveyed;
+
+  // What a new collector takes from those before it on each side: the AutoHide of the last one,
+  // and whether any one does not hide. Folded in as collectors come, found anew when one went,
+  // changed sides or AutoHide, or the form lost a component.
+  struct Sayings {
+    const TComponent* Form = nullptr;
+    std::uint64_t FormRemovals = 0, Collectors = 0, Sides = 0, AutoHides = 0;
+    std::size_t Heard = 0;  // the form's collectors folded in, from the first
+    struct Side {
+      bool Any = false, LastAutoHide = true, AnyShown = false;
+    } On[3];
+  };
+  std::optional<Sayings> Said;
 
   // The last walk that hid the form's icon windows, whichever collector made it: the icons'
   // places do not depend on the collector.

@@ -221,8 +221,13 @@ class TTrovebar : public TCustomControl {
   // Tells the lists of collectors that this one was made, or is going.
   void CollectorMade();
   static void CollectorGone();
-  // Tells the groups of collectors that one changed sides.
+  // Tells the groups of collectors that one changed sides, and what new collectors take from the
+  // others that one changed sides or AutoHide.
   static void SideChanged();
+  static void AutoHideChanged();
+  // Takes AutoHide and the first state from the collectors made before this one on its side (this
+  // one is the form's last).
+  void HearOthersOnAutoHide();
 };
 
 // The collector unit's own state (the class names that are never collected, and the class's

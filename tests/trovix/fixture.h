@@ -216,7 +216,10 @@ inline TSpeedButton* ButtonOf(const TTrovebar& bar, const std::string& name) {
 // Direct access to a collector's fields, for setting up a case the way construction or the form
 // reader would, without the property writers running.
 struct TTrovebarTestAccess {
-  static bool& AutoHide(TTrovebar& bar) { return bar.FAutoHide; }
+  static bool& AutoHide(TTrovebar& bar) {
+    TTrovebar::AutoHideChanged();
+    return bar.FAutoHide;
+  }
   static TAttachSide& AttachSide(TTrovebar& bar) {
     TTrovebar::SideChanged();
     return bar.FAttachSide;

@@ -1,5 +1,6 @@
 // Construction, defaults, the data-module refusal, destruction and the hand-over of records.
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,43 @@ TEST_F(LifecycleTest, AutoHideIsTakenFromTheCollectorsOnTheSameSide) {
     TTrovebar* bar = AddBar("NewBar");
     EXPECT_EQ(bar->AutoHide(), row.AutoHide) << "case " << (&row - rows);
     EXPECT_EQ(bar->Hidden(), row.Hidden) << "case " << (&row - rows);
+  }
+}
+
+// What a new collector takes from the others is kept from one collector made to the next: it must
+// follow the others' changes of side and AutoHide, and collectors that go.
+TEST_F(LifecycleTest, AutoHideIsTakenFromTheCollectorsAsTheyAreNowOneAfterAnother) {
+  struct Step {
+    std::function<void()> Act;  // before the next collector is made
+    bool AutoHide;
+    bool Hidden;
+  };
+  TTrovebar* bars[8] = {};
+  auto bar = [&](int i) { return bars[i]; };
+  const Step steps[] = {
+      {[] {}, true, true},
+      {[&] { bar(0)->SetAutoHide(false); }, false, false},
+      // Nobody left on the top.
+      {[&] {
+         bar(0)->SetAttachSide(asLeft);
+         bar(1)->SetAttachSide(asLeft);
+       },
+       true, true},
+      // One that does not hide comes back to the top, before the one made there last.
+      {[&] { bar(1)->SetAttachSide(asTop); }, true, false},
+      // And goes.
+      {[&] {
+         delete bar(1);
+         bars[1] = nullptr;
+       },
+       true, true},
+      {[&] { bar(2)->SetAutoHide(false); }, false, false},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    steps[i].Act();
+    bars[i] = AddBar("Bar" + std::to_string(i));
+    EXPECT_EQ(bars[i]->AutoHide(), steps[i].AutoHide) << "step " << i;
+    EXPECT_EQ(bars[i]->Hidden(), steps[i].Hidden) << "step " << i;
   }
 }
 
