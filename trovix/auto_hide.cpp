@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "platform/system/win_api.h"
 #include "trovix/trovebar.h"
@@ -151,9 +152,11 @@ void TTrovebar::SetAutoHide(bool value) {
   if (value == FAutoHide) return;
   // Sent, not posted: when the loop ends every other collector has switched already. While the
   // form is read this reaches the collectors read before this one, whose windows are made for it.
-  for (int i = 0; FForm && i < FForm->ComponentCount(); ++i) {
-    if (auto* bar = dynamic_cast<TTrovebar*>(FForm->Components(i)))
-      SendMessageA(bar->Handle(), CM_AUTOHIDE, value ? 1 : 0, reinterpret_cast<LPARAM>(this));
+  // The form's collectors are copied first: a window made for the message may have the list
+  // found anew.
+  if (FForm) {
+    const std::vector<TTrovebar*> bars = FormCollectors();
+    for (TTrovebar* bar : bars) SendMessageA(bar->Handle(), CM_AUTOHIDE, value ? 1 : 0, reinterpret_cast<LPARAM>(this));
   }
   // This bar itself does not slide while its form is read: it takes its place once the form
   // stands (the poll docks it).

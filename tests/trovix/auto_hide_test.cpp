@@ -358,6 +358,29 @@ TEST_F(AutoHideTest, SwitchingAutoHideSwitchesEveryCollectorOfTheForm) {
   for (HWND w : repainted) EXPECT_TRUE(w == Bar->Handle() || w == Form->Handle()) << "the others jump";
 }
 
+TEST_F(AutoHideTest, SwitchingAutoHideReachesTheCollectorsTheFormHasNow) {
+  auto* b = AddBar("Trovebar2");
+  auto* c = AddBar("Trovebar3");
+  Bar->SetAutoHide(false);
+  // One goes, components and another collector come, and one comes while the form is read.
+  delete b;
+  Add("TTimer", "Timer1");
+  auto* d = AddBar("Trovebar4");
+  Add("TTable", "Table1");
+  auto* read = new TTrovebar(Form);
+  read->SetComponentState(csLoading, true);
+  Bar->SetAutoHide(true);
+  for (TTrovebar* other : {c, d, read}) {
+    EXPECT_TRUE(other->AutoHide()) << other->Name();
+    EXPECT_TRUE(other->Hidden()) << other->Name();
+  }
+  read->SetAutoHide(false);
+  for (TTrovebar* other : {Bar, c, d}) {
+    EXPECT_FALSE(other->AutoHide()) << other->Name();
+    EXPECT_FALSE(other->Hidden()) << other->Name();
+  }
+}
+
 TEST_F(AutoHideTest, AutoHideMessagesThatChangeNothing) {
   auto* b = AddBar("Trovebar2");
   b->SetScrollTime(0);
