@@ -257,11 +257,30 @@ void TTrovebar::BuildPassIndex(PassIndex& index, bool own) {
 }
 
 void TTrovebar::AddComponents(const NextTriple& next) {
-  PassIndex index;
-  BuildPassIndex(index, true);
-  BuildPassIndex(index, false);
+  Shared& shared = SharedState();
+  const std::optional<Shared::Reading>& read = shared.Read;
+  // The stored lists read before this one made records that are indexed already, while no record
+  // list changed since and this collector holds none.
+  const bool indexed = read && read->Form == FForm && FForm && read->FormRemovals == FForm->OwnedRemovals() &&
+                       read->FormNamesGivenUp == FForm->NamesGivenUp() && read->Collectors == shared.CollectorsGone &&
+                       read->RecordLists == shared.RecordLists && FNVCs.Count() == 0;
+  std::shared_ptr<PassIndex> index = indexed ? shared.Read->Held : std::make_shared<PassIndex>();
+  shared.Read.reset();
+  if (!indexed) {
+    BuildPassIndex(*index, true);
+    BuildPassIndex(*index, false);
+  }
   std::string name, title, className;
-  while (next(name, title, className)) AddComponent(name, title, className, index);
+  while (next(name, title, className)) AddComponent(name, title, className, *index);
+  if (!FForm) return;
+  // What this collector took is held by another for the next one.
+  for (const auto& record : std::as_const(FNVCs))
+    if (record) index->Others.Add(*record);
+  index->Own = {};
+  if (!index->Related && FForeignNames.Count() > 0) index->Related = &FForeignNames;
+  shared.Read = Shared::Reading{
+      FForm,           FForm->OwnedRemovals(), FForm->NamesGivenUp(), shared.CollectorsGone, shared.RecordLists,
+      std::move(index)};
 }
 
 bool TTrovebar::CanWeCollect(TComponent* component) const {
@@ -359,6 +378,8 @@ void TTrovebar::FreeNVC(std::unique_ptr<TNVC>& record) {
 }
 
 void TTrovebar::FreeNVCs() {
+  // An empty list stays as it is, untouched.
+  if (FNVCs.Count() == 0) return;
   // The buttons leave the bar from the last, each from the end of the bar's control list, before
   // the records are freed from the first.
   for (int i = FNVCs.Count() - 1; i >= 0; --i)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -56,6 +57,16 @@ struct TTrovebar::Shared {
     } On[3];
   };
   std::optional<Sayings> Said;
+
+  // Every record of the form's collectors, indexed as a pass looks them up, as the last stored
+  // list read left them: while no record list changed since, the next collector whose list is
+  // read (holding nothing yet) finds what the others hold there.
+  struct Reading {
+    const TComponent* Form = nullptr;
+    std::uint64_t FormRemovals = 0, FormNamesGivenUp = 0, Collectors = 0, RecordLists = 0;
+    std::shared_ptr<PassIndex> Held;
+  };
+  std::optional<Reading> Read;
 
   // The last walk that hid the form's icon windows, whichever collector made it: the icons'
   // places do not depend on the collector.

@@ -151,6 +151,50 @@ TEST_F(StoredListTest, TwoStoredListsNamingOneComponentGiveItToTheFirstRead) {
   EXPECT_EQ(second->ForeignNames().Items(), std::vector<std::string>{"Table1"});
 }
 
+// Each stored list read finds what the collectors hold at that moment, also when what they hold
+// changed between two lists.
+TEST_F(StoredListTest, EachStoredListReadFindsWhatTheOthersHoldThen) {
+  Add("TTable", "Table1");
+  auto list = [](std::vector<std::string> names) {
+    std::vector<Value> values{Begin};
+    for (const std::string& name : names)
+      for (const std::string& text : {name, name, std::string("TTable")}) values.push_back(S(text));
+    values.push_back(End);
+    return Stream{{"NVCs", values}};
+  };
+  struct Step {
+    std::function<void()> Before;
+    std::vector<std::string> Stored;
+    std::vector<std::string> Records;
+    std::vector<std::string> Foreign;
+  };
+  std::vector<TTrovebar*> bars;
+  const Step steps[] = {
+      {[] {}, {"Table1", "Timer1"}, {"Table1", "Timer1"}, {}},
+      {[] {}, {"Timer1", "Table2"}, {"Table2"}, {"Timer1"}},
+      // A name found by its component, ignoring case, is held too.
+      {[] {}, {"table1", "Table3"}, {"Table3"}, {"table1"}},
+      // A record that went since is free again.
+      {[&] { TTrovebarTestAccess::NVCs(*bars[0]).Delete(1); }, {"Timer1", "Table2"}, {"Timer1"}, {"Table2"}},
+      // The records of a collector that went were handed over.
+      {[&] {
+         delete bars[1];
+         bars[1] = nullptr;
+       },
+       {"Table2", "Table4"},
+       {"Table4"},
+       {"Table2"}},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    steps[i].Before();
+    TTrovebar* bar = AddBar("Trovebar" + std::to_string(i + 1));
+    bars.push_back(bar);
+    ReadInto(*bar, list(steps[i].Stored));
+    EXPECT_EQ(RecordNames(*bar), steps[i].Records) << "step " << i;
+    EXPECT_EQ(bar->ForeignNames().Items(), steps[i].Foreign) << "step " << i;
+  }
+}
+
 TEST_F(StoredListTest, BrokenTripleStopsWithTheReadErrorAndKeepsTheCompleteOnes) {
   TTrovebar* bar = AddBar("Trovebar1");
   MemoryReader reader({{"NVCs", {Begin, S("Table1"), S("Table1"), S("TTable"), S("Timer1"), End}}});
