@@ -12,6 +12,7 @@
 #include "platform/classes/property.h"
 
 class TObject;
+class StandIn;  // a designer's object of a class the platform does not implement
 class TComponent;
 
 struct TClassInfo {
@@ -54,6 +55,10 @@ class TObject {
   const std::string& ClassName() const { return ClassType().Name; }
   const TClassInfo* ClassParent() const { return ClassType().Parent; }
   bool InheritsFrom(const TClassInfo& cls) const { return ClassType().InheritsFrom(cls); }
+  // The values a stand-in holds for the properties its native class lacks, nullptr for every other
+  // object. Asked at each read of such a property, so it is one call instead of a cast across the
+  // class tree.
+  virtual const StandIn* AsStandIn() const { return nullptr; }
   // The class test: is this object a T or derived from it.
   template <class T>
   bool Is() const {

@@ -137,8 +137,8 @@ std::optional<std::int64_t> ParseNumber(std::string_view text) {
 }
 
 // The stand-in's own value store of an object, nullptr when the object is no stand-in.
-StandIn* Store(TObject& o) { return dynamic_cast<StandIn*>(&o); }
-const StandIn* Store(const TObject& o) { return dynamic_cast<const StandIn*>(&o); }
+StandIn* Store(TObject& o) { return const_cast<StandIn*>(o.AsStandIn()); }
+const StandIn* Store(const TObject& o) { return o.AsStandIn(); }
 
 void BindOrdinal(TPropertyInfo& p, int slot, std::int64_t def) {
   p.Default = def;

@@ -53,6 +53,7 @@ class TStandIn final : public Base, public StandIn {
  public:
   TStandIn(TComponent* owner, const TClassInfo& cls) : Base(owner), FClass(&cls) {}
   const TClassInfo& ClassType() const override { return *FClass; }
+  const StandIn* AsStandIn() const override { return this; }
 
  protected:
   bool KeepsBaseNotification() const override {
@@ -81,4 +82,4 @@ class TRuntimeClassOf final : public Base {
   const TClassInfo* FClass;
 };
 
-inline bool IsStandIn(const TObject& object) { return dynamic_cast<const StandIn*>(&object) != nullptr; }
+inline bool IsStandIn(const TObject& object) { return object.AsStandIn() != nullptr; }
