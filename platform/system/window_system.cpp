@@ -14,6 +14,12 @@ HWND NextHandle() {
   return next++;
 }
 
+// Ranks of siblings: the first child's is the middle of the range, a window brought to the front
+// or sent to the back takes a step past the frontmost or backmost, and one placed between two
+// takes the middle between them. They are spread again only when no room is left.
+constexpr std::uint64_t RankStep = std::uint64_t{1} << 32;
+constexpr std::uint64_t MiddleRank = std::uint64_t{1} << 63;
+
 // Whether a tick count lies at or after another, across the 32-bit wrap of the tick count.
 bool Reached(std::uint32_t now, std::uint32_t due) { return static_cast<std::int32_t>(now - due) >= 0; }
 }  // namespace
@@ -60,12 +66,36 @@ void WindowSystem::Link(Window& w, std::size_t at, bool came) {
   Family& kin = Find(w.Parent)->Kids();
   auto& siblings = kin.Children;
   at = std::min(at, siblings.size());
+  // The rank between the neighbours' ranks, when there is room.
+  const Window* behind = at > 0 ? Find(siblings[at - 1]) : nullptr;
+  const Window* before = at < siblings.size() ? Find(siblings[at]) : nullptr;
+  bool ranked = true;
+  if (!behind && !before) w.Rank = MiddleRank;
+  else if (!before) {
+    ranked = behind->Rank <= UINT64_MAX - RankStep;
+    w.Rank = behind->Rank + RankStep;
+  } else if (!behind) {
+    ranked = before->Rank > 0;
+    w.Rank = before->Rank > RankStep ? before->Rank - RankStep : before->Rank / 2;
+  } else {
+    ranked = before->Rank - behind->Rank >= 2;
+    w.Rank = behind->Rank + (before->Rank - behind->Rank) / 2;
+  }
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), w.Handle);
-  w.Index = at;
+  w.Index = static_cast<std::uint32_t>(at);
+  if (!ranked) Rerank(kin);
   if (came) ++kin.Of(w).Came;
   // A window that moved in the z-order has counted on its class's stamps what it passed.
   if (at + 1 < siblings.size()) ++kin.Stamps.Placed;
-  if (at + 1 < siblings.size()) kin.FirstStale = std::min(kin.FirstStale, at + 1);
+}
+
+void WindowSystem::Rerank(Family& kin) {
+  const std::size_t count = kin.Children.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Window* child = Find(kin.Children[i]);
+    child->Index = static_cast<std::uint32_t>(i);
+    child->Rank = MiddleRank - count / 2 * RankStep + i * RankStep;
+  }
 }
 
 void WindowSystem::Unlink(Window& w) {
@@ -73,13 +103,9 @@ void WindowSystem::Unlink(Window& w) {
   if (!parent) return;
   Family& kin = parent->Kids();
   auto& siblings = kin.Children;
-  // A stale index is renumbered from the parent's first stale place on, as a look-up does: a
-  // window system emptied from the front then costs each window its own place only.
   const std::ptrdiff_t index = ChildIndexOf(w.Handle);
   if (index < 0) return;
-  const auto at = static_cast<std::size_t>(index);
-  siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(at));
-  kin.FirstStale = std::min(kin.FirstStale, at);
+  siblings.erase(siblings.begin() + index);
 }
 
 void WindowSystem::DestroyWindowHandle(HWND window) {
@@ -220,9 +246,15 @@ std::ptrdiff_t WindowSystem::ChildIndexOf(HWND window) const {
   const Family& kin = *parent->Kin;
   const auto& siblings = kin.Children;
   if (w->Index < siblings.size() && siblings[w->Index] == window) return static_cast<std::ptrdiff_t>(w->Index);
-  for (std::size_t i = kin.FirstStale; i < siblings.size(); ++i) Find(siblings[i])->Index = i;
-  kin.FirstStale = siblings.size();
-  return w->Index < siblings.size() && siblings[w->Index] == window ? static_cast<std::ptrdiff_t>(w->Index) : -1;
+  const auto found = std::lower_bound(siblings.begin(), siblings.end(), w->Rank,
+                                      [&](HWND sibling, std::uint64_t rank) { return Find(sibling)->Rank < rank; });
+  if (found == siblings.end() || *found != window) return -1;
+  const auto at = static_cast<std::size_t>(found - siblings.begin());
+  w->Index = static_cast<std::uint32_t>(at);
+  // A walk over the siblings asks for a neighbour next: it learns its place too.
+  if (at > 0) Find(siblings[at - 1])->Index = static_cast<std::uint32_t>(at - 1);
+  if (at + 1 < siblings.size()) Find(siblings[at + 1])->Index = static_cast<std::uint32_t>(at + 1);
+  return static_cast<std::ptrdiff_t>(at);
 }
 
 void WindowSystem::BringToFront(HWND window) {

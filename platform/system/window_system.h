@@ -63,7 +63,7 @@ class WindowSystem {
   // Children from back to front.
   const std::vector<HWND>& ChildrenOf(HWND window) const;
   // The window's place in its parent's ChildrenOf (0 at the back); -1 for no window. Constant
-  // time while the siblings stay put; the first look-up after they moved renumbers them once.
+  // time while the siblings stay put, and a binary search by rank after they moved.
   std::ptrdiff_t ChildIndexOf(HWND window) const;
   // What befell a window's children, counted, so that a walk over them can tell whether what it
   // found last time still holds. Gone: a child was destroyed or went to another parent. Sized: a
@@ -159,8 +159,7 @@ class WindowSystem {
   struct Window;
   // What a window with children keeps of them.
   struct Family {
-    std::vector<HWND> Children;          // back to front
-    mutable std::size_t FirstStale = 0;  // Children before it have their exact Index
+    std::vector<HWND> Children;  // back to front, so in the order of their Rank
     ChildStamps Stamps;
     std::vector<ClassStamps> ByClass;  // by the children's ClassId
     ClassStamps& Of(const Window& child) {
@@ -177,10 +176,11 @@ class WindowSystem {
     HWND Handle = 0;
     HWND Parent = 0;
     std::uint32_t ClassId = 0;  // its class name's place in FClassNames; 0, "", for the desktop
-    // Its own place in its parent's Children: exact when the entry there is this window; else
-    // renumbered on demand from the parent's FirstStale on, so that changes of a long sibling
-    // list cost no more than the list's own moves.
-    mutable std::size_t Index = 0;
+    // Its own place in its parent's Children when the entry there is this window; else it is
+    // found by its Rank, which grows from the back to the front of the siblings and stays the
+    // same while the siblings before or after it come, go and move.
+    mutable std::uint32_t Index = 0;
+    std::uint64_t Rank = 0;
     TRect Bounds;
     TRect Insets;
     DWORD Style = 0;
@@ -210,6 +210,8 @@ class WindowSystem {
   // Puts the window into its parent's Children at that place (the end when past it); came when
   // it is new there, not moved in the z-order.
   void Link(Window& w, std::size_t at, bool came);
+  // Ranks the children evenly from the back to the front.
+  void Rerank(Family& kin);
   LRESULT Deliver(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 
   std::unordered_map<HWND, Window> FWindows;  // node-based: a Window stays where it is

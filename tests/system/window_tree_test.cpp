@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,55 @@ TEST_F(WindowTree, GetClassNameTruncatesToTheCallersBuffer) {
   EXPECT_EQ(GetClassNameA(w, buffer, 0), 0);
   EXPECT_EQ(std::string(buffer), "keep");
   EXPECT_EQ(GetClassNameA(0xDEAD, buffer, 8), 0);
+}
+
+TEST_F(WindowTree, ZOrderAndPlacesFollowEveryChangeOfTheSiblings) {
+  // Many changes of a few siblings against a plain list of them; the runs of windows placed in
+  // front of the same sibling use up the room between two places again and again.
+  HWND form = Make("TForm", 0), other = Make("TForm", 0);
+  std::vector<HWND> model;  // back to front
+  std::mt19937 random(20);
+  auto pick = [&] { return model[std::uniform_int_distribution<std::size_t>(0, model.size() - 1)(random)]; };
+  auto erase = [&](HWND w) { model.erase(std::find(model.begin(), model.end(), w)); };
+  for (int step = 0; step < 3000; ++step) {
+    const int op = model.size() < 3 ? 0 : std::uniform_int_distribution<int>(0, 7)(random);
+    if (op == 0 || op == 1) {
+      model.push_back(Make(op == 0 ? "A" : "B", form));
+    } else if (op == 2) {
+      HWND w = pick();
+      ws().DestroyWindowHandle(w), erase(w);
+    } else if (op == 3) {
+      HWND w = pick();
+      ws().BringToFront(w), erase(w), model.push_back(w);
+    } else if (op == 4) {
+      HWND w = pick();
+      ws().SendToBack(w), erase(w), model.insert(model.begin(), w);
+    } else if (op == 5) {
+      // A run in front of one sibling, each new one between it and the last.
+      HWND at = pick();
+      for (int i = 0; i < 40 && model.size() > 1; ++i) {
+        HWND w = pick();
+        if (w == at) continue;
+        ws().PlaceInFrontOf(w, at), erase(w);
+        model.insert(std::find(model.begin(), model.end(), at) + 1, w);
+      }
+    } else if (op == 6) {
+      HWND w = pick();
+      ws().SetParentWindow(w, other), erase(w);
+      ws().SetParentWindow(w, form), model.push_back(w);
+    } else {
+      HWND w = Make("A", other);
+      ws().SetParentWindow(w, form), model.push_back(w);
+    }
+    ASSERT_EQ(ws().ChildrenOf(form), model) << "step " << step;
+    const HWND probe = pick();
+    ASSERT_EQ(ws().ChildIndexOf(probe), std::find(model.begin(), model.end(), probe) - model.begin())
+        << "step " << step;
+  }
+  for (std::size_t i = 0; i < model.size(); ++i) EXPECT_EQ(ws().ChildIndexOf(model[i]), static_cast<std::ptrdiff_t>(i));
+  std::vector<HWND> frontToBack(model.rbegin(), model.rend());
+  EXPECT_EQ(FrontToBack(form), frontToBack);
+  EXPECT_EQ(ws().ChildIndexOf(0xDEAD), -1);
 }
 
 TEST_F(WindowTree, AClasssStampsCountWhatBefellItsOwnWindowsOnly) {
