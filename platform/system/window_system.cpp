@@ -127,8 +127,9 @@ void WindowSystem::DestroyWindowHandle(HWND window) {
   if (FCapture == window) FCapture = 0;
   ChildGone(*w);
   Unlink(*w);
-  FTimers.erase(std::remove_if(FTimers.begin(), FTimers.end(), [&](const Timer& t) { return t.Window == window; }),
-                FTimers.end());
+  if (w->Timers > 0)
+    FTimers.erase(std::remove_if(FTimers.begin(), FTimers.end(), [&](const Timer& t) { return t.Window == window; }),
+                  FTimers.end());
   FWindows.erase(window);
 }
 
@@ -436,10 +437,13 @@ void WindowSystem::HandleException(std::exception_ptr error) {
 }
 
 UINT WindowSystem::SetTimer(HWND window, UINT id, UINT elapse) {
-  if (!IsWindow(window)) return 0;
+  Window* w = window == 0 ? nullptr : Find(window);
+  if (!w) return 0;
   if (elapse == 0) elapse = 1;
   std::uint32_t due = TickCount() + elapse;
-  for (Timer& t : FTimers) {
+  // Only a window with timers has one to restart.
+  for (std::size_t i = 0; w->Timers > 0 && i < FTimers.size(); ++i) {
+    Timer& t = FTimers[i];
     if (t.Window == window && t.Id == id) {
       t.Period = elapse;
       t.Due = due;
@@ -448,14 +452,18 @@ UINT WindowSystem::SetTimer(HWND window, UINT id, UINT elapse) {
     }
   }
   FTimers.push_back({window, id, elapse, due, ++FTimerOrder, false});
+  ++w->Timers;
   return id == 0 ? 1 : id;
 }
 
 BOOL WindowSystem::KillTimer(HWND window, UINT id) {
+  Window* w = window == 0 ? nullptr : Find(window);
+  if (!w || w->Timers == 0) return FALSE;
   auto it =
       std::find_if(FTimers.begin(), FTimers.end(), [&](const Timer& t) { return t.Window == window && t.Id == id; });
   if (it == FTimers.end()) return FALSE;
   FTimers.erase(it);
+  --w->Timers;
   return TRUE;
 }
 
@@ -475,7 +483,9 @@ bool WindowSystem::NextTimerDue(std::uint32_t& due) const {
 }
 
 bool WindowSystem::HasTimer(HWND window, UINT id) const {
-  return std::any_of(FTimers.begin(), FTimers.end(), [&](const Timer& t) { return t.Window == window && t.Id == id; });
+  const Window* w = window == 0 ? nullptr : Find(window);
+  return w && w->Timers > 0 &&
+         std::any_of(FTimers.begin(), FTimers.end(), [&](const Timer& t) { return t.Window == window && t.Id == id; });
 }
 
 void WindowSystem::SetClock(std::unique_ptr<Clock> clock) {

@@ -184,6 +184,7 @@ class WindowSystem {
     TRect Bounds;
     TRect Insets;
     DWORD Style = 0;
+    std::uint32_t Timers = 0;  // how many of FTimers are its own
     WindowTarget* Target = nullptr;
     // Made with its first child: most windows (a designer's icons, a collector's buttons) have
     // none, and a form may hold a great many of them.

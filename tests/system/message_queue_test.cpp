@@ -81,6 +81,26 @@ TEST_F(Messages, MessagesAndTimersOfADestroyedWindowAreDropped) {
   EXPECT_EQ(SetTimer(w, 1, 10, nullptr), 0u);
 }
 
+TEST_F(Messages, ADestroyedWindowTakesAllItsTimersAndNoOtherWindowsOnes) {
+  HWND other = ws().CreateWindowHandle("TTrovebar", 0, {}, target.get());
+  HWND bare = ws().CreateWindowHandle("TContainer", 0, {}, nullptr);
+  SetTimer(other, 1, 50, nullptr);
+  for (UINT id : {1u, 2u, 3u}) SetTimer(w, id, 5, nullptr);
+  SetTimer(w, 2, 7, nullptr);  // restarted, still one timer
+  EXPECT_TRUE(KillTimer(w, 3));
+  EXPECT_FALSE(KillTimer(w, 3)) << "killed once";
+  EXPECT_FALSE(KillTimer(bare, 1)) << "a window without timers";
+  ws().DestroyWindowHandle(bare);
+  EXPECT_TRUE(ws().HasTimer(w, 2));
+  ws().DestroyWindowHandle(w);
+  std::uint32_t due = 0;
+  ASSERT_TRUE(ws().NextTimerDue(due));
+  EXPECT_EQ(due, ws().TickCount() + 50) << "only the other window's timer is left";
+  EXPECT_TRUE(ws().HasTimer(other, 1));
+  EXPECT_TRUE(KillTimer(other, 1));
+  EXPECT_FALSE(ws().NextTimerDue(due));
+}
+
 TEST_F(Messages, AnEscapingExceptionGoesToTheHandlerWhetherSentOrPosted) {
   std::vector<std::string> caught;
   ws().SetExceptionHandler([&](std::exception_ptr e) {
