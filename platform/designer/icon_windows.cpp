@@ -195,16 +195,24 @@ HWND IconWindows::CaptionOf(const TComponent* component) const {
   return icon ? icon->Caption : 0;
 }
 
+const IconWindows::Icon* IconWindows::ByWindow(HWND window) const {
+  // The last icon made no later than the window, whose own windows are the only ones of the icons
+  // between its window and the next icon's.
+  const auto after =
+      std::upper_bound(FIcons.begin(), FIcons.end(), window, [](HWND w, const Icon& icon) { return w < icon.Window; });
+  if (window == 0 || after == FIcons.begin()) return nullptr;
+  const Icon& icon = *(after - 1);
+  return icon.Window == window || icon.Caption == window ? &icon : nullptr;
+}
+
 const TComponent* IconWindows::Owner(HWND window) const {
-  if (!window) return nullptr;
-  for (const Icon& icon : FIcons)
-    if (icon.Window == window || icon.Caption == window) return icon.Component;
-  return nullptr;
+  const Icon* icon = ByWindow(window);
+  return icon ? icon->Component : nullptr;
 }
 
 bool IconWindows::IsCaption(HWND window) const {
-  if (!window) return false;
-  return std::any_of(FIcons.begin(), FIcons.end(), [&](const Icon& i) { return i.Caption == window; });
+  const Icon* icon = ByWindow(window);
+  return icon && icon->Caption == window;
 }
 
 std::vector<const TComponent*> IconWindows::Components() const {

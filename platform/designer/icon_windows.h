@@ -67,6 +67,8 @@ class IconWindows {
   void Make(const TComponent* component);
   void Destroy(Icon& icon);
   const Icon* Find(const TComponent* component) const;
+  // The icon whose window or caption the window is.
+  const Icon* ByWindow(HWND window) const;
 
   // Puts FPlaces in line with FIcons from that position on.
   void Renumber(std::size_t from);
@@ -79,6 +81,8 @@ class IconWindows {
   using PlaceMap = THashTable<const TComponent*, std::uint32_t, TPointerHash, std::equal_to<>>;
 
   std::function<HWND()> FSurface;
+  // In the order made, so in the order of their windows' handles, which are never reused and
+  // grow with each window made; each caption's handle lies between its icon's and the next icon's.
   std::vector<Icon> FIcons;
   // Each made icon's place in FIcons, or Waiting: a component is in at most one of the two lists.
   PlaceMap FPlaces;

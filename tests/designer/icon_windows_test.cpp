@@ -120,6 +120,36 @@ TEST_F(IconWindowsTest, MovingAnIconKeepsDesignInfoAndDestroyingRemovesIt) {
   EXPECT_EQ(Session->IconOwner(icon), nullptr);
 }
 
+TEST_F(IconWindowsTest, TheWindowsOfEveryIconAreKnownAfterIconsWentAndWereMadeAgain) {
+  std::vector<TComponent*> timers;
+  std::vector<HWND> others;  // windows that are no icon's, made between the icons
+  for (int i = 0; i < 6; ++i) {
+    timers.push_back(Designer->Drop(Class("TTimer"), {}, TPoint{40 * i, 10}));
+    auto* button = dynamic_cast<TWinControl*>(Designer->Drop(Class("TButton"), {}, TPoint{40 * i, 100}));
+    ASSERT_NE(button, nullptr);
+    others.push_back(button->Handle());
+  }
+  others.push_back(Designer->Icons().IconOf(timers[1]));
+  others.push_back(Designer->Icons().CaptionOf(timers[1]));
+  delete timers[1];
+  timers.erase(timers.begin() + 1);
+  WindowSystem::Current().DestroyWindowHandle(Designer->Icons().CaptionOf(timers[2]));  // made again
+  Designer->Icons().Sync(*Form);
+  others.push_back(0);
+  for (const TComponent* c : timers) {
+    HWND icon = Designer->Icons().IconOf(c), caption = Designer->Icons().CaptionOf(c);
+    ASSERT_TRUE(IsWindow(icon) && IsWindow(caption)) << c->Name();
+    EXPECT_EQ(Designer->Icons().Owner(icon), c) << c->Name();
+    EXPECT_EQ(Designer->Icons().Owner(caption), c) << c->Name();
+    EXPECT_FALSE(Designer->Icons().IsCaption(icon)) << c->Name();
+    EXPECT_TRUE(Designer->Icons().IsCaption(caption)) << c->Name();
+  }
+  for (HWND w : others) {
+    EXPECT_EQ(Designer->Icons().Owner(w), nullptr) << w;
+    EXPECT_FALSE(Designer->Icons().IsCaption(w)) << w;
+  }
+}
+
 TEST_F(IconWindowsTest, ComponentsMadeOutsideADropGetTheirIconsFromTheMessageLoop) {
   TComponent* timer = ConstructComponent(Class("TTimer"), Form);
   auto* button = ConstructComponent(Class("TButton"), Form);
