@@ -5,36 +5,46 @@
 // What a stand-in does not model of its form file, the filer keeps in StreamedState.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/classes/component.h"
 
-// The values of a stand-in's properties of one kind, by slot: a sorted vector, since an object sets
-// few of its properties and a form may hold a great many objects.
+// The values of a stand-in's properties of one kind, by slot: a sorted array of exactly as many
+// entries as are set, since an object sets few of its properties, seldom after it has been read,
+// and a form may hold a great many objects (16 bytes, and nothing more while none is set).
 template <class T>
 class StandInValues {
  public:
   using Entry = std::pair<int, T>;
-  using const_iterator = typename std::vector<Entry>::const_iterator;
+  using const_iterator = const Entry*;
   const_iterator find(int slot) const {
-    auto it = Lower(slot);
-    return it != FEntries.end() && it->first == slot ? it : FEntries.end();
+    const Entry* it = Lower(slot);
+    return it != end() && it->first == slot ? it : end();
   }
-  const_iterator end() const { return FEntries.end(); }
+  const_iterator end() const { return FEntries.get() + FCount; }
   T& operator[](int slot) {
-    auto it = FEntries.begin() + (Lower(slot) - FEntries.cbegin());
-    if (it == FEntries.end() || it->first != slot) it = FEntries.insert(it, Entry(slot, T{}));
-    return it->second;
+    const auto at = static_cast<std::size_t>(Lower(slot) - FEntries.get());
+    if (at < FCount && FEntries[at].first == slot) return FEntries[at].second;
+    auto grown = std::make_unique<Entry[]>(FCount + 1);
+    std::move(FEntries.get(), FEntries.get() + at, grown.get());
+    std::move(FEntries.get() + at, FEntries.get() + FCount, grown.get() + at + 1);
+    grown[at] = Entry(slot, T{});
+    FEntries = std::move(grown);
+    ++FCount;
+    return FEntries[at].second;
   }
 
  private:
-  const_iterator Lower(int slot) const {
-    return std::lower_bound(FEntries.begin(), FEntries.end(), slot, [](const Entry& e, int s) { return e.first < s; });
+  const Entry* Lower(int slot) const {
+    return std::lower_bound(FEntries.get(), FEntries.get() + FCount, slot,
+                            [](const Entry& e, int s) { return e.first < s; });
   }
-  std::vector<Entry> FEntries;
+  std::unique_ptr<Entry[]> FEntries;
+  std::uint32_t FCount = 0;
 };
 
 // Marks an object as a stand-in, whatever native class it is built on, and holds the values of

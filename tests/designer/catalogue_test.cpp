@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "platform/classes/component_filer.h"
 
@@ -157,6 +158,28 @@ TEST_F(Catalogue, UnknownClassesStandInByRule) {
     EXPECT_EQ(dynamic_cast<TWinControl*>(c.get()) != nullptr, r.Control) << r.Name;
   }
   EXPECT_EQ(&StandInClassFor("TTable", false, false), &Class("TTable"));
+}
+
+// Slots set in any order are found in order, once each; a slot never set is not found.
+TEST(StandInValues, FindsEverySlotSetWhateverTheOrderAndNoOther) {
+  StandInValues<std::string> values;
+  for (int slot : {5, 1, 9, 3, 7}) values[slot] = "s" + std::to_string(slot);
+  values[3] = "again";
+  const struct {
+    int Slot;
+    const char* Expected;  // nullptr: not set
+  } cases[] = {{1, "s1"}, {3, "again"}, {5, "s5"}, {7, "s7"}, {9, "s9"}, {0, nullptr}, {4, nullptr}, {10, nullptr}};
+  for (const auto& c : cases) {
+    auto it = values.find(c.Slot);
+    if (!c.Expected) {
+      EXPECT_EQ(it, values.end()) << c.Slot;
+      continue;
+    }
+    ASSERT_NE(it, values.end()) << c.Slot;
+    EXPECT_EQ(it->first, c.Slot);
+    EXPECT_EQ(it->second, c.Expected);
+  }
+  EXPECT_EQ(values.end() - values.find(1), 5);
 }
 
 TEST(CatalogueText, ParsesClassParentAndPage) {
