@@ -22,13 +22,13 @@ class TCustomForm;
 class TSpeedButton;
 
 // alCustom is kept and laid out by nobody.
-enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+enum class TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 using enum TAlign;
 
 // The sides of its parent a control keeps its distance to when the parent is resized: both sides
 // of an axis stretch it, neither keeps its centre where it stood in proportion.
 enum class TAnchorKind { akLeft, akTop, akRight, akBottom };
-using TAnchors = TSet<TAnchorKind>;
+using TAnchors = TSet<TAnchorKind, std::uint8_t>;
 using enum TAnchorKind;
 
 enum class TControlStyleItem {
@@ -46,13 +46,13 @@ enum class TControlStyleItem {
   csReplicatable,
   csNoStdEvents
 };
-using TControlStyle = TSet<TControlStyleItem>;
+using TControlStyle = TSet<TControlStyleItem, std::uint16_t>;
 using enum TControlStyleItem;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 using enum TMouseButton;
 enum class TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
-using TShiftState = TSet<TShiftStateItem>;
+using TShiftState = TSet<TShiftStateItem, std::uint8_t>;
 using enum TShiftStateItem;
 
 using TNotifyEvent = std::function<void(TObject* sender)>;
@@ -234,17 +234,17 @@ class TControl : public TComponent {
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TAlign FAlign = alNone;
   TAnchors FAnchors{akLeft, akTop};
+  TControlStyle FControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   bool FAlignWithMargins = false;
+  bool FAnchoring = false;   // set while AnchorTo moves the control
+  bool FClickArmed = false;  // a left press on the control waits for its release to click
+  bool FVisible = true;
+  bool FParentFont = true;
   TMargins FMargins{*this};
   // Where the control stood, its size, and the size of its parent's client area when it was last
   // placed by something other than its anchors.
   TPoint FAnchorOrigin, FAnchorSize, FAnchorParentSize;
-  bool FAnchoring = false;   // set while AnchorTo moves the control
-  bool FClickArmed = false;  // a left press on the control waits for its release to click
-  bool FVisible = true;
   TFont FFont;
-  bool FParentFont = true;
-  TControlStyle FControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   std::string FCaption;
 };
 

@@ -12,7 +12,7 @@
 #include "platform/system/gdi.h"
 
 enum class TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-using TFontStyles = TSet<TFontStyle>;
+using TFontStyles = TSet<TFontStyle, std::uint8_t>;
 using enum TFontStyle;
 
 class TFont : public TPersistent {
