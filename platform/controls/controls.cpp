@@ -244,7 +244,7 @@ TPoint TControl::ScreenToClient(TPoint p) const {
 
 void TControl::BringToFront() {
   if (!FParent) return;
-  auto& list = FParent->FControls;
+  auto& list = FParent->ChildrenNeeded().Controls;
   std::erase(list, this);
   list.push_back(this);
   if (auto* win = dynamic_cast<TWinControl*>(this); win && win->HandleAllocated())
@@ -254,7 +254,7 @@ void TControl::BringToFront() {
 
 void TControl::SendToBack() {
   if (!FParent) return;
-  auto& list = FParent->FControls;
+  auto& list = FParent->ChildrenNeeded().Controls;
   std::erase(list, this);
   list.insert(list.begin(), this);
   if (auto* win = dynamic_cast<TWinControl*>(this); win && win->HandleAllocated())
@@ -340,9 +340,19 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 TWinControl::~TWinControl() {
   DestroyHandle();
   // Children are not ours to destroy; they are left without a parent.
-  std::vector<TControl*> children = FControls;
+  std::vector<TControl*> children = ControlList();
   for (TControl* c : children) c->FParent = nullptr;
-  FControls.clear();
+  FChildren.reset();
+}
+
+const std::vector<TControl*>& TWinControl::ControlList() const {
+  static const std::vector<TControl*> none;
+  return FChildren ? FChildren->Controls : none;
+}
+
+TWinControl::Children& TWinControl::ChildrenNeeded() {
+  if (!FChildren) FChildren = std::make_unique<Children>();
+  return *FChildren;
 }
 
 void TWinControl::SetParent(TWinControl* parent) {
@@ -385,7 +395,7 @@ void TWinControl::CreateWnd() {
   ws.SetClientInsets(FHandle, WindowInsets());
   // Keep the window's z-order in line with the place of the control among its siblings.
   if (Parent() && !Parent()->FMakingChildWindows) {
-    const auto& siblings = Parent()->FControls;
+    const auto& siblings = Parent()->ControlList();
     auto self = std::find(siblings.begin(), siblings.end(), this);
     HWND behind = 0;
     for (auto it = siblings.begin(); it != self; ++it)
@@ -398,7 +408,7 @@ void TWinControl::CreateWnd() {
 }
 
 void TWinControl::CreateChildHandles() {
-  std::vector<TControl*> children = FControls;
+  std::vector<TControl*> children = ControlList();
   // The children have no windows yet (their windows need this one), so making them in child
   // order gives the right z-order.
   bool wasMaking = FMakingChildWindows;
@@ -439,7 +449,8 @@ LRESULT TWinControl::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM 
 }
 
 TControl* TWinControl::GraphicControlAt(TPoint client) const {
-  for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+  const auto& controls = ControlList();
+  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
     TControl* c = *it;
     if (dynamic_cast<TWinControl*>(c) || !Shows(*c)) continue;
     if (client.X >= c->Left() && client.X < c->Left() + c->Width() && client.Y >= c->Top() &&
@@ -489,21 +500,24 @@ void TWinControl::WindowMoved() {
 }
 
 int TWinControl::ZOrderOf(const TControl* control) const {
-  auto it = std::find(FControls.begin(), FControls.end(), control);
-  return it == FControls.end() ? -1 : static_cast<int>(it - FControls.begin());
+  const auto& controls = ControlList();
+  auto it = std::find(controls.begin(), controls.end(), control);
+  return it == controls.end() ? -1 : static_cast<int>(it - controls.begin());
 }
 
 void TWinControl::SetChildOrder(TComponent* child, int order) {
+  if (!FChildren) return;
+  auto& controls = FChildren->Controls;
   auto* control = dynamic_cast<TControl*>(child);
-  auto it = std::find(FControls.begin(), FControls.end(), control);
-  if (it == FControls.end() || order < 0) return;
-  FControls.erase(it);
-  const auto place = std::min(static_cast<std::size_t>(order), FControls.size());
-  FControls.insert(FControls.begin() + static_cast<std::ptrdiff_t>(place), control);
+  auto it = std::find(controls.begin(), controls.end(), control);
+  if (it == controls.end() || order < 0) return;
+  controls.erase(it);
+  const auto place = std::min(static_cast<std::size_t>(order), controls.size());
+  controls.insert(controls.begin() + static_cast<std::ptrdiff_t>(place), control);
   if (auto* win = dynamic_cast<TWinControl*>(control); win && win->FHandle) {
     HWND behind = 0;
     for (std::size_t i = 0; i < place; ++i)
-      if (auto* w = dynamic_cast<TWinControl*>(FControls[i]); w && w->FHandle) behind = w->FHandle;
+      if (auto* w = dynamic_cast<TWinControl*>(controls[i]); w && w->FHandle) behind = w->FHandle;
     if (behind) WindowSystem::Current().PlaceInFrontOf(win->FHandle, behind);
     else WindowSystem::Current().SendToBack(win->FHandle);
   }
@@ -529,32 +543,39 @@ void TWinControl::SetVisible(bool visible) {
 }
 
 void TWinControl::InsertControl(TControl* control) {
-  FControls.push_back(control);
+  ChildrenNeeded().Controls.push_back(control);
   if (control->Align() != alNone) AlignControls();
 }
 
 void TWinControl::RemoveControl(TControl* control) {
   // From the back: the latest children are the likeliest to go first.
-  auto it = std::find(FControls.rbegin(), FControls.rend(), control);
-  if (it != FControls.rend()) FControls.erase(std::next(it).base());
+  if (FChildren) {
+    auto& controls = FChildren->Controls;
+    auto it = std::find(controls.rbegin(), controls.rend(), control);
+    if (it != controls.rend()) controls.erase(std::next(it).base());
+  }
   if (FMouseControl == control) FMouseControl = nullptr;
   if (control->Align() != alNone) AlignControls();
 }
 
 TControlGroup& TWinControl::JoinGroup(int index) {
-  TControlGroup& group = FGroups[index];
+  TControlGroup& group = ChildrenNeeded().Groups[index];
   ++group.Members;
   return group;
 }
 
 void TWinControl::LeaveGroup(int index) {
-  auto it = FGroups.find(index);
-  if (it != FGroups.end() && --it->second.Members == 0) FGroups.erase(it);
+  if (!FChildren) return;
+  auto& groups = FChildren->Groups;
+  auto it = groups.find(index);
+  if (it != groups.end() && --it->second.Members == 0) groups.erase(it);
 }
 
 TControlGroup* TWinControl::Group(int index) {
-  auto it = FGroups.find(index);
-  return it == FGroups.end() ? nullptr : &it->second;
+  if (!FChildren) return nullptr;
+  auto& groups = FChildren->Groups;
+  auto it = groups.find(index);
+  return it == groups.end() ? nullptr : &it->second;
 }
 
 void TWinControl::AlignControls() {
@@ -567,13 +588,13 @@ void TWinControl::AlignControls() {
   // A page control's sheets fill its page, whatever their own bounds say.
   if (IsTabControl(*this)) {
     const TRect page = SheetAreaOf(*this).Page;
-    for (TControl* c : FControls)
+    for (TControl* c : ControlList())
       if (IsTabSheet(*c)) c->SetBounds(page.Left, page.Top, page.Width(), page.Height());
   }
   TRect r = client;
   for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
     std::vector<TControl*> children;
-    for (TControl* c : FControls)
+    for (TControl* c : ControlList())
       if (c->Align() == align && (c->Visible() || c->InState(csDesigning))) children.push_back(c);
     std::stable_sort(children.begin(), children.end(), [align](const TControl* a, const TControl* b) {
       switch (align) {
@@ -611,7 +632,7 @@ void TWinControl::AlignControls() {
       }
     }
   }
-  for (TControl* c : FControls) {
+  for (TControl* c : ControlList()) {
     if (c->Align() != alNone || c->SizedByParent()) continue;
     // A control placed while its parent had no size yet (a sheet before its page control sized
     // it) keeps to the size it was designed against.

@@ -262,9 +262,9 @@ class TWinControl : public TControl, public WindowTarget {
   // Destroys the window and its children's windows. A class that handles WM_DESTROY calls this
   // in its own destructor, so that its handler still runs.
   void DestroyHandle();
-  int ControlCount() const { return static_cast<int>(FControls.size()); }
-  TControl* Controls(int index) const { return FControls.at(static_cast<std::size_t>(index)); }
-  const std::vector<TControl*>& ControlList() const { return FControls; }  // back to front
+  int ControlCount() const { return FChildren ? static_cast<int>(FChildren->Controls.size()) : 0; }
+  TControl* Controls(int index) const { return ControlList().at(static_cast<std::size_t>(index)); }
+  const std::vector<TControl*>& ControlList() const;  // back to front
   int ZOrderOf(const TControl* control) const;
   // Puts a child control at that place of the z-order, counted from the back (the last place when
   // order is past it).
@@ -312,11 +312,17 @@ class TWinControl : public TControl, public WindowTarget {
   void WindowMoved();
 
  private:
-  HWND FHandle = 0;
-  std::vector<TControl*> FControls;
-  std::map<int, TControlGroup> FGroups;
-  bool FAligning = false;
+  // The child controls and the groups they form, made with the first child: most windowed
+  // controls of a form have none.
+  struct Children {
+    std::vector<TControl*> Controls;  // back to front
+    std::map<int, TControlGroup> Groups;
+  };
+  Children& ChildrenNeeded();
+  std::unique_ptr<Children> FChildren;
   TControl* FMouseControl = nullptr;
+  HWND FHandle = 0;
+  bool FAligning = false;
   // Set while this control makes its children's windows back to front: each new window then
   // belongs in front of those before it, which is where a new window goes anyway.
   bool FMakingChildWindows = false;

@@ -282,6 +282,20 @@ TEST_F(Windows, ControlsKeepToTheirAnchorsWhenTheParentIsResized) {
   EXPECT_EQ(button->BoundsRect(), Bounds(300, 10, 70, 25));
 }
 
+// A windowed control without children answers as an empty parent.
+TEST_F(Windows, AWindowedControlWithoutChildrenIsAnEmptyParent) {
+  LoggedControl* lone = Make("Lone");
+  EXPECT_EQ(lone->ControlCount(), 0);
+  EXPECT_TRUE(lone->ControlList().empty());
+  EXPECT_THROW(lone->Controls(0), std::out_of_range);
+  EXPECT_EQ(lone->Group(1), nullptr);
+  lone->LeaveGroup(1);
+  EXPECT_EQ(lone->ZOrderOf(form.get()), -1);
+  lone->SetChildOrder(form.get(), 0);
+  EXPECT_EQ(lone->GraphicControlAt({1, 1}), nullptr);
+  EXPECT_EQ(lone->ControlCount(), 0);
+}
+
 // Notes in its destructor whether every component still on its form was marked destroying by then
 // and whether its parent still stands. The owner has already let go of it (Owner is nil).
 class Observer : public TWinControl {
