@@ -58,12 +58,13 @@ const TClassInfo& TControl::StaticClass() {
   return info;
 }
 
-TControl::TControl(TComponent* owner) : TComponent(owner) {
-  FFont.OnChange = [this] {
-    FParentFont = false;
-    FontChanged();
-    ChildrenFollowFont();
-  };
+TControl::TControl(TComponent* owner) : TComponent(owner) { FFont.SetOnChange(&TControl::OwnFontChanged, this); }
+
+void TControl::OwnFontChanged(void* control) {
+  auto* self = static_cast<TControl*>(control);
+  self->FParentFont = false;
+  self->FontChanged();
+  self->ChildrenFollowFont();
 }
 
 TControl::~TControl() {
@@ -91,9 +92,9 @@ void TControl::SetParentComponent(TComponent* parent) {
 
 void TControl::ParentFontChanged() {
   if (!FParent || !FParentFont) return;
-  auto handler = std::move(FFont.OnChange);
+  FFont.SetOnChange(nullptr, nullptr);
   FFont.Assign(*FParent->Font());
-  FFont.OnChange = std::move(handler);
+  FFont.SetOnChange(&TControl::OwnFontChanged, this);
   FontChanged();
   ChildrenFollowFont();
 }

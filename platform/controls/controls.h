@@ -225,6 +225,8 @@ class TControl : public TComponent {
   friend class TWinControl;
 
  private:
+  // What the control's own font calls when it changes.
+  static void OwnFontChanged(void* control);
   // Takes the control's bounds and its parent's client size as the ones its anchors keep to.
   void UpdateAnchorRules();
   // Places the control by its anchors in a parent client area of that size.

@@ -26,15 +26,18 @@ const TClassInfo& TFont::StaticClass() {
   return info;
 }
 
-TFont::TFont() = default;
+TFont::TFont() {
+  static const TSharedText* const standard = new TSharedText("MS Sans Serif");
+  FName = *standard;
+}
 
 void TFont::Changed() {
-  if (OnChange) OnChange();
+  if (FOnChange) FOnChange(FOnChangeContext);
 }
 
 void TFont::SetName(const std::string& name) {
-  if (name == FName) return;
-  FName = name;
+  if (name == FName.Text()) return;
+  FName = TSharedText(name);
   Changed();
 }
 
@@ -83,7 +86,7 @@ bool TFont::operator==(const TFont& other) const {
 
 DeviceContext::FontSpec TFont::Spec() const {
   DeviceContext::FontSpec spec;
-  spec.Name = FName;
+  spec.Name = FName.Text();
   spec.Size = Size();
   spec.Bold = FStyle.Contains(fsBold);
   spec.Italic = FStyle.Contains(fsItalic);

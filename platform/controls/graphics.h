@@ -9,17 +9,20 @@
 
 #include "platform/classes/component_state.h"
 #include "platform/classes/persistent.h"
+#include "platform/classes/shared_text.h"
 #include "platform/system/gdi.h"
 
 enum class TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TSet<TFontStyle, std::uint8_t>;
 using enum TFontStyle;
 
+// A font's name is shared with every font of that name, and its change handler is a plain
+// function and its context: every control holds a font.
 class TFont : public TPersistent {
   TROVIX_CLASS_INFO
  public:
   TFont();
-  const std::string& Name() const { return FName; }
+  const std::string& Name() const { return FName.Text(); }
   void SetName(const std::string& name);
   int Size() const;  // points, from Height at 96 pixels per inch
   void SetSize(int points);
@@ -35,16 +38,23 @@ class TFont : public TPersistent {
   void SetCharset(int charset);
   void Assign(const TFont& other);
   bool operator==(const TFont& other) const;
-  std::function<void()> OnChange;
+  // Called with its context after every change; nullptr for none.
+  using TChangeHandler = void (*)(void* context);
+  void SetOnChange(TChangeHandler handler, void* context) {
+    FOnChange = handler;
+    FOnChangeContext = context;
+  }
   DeviceContext::FontSpec Spec() const;
 
  private:
   void Changed();
-  std::string FName = "MS Sans Serif";
+  TSharedText FName;
+  TChangeHandler FOnChange = nullptr;
+  void* FOnChangeContext = nullptr;
   int FHeight = -11;
   TColor FColor = clWindowText;
-  TFontStyles FStyle;
   int FCharset = 1;  // DEFAULT_CHARSET
+  TFontStyles FStyle;
 };
 
 // A bitmap that owns the GDI bitmap handle assigned to it: a new handle releases the old one.
