@@ -128,18 +128,22 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 }
 
 void TControl::UpdateAnchorRules() {
-  FAnchorOrigin = {FLeft, FTop};
-  FAnchorSize = {FWidth, FHeight};
+  if (FAnchors == TAnchors{akLeft, akTop}) {
+    FAnchorRules.reset();
+    return;
+  }
+  if (!FAnchorRules) FAnchorRules = std::make_unique<AnchorRules>();
   const TRect client = FParent ? FParent->ClientRect() : TRect{};
-  FAnchorParentSize = {client.Width(), client.Height()};
+  *FAnchorRules = {{FLeft, FTop}, {FWidth, FHeight}, {client.Width(), client.Height()}};
 }
 
 void TControl::AnchorTo(int parentWidth, int parentHeight) {
-  if (FAnchors == TAnchors{akLeft, akTop}) return;
-  auto [left, width] = AnchorAxis(FAnchors.Contains(akLeft), FAnchors.Contains(akRight), FAnchorOrigin.X, FAnchorSize.X,
-                                  FAnchorParentSize.X, parentWidth);
-  auto [top, height] = AnchorAxis(FAnchors.Contains(akTop), FAnchors.Contains(akBottom), FAnchorOrigin.Y, FAnchorSize.Y,
-                                  FAnchorParentSize.Y, parentHeight);
+  if (!FAnchorRules) return;  // left and top: the control stays where it is
+  const AnchorRules& rules = *FAnchorRules;
+  auto [left, width] = AnchorAxis(FAnchors.Contains(akLeft), FAnchors.Contains(akRight), rules.Origin.X, rules.Size.X,
+                                  rules.ParentSize.X, parentWidth);
+  auto [top, height] = AnchorAxis(FAnchors.Contains(akTop), FAnchors.Contains(akBottom), rules.Origin.Y, rules.Size.Y,
+                                  rules.ParentSize.Y, parentHeight);
   FAnchoring = true;
   struct Anchored {
     bool& Anchoring;
@@ -637,7 +641,8 @@ void TWinControl::AlignControls() {
     if (c->Align() != alNone || c->SizedByParent()) continue;
     // A control placed while its parent had no size yet (a sheet before its page control sized
     // it) keeps to the size it was designed against.
-    if (c->FAnchorParentSize == TPoint{}) c->FAnchorParentSize = DesignedSize(*this, client);
+    if (c->FAnchorRules && c->FAnchorRules->ParentSize == TPoint{})
+      c->FAnchorRules->ParentSize = DesignedSize(*this, client);
     c->AnchorTo(client.Width(), client.Height());
   }
   FAligning = false;

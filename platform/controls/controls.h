@@ -244,8 +244,13 @@ class TControl : public TComponent {
   bool FParentFont = true;
   TMargins FMargins{*this};
   // Where the control stood, its size, and the size of its parent's client area when it was last
-  // placed by something other than its anchors.
-  TPoint FAnchorOrigin, FAnchorSize, FAnchorParentSize;
+  // placed by something other than its anchors. Only anchors other than the left and top sides
+  // use them, and setting anchors takes them anew, so they are kept only while the anchors are
+  // others.
+  struct AnchorRules {
+    TPoint Origin, Size, ParentSize;
+  };
+  std::unique_ptr<AnchorRules> FAnchorRules;
   TFont FFont;
   std::string FCaption;
 };

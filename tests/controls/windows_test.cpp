@@ -280,6 +280,20 @@ TEST_F(Windows, ControlsKeepToTheirAnchorsWhenTheParentIsResized) {
   form->SetClientSize(400, 200);
   EXPECT_EQ(panel->BoundsRect(), Bounds(0, 10, 380, 100));
   EXPECT_EQ(button->BoundsRect(), Bounds(300, 10, 70, 25));
+
+  // Back to the left and top, a control stays put; anchored to the right again, it keeps to the
+  // distance it has from the right when its anchors change, not to an older one.
+  LoggedControl* mover = Make("Mover");
+  mover->SetBounds(300, 50, 50, 20);
+  mover->SetAnchors({akRight});
+  form->SetClientSize(450, 200);
+  EXPECT_EQ(mover->Left(), 350);
+  mover->SetAnchors({akLeft, akTop});
+  form->SetClientSize(550, 200);
+  EXPECT_EQ(mover->Left(), 350);
+  mover->SetAnchors({akRight});
+  form->SetClientSize(500, 200);
+  EXPECT_EQ(mover->BoundsRect(), Bounds(300, 50, 50, 20));
 }
 
 // A windowed control without children answers as an empty parent.
