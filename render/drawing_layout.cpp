@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/controls/anchor_sides.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/page_area.h"
 #include "render/look_kit.h"
@@ -24,19 +25,9 @@ void DrawingLayout::Walk(const TWinControl& parent) {
   for (const TControl* child : parent.ControlList()) {
     auto* win = dynamic_cast<const TWinControl*>(child);
     if (!win) continue;
-    // A file that keeps a container's client size places the children within that client area:
-    // the border shares the sides and the bottom alike, the rest lies at the top. The client size
-    // was measured against the size the file gives, not the one alignment gave the container.
-    const PropertyValues values(*win);
-    if (!IsOfClass(*win, "TTabSheet") && values.InFile("ClientWidth") && values.InFile("ClientHeight")) {
-      const TRect bounds = BoundsOf(*win);
-      const std::int64_t width = values.FileInteger("Width", bounds.Width());
-      const std::int64_t height = values.FileInteger("Height", bounds.Height());
-      const std::int64_t side = (width - values.FileInteger("ClientWidth", width)) / 2;
-      const std::int64_t top = height - values.FileInteger("ClientHeight", height) - side;
-      if (side >= 0 && side <= 16 && top >= 0 && top <= 40 && (side > 0 || top > 0))
-        FOffsets[win] = {static_cast<int>(side), static_cast<int>(top)};
-    }
+    // A file that keeps a container's client size places the children within that client area.
+    if (const TRect insets = ClientInsetsFromFile(*win); insets.Left > 0 || insets.Top > 0)
+      FOffsets[win] = {insets.Left, insets.Top};
     Walk(*win);
   }
 }

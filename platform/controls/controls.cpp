@@ -6,6 +6,7 @@
 
 #include "platform/classes/component_filer.h"
 #include "platform/classes/exceptions.h"
+#include "platform/controls/anchor_sides.h"
 #include "platform/controls/application.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/page_area.h"
@@ -200,13 +201,20 @@ void TControl::RealignInParent() {
 
 namespace {
 // The size a container's children were placed against: the one its file gives as DesignSize, else
-// its client area as it is now.
+// as its client size (ClientWidth and ClientHeight), else its client area as it is now.
 TPoint DesignedSize(TWinControl& parent, const TRect& client) {
   std::optional<TFormValue> v = ReadPropertyValue(parent, "DesignSize");
   if (v && v->Type == vaList && v->Items.size() == 2 && IsIntegerType(v->Items[0].Type) &&
       IsIntegerType(v->Items[1].Type) && v->Items[0].Integer > 0 && v->Items[1].Integer > 0 &&
       v->Items[0].Integer < 1 << 20 && v->Items[1].Integer < 1 << 20)
     return {static_cast<int>(v->Items[0].Integer), static_cast<int>(v->Items[1].Integer)};
+  const TRect insets = ClientInsetsFromFile(parent);
+  const std::optional<TFormValue> width = StreamedValue(parent, "ClientWidth");
+  const std::optional<TFormValue> height = StreamedValue(parent, "ClientHeight");
+  if (width && height && IsIntegerType(width->Type) && IsIntegerType(height->Type) && width->Integer > 0 &&
+      height->Integer > 0 && width->Integer < 1 << 20 && height->Integer < 1 << 20)
+    return {static_cast<int>(width->Integer) + insets.Left + insets.Right,
+            static_cast<int>(height->Integer) + insets.Top + insets.Bottom};
   return {client.Width(), client.Height()};
 }
 }  // namespace
@@ -549,6 +557,7 @@ void TWinControl::SetVisible(bool visible) {
 
 void TWinControl::InsertControl(TControl* control) {
   ChildrenNeeded().Controls.push_back(control);
+  FSideLayout = -1;
   if (control->Align() != alNone) AlignControls();
 }
 
@@ -559,6 +568,7 @@ void TWinControl::RemoveControl(TControl* control) {
     auto it = std::find(controls.rbegin(), controls.rend(), control);
     if (it != controls.rend()) controls.erase(std::next(it).base());
   }
+  FSideLayout = -1;
   if (FMouseControl == control) FMouseControl = nullptr;
   if (control->Align() != alNone) AlignControls();
 }
@@ -585,10 +595,10 @@ TControlGroup* TWinControl::Group(int index) {
 
 void TWinControl::AlignControls() {
   if (FAligning || InState(csReading)) return;
-  const TRect client = ClientRect();
+  const TRect whole = ClientRect();
   // A container without a size yet (a page control's sheet) lays nothing out: its children keep
   // the places their file gave them.
-  if (client.Width() <= 0 && client.Height() <= 0) return;
+  if (whole.Width() <= 0 && whole.Height() <= 0) return;
   FAligning = true;
   // A page control's sheets fill its page, whatever their own bounds say.
   if (IsTabControl(*this)) {
@@ -596,7 +606,20 @@ void TWinControl::AlignControls() {
     for (TControl* c : ControlList())
       if (IsTabSheet(*c)) c->SetBounds(page.Left, page.Top, page.Width(), page.Height());
   }
+  // The children stand in the client area the file measured (within a group box's caption), and
+  // keep the LCL's spacings where the file gives them.
+  const TRect insets = ClientInsetsFromFile(*this);
+  const TRect client{whole.Left, whole.Top, std::max(whole.Right - insets.Left - insets.Right, whole.Left),
+                     std::max(whole.Bottom - insets.Top - insets.Bottom, whole.Top)};
+  if (FSideLayout < 0) FSideLayout = UsesSideLayout(*this) ? 1 : 0;
+  const bool sided = FSideLayout == 1;
+  const TRect edges = sided ? EdgeSpacingOf(*this) : TRect{};
+  const TPoint between = sided ? ChildSpacingOf(*this) : TPoint{};
   TRect r = client;
+  // The space already kept at each edge of what is left: the container's, then the facing
+  // spacing of the control that took that edge last. A control's own spacing meets it, the larger
+  // one holds; its margins add to it.
+  TRect edge = edges;
   for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
     std::vector<TControl*> children;
     for (TControl* c : ControlList())
@@ -611,27 +634,35 @@ void TWinControl::AlignControls() {
       }
     });
     for (TControl* c : children) {
-      // The control stands within its spacing; what it takes of the space left includes it.
       const TRect m = c->AlignSpacing();
-      const int width = std::max(r.Width() - m.Left - m.Right, 0), height = std::max(r.Height() - m.Top - m.Bottom, 0);
+      const TRect s = sided ? BorderSpacingOf(*c) : TRect{};
+      const int left = r.Left + std::max(s.Left, edge.Left) + m.Left;
+      const int top = r.Top + std::max(s.Top, edge.Top) + m.Top;
+      const int right = r.Right - std::max(s.Right, edge.Right) - m.Right;
+      const int bottom = r.Bottom - std::max(s.Bottom, edge.Bottom) - m.Bottom;
+      const int width = std::max(right - left, 0), height = std::max(bottom - top, 0);
       switch (align) {
         case alTop:
-          c->SetBounds(r.Left + m.Left, r.Top + m.Top, width, c->Height());
-          r.Top += m.Top + c->Height() + m.Bottom;
+          c->SetBounds(left, top, width, c->Height());
+          r.Top = top + c->Height() + m.Bottom;
+          edge.Top = std::max(s.Bottom, between.Y);
           break;
         case alBottom:
-          c->SetBounds(r.Left + m.Left, r.Bottom - m.Bottom - c->Height(), width, c->Height());
-          r.Bottom -= m.Top + c->Height() + m.Bottom;
+          c->SetBounds(left, bottom - c->Height(), width, c->Height());
+          r.Bottom = bottom - c->Height() - m.Top;
+          edge.Bottom = std::max(s.Top, between.Y);
           break;
         case alLeft:
-          c->SetBounds(r.Left + m.Left, r.Top + m.Top, c->Width(), height);
-          r.Left += m.Left + c->Width() + m.Right;
+          c->SetBounds(left, top, c->Width(), height);
+          r.Left = left + c->Width() + m.Right;
+          edge.Left = std::max(s.Right, between.X);
           break;
         case alRight:
-          c->SetBounds(r.Right - m.Right - c->Width(), r.Top + m.Top, c->Width(), height);
-          r.Right -= m.Left + c->Width() + m.Right;
+          c->SetBounds(right - c->Width(), top, c->Width(), height);
+          r.Right = right - c->Width() - m.Left;
+          edge.Right = std::max(s.Left, between.X);
           break;
-        case alClient: c->SetBounds(r.Left + m.Left, r.Top + m.Top, width, height); break;
+        case alClient: c->SetBounds(left, top, width, height); break;
         case alNone:
         case alCustom: break;
       }
@@ -642,9 +673,10 @@ void TWinControl::AlignControls() {
     // A control placed while its parent had no size yet (a sheet before its page control sized
     // it) keeps to the size it was designed against.
     if (c->FAnchorRules && c->FAnchorRules->ParentSize == TPoint{})
-      c->FAnchorRules->ParentSize = DesignedSize(*this, client);
-    c->AnchorTo(client.Width(), client.Height());
+      c->FAnchorRules->ParentSize = DesignedSize(*this, whole);
+    c->AnchorTo(whole.Width(), whole.Height());
   }
+  if (sided) AnchorChildSides(client, edges, between);
   FAligning = false;
 }
 

@@ -317,6 +317,10 @@ class TWinControl : public TControl, public WindowTarget {
  private:
   // Takes the bounds of the window after someone moved it with SetWindowPos.
   void WindowMoved();
+  // Places the children whose sides the LCL's AnchorSide binds to a sibling or to this control,
+  // each after the siblings it is bound to, in a client area of that size whose edges keep that
+  // spacing, and whose children keep between them that of between (anchor_sides.h).
+  void AnchorChildSides(const TRect& client, const TRect& edges, TPoint between);
 
  private:
   // The child controls and the groups they form, made with the first child: most windowed
@@ -330,6 +334,9 @@ class TWinControl : public TControl, public WindowTarget {
   TControl* FMouseControl = nullptr;
   HWND FHandle = 0;
   bool FAligning = false;
+  // Whether this control or a child has the LCL's spacing or side anchors in its file
+  // (UsesSideLayout); -1 until the align pass asks, again whenever a child comes or goes.
+  signed char FSideLayout = -1;
   // Set while this control makes its children's windows back to front: each new window then
   // belongs in front of those before it, which is where a new window goes anyway.
   bool FMakingChildWindows = false;

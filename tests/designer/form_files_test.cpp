@@ -398,6 +398,56 @@ TEST_F(FormFilesTest, AnchoredControlsFollowAResizeAndAnUnchangedFormSavesAsRead
   EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
 }
 
+// The LCL's layout, as its files give it: a side bound to a sibling's side stands beside it by
+// the larger of the two facing BorderSpacings (Around adds to each side), along it by its own, or
+// centred on it; bound to the container, it keeps the container's ChildSizing spacing from the
+// edge of the client area its file measured (a group box's caption and border). Aligned controls
+// keep their spacing from the edges and their neighbours the same way. A bound side goes where its
+// target is now, whatever the file says of it (the button's stale Left), and nothing of it is
+// written: the file saves as it was read, and the sides follow a resize.
+TEST_F(FormFilesTest, LclSidesBoundToSiblingsAndSpacingsLayTheControlsOut) {
+  const std::string text =
+      "object Form1: TForm1\n  Height = 200\n  Width = 300\n  ClientHeight = 200\n  ClientWidth = 300\n"
+      "  object Box: TGroupBox\n    AnchorSideLeft.Control = Form1\n    AnchorSideRight.Control = Form1\n"
+      "    AnchorSideRight.Side = asrBottom\n    Left = 6\n    Height = 100\n    Top = 0\n    Width = 288\n"
+      "    Anchors = [akTop, akLeft, akRight]\n    BorderSpacing.Around = 6\n    Caption = 'Box'\n"
+      "    ChildSizing.LeftRightSpacing = 5\n    ClientHeight = 80\n    ClientWidth = 284\n"
+      "    object Caption1: TLabel\n      Left = 5\n      Height = 15\n      Top = 4\n      Width = 40\n"
+      "      Caption = 'Path'\n    end\n"
+      "    object Path: TEdit\n      AnchorSideLeft.Control = Caption1\n      AnchorSideTop.Control = Caption1\n"
+      "      AnchorSideTop.Side = asrBottom\n      AnchorSideRight.Control = Drives\n      Left = 5\n"
+      "      Height = 23\n      Top = 19\n      Width = 100\n      Anchors = [akTop, akLeft, akRight]\n"
+      "      BorderSpacing.Top = 3\n      BorderSpacing.Right = 2\n    end\n"
+      "    object Drives: TButton\n      AnchorSideTop.Control = Path\n      AnchorSideRight.Control = Box\n"
+      "      AnchorSideRight.Side = asrBottom\n      AnchorSideBottom.Control = Path\n"
+      "      AnchorSideBottom.Side = asrBottom\n      Left = 786\n      Height = 26\n      Top = 24\n"
+      "      Width = 50\n      Anchors = [akTop, akRight, akBottom]\n      BorderSpacing.Left = 6\n"
+      "      Caption = 'Drives'\n    end\n"
+      "    object Beside: TLabel\n      AnchorSideLeft.Control = Path\n      AnchorSideTop.Control = Path\n"
+      "      AnchorSideTop.Side = asrCenter\n      Left = 0\n      Height = 15\n      Top = 0\n      Width = 30\n"
+      "      BorderSpacing.Left = 4\n      Caption = 'x'\n    end\n  end\n"
+      "  object Buttons: TPanel\n    Left = 0\n    Height = 30\n    Top = 170\n    Width = 300\n"
+      "    Align = alBottom\n    BorderSpacing.Around = 4\n    BevelOuter = bvNone\n  end\n"
+      "  object Rest: TPanel\n    Left = 0\n    Height = 10\n    Top = 100\n    Width = 300\n"
+      "    Align = alClient\n    BorderSpacing.Bottom = 9\n    BevelOuter = bvNone\n  end\nend\n";
+  TComponent& root = OpenFormBytes(*Session, text, {}, "form.lfm");
+  auto bounds = [&](const char* name) { return static_cast<TControl*>(root.FindComponent(name))->BoundsRect(); };
+  const std::pair<const char*, TRect> placed[] = {
+      {"Box", Bounds(6, 0, 288, 100)},      // within the form's edges by its own Around
+      {"Drives", Bounds(229, 22, 50, 23)},  // 284 - 5 from the box's client edge; Path's height
+      {"Path", Bounds(5, 22, 218, 23)},     // Caption1's left, below it by 3, 6 left of Drives
+      {"Beside", Bounds(9, 26, 30, 15)},    // Path's left by its own 4, on Path's middle
+      {"Buttons", Bounds(4, 166, 292, 30)}, {"Rest", Bounds(0, 0, 300, 157)},  // 9 above Buttons, not 9 + 4
+  };
+  for (const auto& [name, expected] : placed) EXPECT_EQ(bounds(name), expected) << name;
+  std::string saved = SaveFormBytes(root, TFormFormat::Text);
+  std::erase(saved, '\r');
+  EXPECT_EQ(saved, text);
+  static_cast<TControl&>(root).SetClientSize(400, 200);
+  EXPECT_EQ(bounds("Drives"), Bounds(329, 22, 50, 23));
+  EXPECT_EQ(bounds("Path"), Bounds(5, 22, 318, 23));
+}
+
 namespace {
 TEST_F(FormFilesTest, AValueItsPropertyCannotTakeFailsWithItsLine) {
   const std::string text =
