@@ -267,7 +267,9 @@ TRect FormRenderer::OpaqueCover(const TRect& area) const {
 
 void FormRenderer::PaintFormFrame() {
   CairoDeviceContext& dc = *FDevice;
-  TRect outer = Rect(0, 0, FForm.Width(), FForm.Height());
+  // The whole picture: a menu bar makes it taller than the form's window.
+  const TPoint picture = PictureSize();
+  TRect outer = Rect(0, 0, picture.X, picture.Y);
   const TRect client = Offset(FForm.ClientRect(), ClientToSurface({0, 0}));
   // A repaint within the client area (a slide's) has no frame to paint.
   if (Intersect(FRegion, client) == FRegion) return;

@@ -199,6 +199,14 @@ TEST_F(DesignerViewTest, MainMenuBarLiesAboveTheClientArea) {
   const TPoint origin = FormRenderer::ClientOriginOnPicture(form, Renderer->Layout());
   EXPECT_EQ(Renderer->ClientToSurface({0, 0}), origin);
   EXPECT_EQ(origin.Y, 23 + DrawingLayout::MenuBarRow);
+  // The frame goes round the whole picture, the bar included: its dark outer edge runs down the
+  // right side to the bottom and along the bottom, below the client area's bottom.
+  CairoDeviceContext& dc = Renderer->Device();
+  const int right = dc.Width() - 1, bottom = dc.Height() - 1;
+  EXPECT_EQ(origin.Y + form.ClientHeight() + 4, dc.Height());
+  for (int y : {origin.Y, bottom - 10, bottom}) EXPECT_EQ(dc.PixelAt(right, y), 0x000000u) << "right side at " << y;
+  for (int x : {4, right / 2, right}) EXPECT_EQ(dc.PixelAt(x, bottom), 0x000000u) << "bottom at " << x;
+  EXPECT_EQ(dc.PixelAt(right / 2, bottom - 2), Face) << "the frame's face below the client area";
   // The item's caption is drawn in the bar.
   int dark = 0;
   for (int x = origin.X; x < origin.X + 40; ++x)
