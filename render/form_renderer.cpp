@@ -67,6 +67,27 @@ TPoint FormRenderer::ClientToSurface(TPoint client) const {
   return {screen.X - origin.X, screen.Y - origin.Y};
 }
 
+TPoint FormRenderer::LaidOutClientOrigin(const TWinControl& control) const {
+  if (&control == &FForm || !control.Parent()) return ClientToSurface({0, 0});
+  const TPoint parent = LaidOutClientOrigin(*control.Parent());
+  const TRect bounds = FLayout.BoundsOf(control);
+  const TPoint offset = FLayout.ClientOffset(control);
+  return {parent.X + bounds.Left + offset.X, parent.Y + bounds.Top + offset.Y};
+}
+
+std::optional<PageTab> FormRenderer::TabAt(const TControl& control, TPoint surface) {
+  if (!FDevice || !FLaidOut || !control.Parent() || !Shows(control)) return std::nullopt;
+  const TPoint parent = LaidOutClientOrigin(*control.Parent());
+  const TRect bounds = FLayout.BoundsOf(control);
+  const TPoint at{surface.X - parent.X - bounds.Left, surface.Y - parent.Y - bounds.Top};
+  // Where tabs overlap, the one drawn last shows.
+  std::vector<PageTab> tabs = PageTabsOf(control, *FDevice, FLayout);
+  for (auto tab = tabs.rbegin(); tab != tabs.rend(); ++tab)
+    if (at.X >= tab->Bounds.Left && at.X < tab->Bounds.Right && at.Y >= tab->Bounds.Top && at.Y < tab->Bounds.Bottom)
+      return std::move(*tab);
+  return std::nullopt;
+}
+
 TRect FormRenderer::SurfaceRect(HWND window) const {
   TRect screen = WindowSystem::Current().ScreenRect(window);
   TPoint origin = SurfaceOrigin();

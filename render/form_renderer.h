@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "render/cairo_device.h"
 #include "render/drawing_layout.h"
 #include "render/icon_picture.h"
+#include "render/stand_in_look.h"
 
 class FormRenderer {
  public:
@@ -50,6 +52,9 @@ class FormRenderer {
   const std::vector<std::string>& Warnings() const { return FWarnings; }
   // The layout of the last full paint.
   const DrawingLayout& Layout() const { return FLayout; }
+  // The tab of a page control or tab control of the form at a point of the surface, as the last
+  // full paint laid it out; nothing off its tabs.
+  std::optional<PageTab> TabAt(const TControl& control, TPoint surface);
   // The icons' captions as the last paint laid them out.
   const std::vector<IconPictures::Caption>& IconCaptions() const { return FIcons.Captions(); }
 
@@ -78,6 +83,8 @@ class FormRenderer {
   TRect SurfaceRect(HWND window) const;
   TRect SurfaceRect(const TControl& control) const;
   TPoint SurfaceOrigin() const;
+  // Where a control's client area starts on the surface, as laid out.
+  TPoint LaidOutClientOrigin(const TWinControl& control) const;
   // Records where every window of the tree is now, for the next partial repaint.
   void RememberPlaces(HWND window);
   void RememberPlaces(HWND window, TPoint clientOrigin);

@@ -319,62 +319,70 @@ void PaintItemGroup(TControl& control, TCanvas& canvas, const TRect& r, const st
   }
 }
 
-// The tabs in a row along the top (or the bottom), the active one raised and joined to the page.
-void PaintPageControl(TControl& control, TCanvas& canvas, const TRect& r, const DrawingLayout& layout) {
+// The tabs of a page control, or of a tab control (by its Tabs), as they are drawn in r.
+std::vector<PageTab> TabsOf(const TControl& control, TCanvas& canvas, const TRect& r, const DrawingLayout& layout) {
   const PropertyValues values(control);
-  Face(canvas, r, clBtnFace);
-  struct Tab {
-    std::string Caption;
-    bool Active;
-  };
-  std::vector<Tab> tabs;
+  std::vector<PageTab> tabs;
   const TControl* active = layout.ActiveSheet(control);
-  auto* win = dynamic_cast<TWinControl*>(&control);
+  auto* win = dynamic_cast<const TWinControl*>(&control);
   if (win) {
     for (TControl* child : win->ControlList())
       if (IsTabSheet(*child) && PropertyValues(*child).Boolean("TabVisible", true))
-        tabs.push_back({ShownCaptionOf(*child), child == active});
+        tabs.push_back({child, static_cast<int>(tabs.size()), {}, child == active, ShownCaptionOf(*child)});
   }
   if (tabs.empty()) {
     const std::int64_t index = values.Integer("TabIndex", 0);
     for (const std::string& text : values.Strings("Tabs.Strings"))
-      tabs.push_back({ShownCaption(text), std::ssize(tabs) == index});
+      tabs.push_back({nullptr, static_cast<int>(tabs.size()), {}, std::ssize(tabs) == index, ShownCaption(text)});
   }
   const int strip = win ? SheetAreaOf(*win).TabRow : TabStripHeight;
   if (const int column = layout.TabColumnWidth(control); column > 0) {
     // Tabs at a side, one under the other, the active one standing out and joined to the page.
     const bool left = values.Text("TabPosition") == "tpLeft";
-    const TRect page =
-        left ? Rect(r.Left + column, r.Top, r.Right, r.Bottom) : Rect(r.Left, r.Top, r.Right - column, r.Bottom);
-    canvas.DrawEdge(page, EDGE_RAISED, BF_RECT);
+    const int pageLeft = r.Left + column, pageRight = r.Right - column;
     int y = r.Top + 2;
-    for (const Tab& t : tabs) {
+    for (PageTab& t : tabs) {
       const int lift = t.Active ? 2 : 0;
-      const TRect tab = left ? Rect(r.Left + 2 - lift, y - lift, page.Left + 1, y + strip + lift)
-                             : Rect(page.Right - 1, y - lift, r.Right - 2 + lift, y + strip + lift);
-      Face(canvas, tab, clBtnFace);
-      canvas.DrawEdge(tab, EDGE_RAISED, (left ? BF_LEFT : BF_RIGHT) | BF_TOP | BF_BOTTOM);
-      Text(canvas, tab, tab.Left + 6, tab.Top + (tab.Height() - canvas.TextHeight(t.Caption)) / 2, t.Caption,
-           canvas.Font().Color());
+      t.Bounds = left ? Rect(r.Left + 2 - lift, y - lift, pageLeft + 1, y + strip + lift)
+                      : Rect(pageRight - 1, y - lift, r.Right - 2 + lift, y + strip + lift);
       y += strip;
     }
-    return;
+    return tabs;
   }
   const bool bottom = values.Text("TabPosition") == "tpBottom";
-  const TRect page =
-      bottom ? Rect(r.Left, r.Top, r.Right, r.Bottom - strip) : Rect(r.Left, r.Top + strip, r.Right, r.Bottom);
-  canvas.DrawEdge(page, EDGE_RAISED, BF_RECT);
+  const int pageTop = r.Top + strip, pageBottom = r.Bottom - strip;
   int x = r.Left + 2;
-  for (const Tab& t : tabs) {
+  for (PageTab& t : tabs) {
     const int w = canvas.TextWidth(t.Caption) + 12;
     const int lift = t.Active ? 2 : 0;
-    TRect tab = bottom ? Rect(x - lift, page.Bottom - 1, x + w + lift, r.Bottom - 2 + lift)
-                       : Rect(x - lift, r.Top + 2 - lift, x + w + lift, page.Top + 1);
-    Face(canvas, tab, clBtnFace);
-    canvas.DrawEdge(tab, EDGE_RAISED, bottom ? (BF_LEFT | BF_BOTTOM | BF_RIGHT) : (BF_LEFT | BF_TOP | BF_RIGHT));
-    Text(canvas, tab, x + 6, tab.Top + (tab.Height() - canvas.TextHeight(t.Caption)) / 2, t.Caption,
-         canvas.Font().Color());
+    t.Bounds = bottom ? Rect(x - lift, pageBottom - 1, x + w + lift, r.Bottom - 2 + lift)
+                      : Rect(x - lift, r.Top + 2 - lift, x + w + lift, pageTop + 1);
     x += w;
+  }
+  return tabs;
+}
+
+// The tabs in a row along the top (or the bottom), the active one raised and joined to the page.
+void PaintPageControl(TControl& control, TCanvas& canvas, const TRect& r, const DrawingLayout& layout) {
+  const PropertyValues values(control);
+  Face(canvas, r, clBtnFace);
+  const std::string position = values.Text("TabPosition");
+  const bool left = position == "tpLeft", bottom = position == "tpBottom";
+  auto* win = dynamic_cast<const TWinControl*>(&control);
+  const int strip = win ? SheetAreaOf(*win).TabRow : TabStripHeight, column = layout.TabColumnWidth(control);
+  TRect page = bottom ? Rect(r.Left, r.Top, r.Right, r.Bottom - strip) : Rect(r.Left, r.Top + strip, r.Right, r.Bottom);
+  if (column > 0)
+    page = left ? Rect(r.Left + column, r.Top, r.Right, r.Bottom) : Rect(r.Left, r.Top, r.Right - column, r.Bottom);
+  canvas.DrawEdge(page, EDGE_RAISED, BF_RECT);
+  const UINT open = column > 0 ? (left ? BF_LEFT : BF_RIGHT) | BF_TOP | BF_BOTTOM
+                    : bottom   ? BF_LEFT | BF_BOTTOM | BF_RIGHT
+                               : BF_LEFT | BF_TOP | BF_RIGHT;
+  for (const PageTab& t : TabsOf(control, canvas, r, layout)) {
+    Face(canvas, t.Bounds, clBtnFace);
+    canvas.DrawEdge(t.Bounds, EDGE_RAISED, open);
+    const int lift = t.Active ? 2 : 0;
+    Text(canvas, t.Bounds, t.Bounds.Left + (column > 0 ? 6 : 6 + lift),
+         t.Bounds.Top + (t.Bounds.Height() - canvas.TextHeight(t.Caption)) / 2, t.Caption, canvas.Font().Color());
   }
 }
 
@@ -700,6 +708,18 @@ int StandInAutoWidth(const TControl& control, DeviceContext& dc) {
   TFont font;
   FontOf(control, font);
   return dc.TextExtent(caption, font.Spec()).X;
+}
+
+std::vector<PageTab> PageTabsOf(const TControl& control, DeviceContext& dc, const DrawingLayout& layout) {
+  if (StandInFamilyOf(control) != StandInFamily::PageControl) return {};
+  TCanvas canvas;
+  TFont font;
+  FontOf(control, font);
+  canvas.SetFont(font);
+  const TRect bounds = layout.BoundsOf(control);
+  const TRect r = Rect(0, 0, bounds.Width(), bounds.Height());
+  canvas.SetDevice(&dc, {}, r);
+  return TabsOf(control, canvas, r, layout);
 }
 
 void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layout, std::vector<std::string>* warnings) {

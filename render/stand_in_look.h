@@ -68,6 +68,20 @@ int StandInAutoWidth(const TControl& control, DeviceContext& dc);
 void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layout,
                   std::vector<std::string>* warnings = nullptr);
 
+// A tab of a page control or of a tab control as it is drawn, within the control's bounds as laid
+// out: the sheet it shows (nullptr for a tab control's tab), its place among the tabs that show,
+// whether it is the active one, and its caption as shown.
+struct PageTab {
+  const TControl* Sheet;
+  int Index;
+  TRect Bounds;
+  bool Active;
+  std::string Caption;
+};
+// The tabs of a page control or a tab control, measured in the control's font on dc; none for
+// any other control.
+std::vector<PageTab> PageTabsOf(const TControl& control, DeviceContext& dc, const DrawingLayout& layout);
+
 // The image at index of an image list, and the size it is drawn at: from the list's own Bitmap,
 // or, for a list that shows the pictures of an image collection of the same form (a virtual
 // image list), that collection's picture of the item's name, at the list's Width by Height.

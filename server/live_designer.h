@@ -72,6 +72,8 @@ class LiveDesigner {
   std::function<bool(const PageInput& input, TPoint screen)> OnMouse;
   // Paints the whole form and publishes what changed.
   void Repaint();
+  // The picture's renderer, as the last paint laid the form out.
+  FormRenderer& Renderer() { return FRenderer; }
 
  private:
   class Dialogs;

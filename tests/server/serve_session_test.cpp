@@ -12,6 +12,7 @@
 
 #include "platform/designer/designer_session.h"
 #include "platform/system/input_file.h"
+#include "render/form_renderer.h"
 #include "server/live_designer.h"
 #include "server/live_server.h"
 #include "tools/trovix/form_state.h"
@@ -80,12 +81,12 @@ PngAlpha AlphaOf(const std::string& png) {
 // thread runs them.
 class ServeSessionTest : public ::testing::Test {
  protected:
-  void Open(const std::string& name, bool binary) {
+  void Open(const std::string& name, bool binary, const std::string& text = FormText) {
     folder = fs::temp_directory_path() / ("trovix-serve-session-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(folder);
     fs::create_directories(folder / "inner");
     file = (folder / name).string();
-    std::ofstream(file, std::ios::binary) << FormText;
+    std::ofstream(file, std::ios::binary) << text;
     if (binary) {
       ASSERT_EQ(runner.Perform("open " + file, "test", 0), "");
       ASSERT_EQ(runner.Perform("save " + file + " binary", "test", 0), "");
@@ -96,6 +97,7 @@ class ServeSessionTest : public ::testing::Test {
     designer = runner.Session().DesignerOf(root);
     live = std::make_unique<LiveDesigner>(*designer, runner.PictureFor(root)->Renderer(), channel, queue);
     session = std::make_unique<ServeSession>(runner, *live, *designer, file, binary);
+    live->OnMouse = [this](const PageInput& input, TPoint screen) { return session->Mouse(input, screen); };
     transcript.str("");
   }
   void TearDown() override {
@@ -109,6 +111,16 @@ class ServeSessionTest : public ::testing::Test {
     return reply.contains("error") ? reply["error"].get<std::string>() : "";
   }
   Json Design() { return Json::parse(session->Design()); }
+  // A left press and release at a pixel of the picture, as the page sends them.
+  void Click(TPoint at) {
+    for (PageInput::Kind kind : {PageInput::Kind::Down, PageInput::Kind::Up}) {
+      PageInput input;
+      input.What = kind;
+      input.X = at.X;
+      input.Y = at.Y;
+      live->Input(input);
+    }
+  }
   std::vector<Json> Transcript() {
     std::vector<Json> lines;
     std::istringstream in(transcript.str());
@@ -274,6 +286,84 @@ TEST_F(ServeSessionTest, SaveKeepsTheBinaryFormat) {
   EXPECT_NE(bytes.find("Timer1"), std::string::npos);
   ASSERT_EQ(Act({{"do", "saveAs"}, {"file", "lazarus.lfm"}}), "");
   EXPECT_EQ(ReadInputFile((folder / "lazarus.lfm").string()).rfind("object Form1", 0), 0u) << "a .lfm is text";
+}
+
+// A press on a page control's tab shows that page, as the designer does at design time: the
+// page control is selected and its ActivePage (a tab control's TabIndex) set, as a change of the form.
+TEST_F(ServeSessionTest, APressOnATabShowsItsPage) {
+  Open("pages.dfm", false, R"(object Form1: TForm1
+  ClientWidth = 400
+  ClientHeight = 300
+  object Pages: TPageControl
+    Left = 10
+    Top = 10
+    Width = 300
+    Height = 120
+    ActivePage = First
+    object First: TTabSheet
+      Caption = 'First'
+    end
+    object Second: TTabSheet
+      Caption = 'The second'
+    end
+  end
+  object Tabs: TTabControl
+    Left = 10
+    Top = 150
+    Width = 300
+    Height = 100
+    Tabs.Strings = (
+      'One'
+      'Two')
+  end
+end
+)");
+  FormRenderer& renderer = live->Renderer();
+  auto& pages = dynamic_cast<TControl&>(*designer->Root()->FindComponent("Pages"));
+  auto& tabs = dynamic_cast<TControl&>(*designer->Root()->FindComponent("Tabs"));
+  // The middle of a tab on the picture, found by walking the strip.
+  auto tabCentre = [&](TControl& control, const std::string& caption) {
+    const TPoint corner = renderer.ClientToSurface({control.Left(), control.Top()});
+    for (int x = corner.X; x < corner.X + control.Width(); ++x) {
+      const TPoint at{x, corner.Y + 10};
+      if (auto tab = renderer.TabAt(control, at); tab && tab->Caption == caption) return TPoint{x + 10, at.Y};
+    }
+    ADD_FAILURE() << "no tab " << caption;
+    return TPoint{};
+  };
+  struct Case {
+    TControl* Control;
+    std::string Tab;
+    std::string Command;  // the change transcribed; empty: none
+    std::string Shown;    // the page shown after it
+  } cases[] = {
+      {&pages, "The second", "set Pages.ActivePage Second", "Second"},
+      {&pages, "The second", "", "Second"},  // the tab shown already
+      {&pages, "First", "set Pages.ActivePage First", "First"},
+      {&tabs, "Two", "set Tabs.TabIndex 1", ""},
+  };
+  for (const Case& c : cases) {
+    const TPoint at = tabCentre(*c.Control, c.Tab);
+    const int changes = designer->ModifiedCount();
+    transcript.str("");
+    Click(at);
+    live->Repaint();
+    std::vector<std::string> commands;
+    for (const Json& line : Transcript())
+      if (line["event"] == "action") commands.push_back(line["command"]);
+    EXPECT_EQ(designer->Selection(), std::vector<TComponent*>{c.Control}) << c.Tab;
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), c.Command) != commands.end(), !c.Command.empty())
+        << c.Tab << ": " << testing::PrintToString(commands);
+    EXPECT_EQ(designer->ModifiedCount() > changes, !c.Command.empty()) << c.Tab;
+    if (!c.Shown.empty()) {
+      EXPECT_EQ(renderer.Layout().ActiveSheet(pages)->Name(), c.Shown) << c.Tab;
+    }
+    EXPECT_TRUE(renderer.TabAt(*c.Control, at)->Active) << c.Tab;
+  }
+  // Off the tabs, a press selects and changes nothing.
+  const int changes = designer->ModifiedCount();
+  Click(renderer.ClientToSurface({pages.Left() + pages.Width() - 5, pages.Top() + 10}));
+  EXPECT_EQ(designer->ModifiedCount(), changes);
 }
 
 TEST_F(ServeSessionTest, ThePaletteHasEveryPageAndItsPictures) {

@@ -13,6 +13,7 @@
 #include "platform/system/modules.h"
 #include "platform/system/window_system.h"
 #include "render/cairo_device.h"
+#include "render/form_renderer.h"
 #include "server/live_designer.h"
 #include "server/live_server.h"
 #include "tools/trovix/script.h"
@@ -329,6 +330,7 @@ bool ServeSession::Mouse(const PageInput& input, TPoint screen) {
     for (TComponent* c : chosen) line += " " + Word(c->Name());
     Run(line);
   }
+  if (auto* control = dynamic_cast<TControl*>(hit); control && input.What == Kind::Down) ShowTabAt(*control, screen);
   if (auto* control = dynamic_cast<TControl*>(hit)) {
     // A control is dragged within its parent; the form itself stays where it is.
     if (control != FDesigner.Root() && control->Parent() && input.What == Kind::Down) {
@@ -343,6 +345,17 @@ bool ServeSession::Mouse(const PageInput& input, TPoint screen) {
     FDragStart = DesignPosition(hit->DesignInfo());
   }
   return true;
+}
+
+void ServeSession::ShowTabAt(TControl& control, TPoint screen) {
+  const std::optional<PageTab> tab = FLive.Renderer().TabAt(control, FLive.ScreenToPicture(screen));
+  if (!tab || tab->Active) return;
+  // A sheet is shown by naming it; a tab control's tab by its place.
+  std::string value;
+  if (!tab->Sheet) value = "TabIndex " + std::to_string(tab->Index);
+  else if (!tab->Sheet->Name().empty()) value = "ActivePage " + Word(tab->Sheet->Name());
+  else return;
+  if (Run("set " + Word(control.Name()) + "." + value).empty()) FDesigner.Modified();
 }
 
 ServeSession::DragEdges ServeSession::HandleAt(const TControl& control, TPoint screen) {

@@ -62,6 +62,8 @@ class ServeSession {
     bool Any() const { return Left || Top || Right || Bottom; }
   };
   static DragEdges HandleAt(const TControl& control, TPoint screen);
+  // A press on a page control's tab (or a tab control's) shows that page, as the designer does.
+  void ShowTabAt(TControl& control, TPoint screen);
   void DragControl(TControl& control, TPoint by);
 
   bool FPressTaken = false;
