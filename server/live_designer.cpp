@@ -7,6 +7,7 @@
 #include "platform/controls/application.h"
 #include "platform/designer/form_designer_impl.h"
 #include "render/form_renderer.h"
+#include "render/module_picture.h"
 #include "server/real_clock.h"
 
 namespace {
@@ -21,10 +22,69 @@ constexpr auto FrameInterval = std::chrono::milliseconds(16);
 constexpr int Away = 100000;
 }  // namespace
 
+class LiveDesigner::View {
+ public:
+  virtual ~View() = default;
+  virtual void PaintAll() = 0;
+  // Paints what changed for a repaint of the window; false when the window is not in the picture.
+  virtual bool PaintWindow(HWND window) = 0;
+  virtual CairoDeviceContext& Device() = 0;
+  // Where the picture's top-left pixel lies on the screen.
+  virtual TPoint ScreenOrigin() const = 0;
+};
+
+class LiveDesigner::FormView final : public View {
+ public:
+  FormView(TWinControl& form, FormRenderer& renderer) : FForm(form), FRenderer(renderer) {}
+  void PaintAll() override { FRenderer.PaintAll(); }
+  bool PaintWindow(HWND window) override { return FRenderer.PaintWindow(window); }
+  CairoDeviceContext& Device() override { return FRenderer.Device(); }
+  TPoint ScreenOrigin() const override {
+    TPoint origin = FForm.ClientToScreen({0, 0});
+    TPoint client = FRenderer.ClientToSurface({0, 0});
+    return {origin.X - client.X, origin.Y - client.Y};
+  }
+
+ private:
+  TWinControl& FForm;
+  FormRenderer& FRenderer;
+};
+
+// A data module's picture is small (a plain surface with icons): any repaint of its window or of
+// an icon paints it all anew.
+class LiveDesigner::ModuleView final : public View {
+ public:
+  explicit ModuleView(TFormDesignerImpl& designer)
+      : FWindow(designer.Window()), FPicture(*designer.Root(), designer.Window(), &designer.Icons()) {}
+  void PaintAll() override { FPicture.PaintAll(); }
+  bool PaintWindow(HWND window) override {
+    WindowSystem& ws = WindowSystem::Current();
+    HWND up = window;
+    while (up && up != FWindow) up = ws.ParentOf(up);
+    if (!up) return false;
+    FPicture.PaintAll();
+    return true;
+  }
+  CairoDeviceContext& Device() override { return FPicture.Device(); }
+  TPoint ScreenOrigin() const override { return WindowSystem::Current().ClientOrigin(FWindow); }
+
+ private:
+  HWND FWindow;
+  ModulePicture FPicture;
+};
+
 LiveDesigner::LiveDesigner(TFormDesignerImpl& designer, FormRenderer& renderer, FrameChannel& channel,
                            DesignerQueue& queue)
+    : LiveDesigner(designer, std::make_unique<FormView>(dynamic_cast<TWinControl&>(*designer.Root()), renderer),
+                   &renderer, channel, queue) {}
+
+LiveDesigner::LiveDesigner(TFormDesignerImpl& designer, FrameChannel& channel, DesignerQueue& queue)
+    : LiveDesigner(designer, std::make_unique<ModuleView>(designer), nullptr, channel, queue) {}
+
+LiveDesigner::LiveDesigner(TFormDesignerImpl& designer, std::unique_ptr<View> view, FormRenderer* renderer,
+                           FrameChannel& channel, DesignerQueue& queue)
     : FDesigner(designer),
-      FForm(dynamic_cast<TWinControl&>(*designer.Root())),
+      FView(std::move(view)),
       FRenderer(renderer),
       FChannel(channel),
       FQueue(queue),
@@ -32,7 +92,7 @@ LiveDesigner::LiveDesigner(TFormDesignerImpl& designer, FormRenderer& renderer, 
   WindowSystem& ws = WindowSystem::Current();
   ws.SetClock(std::make_unique<RealClock>(ws.TickCount()));
   ws.SetPaintHook([this](HWND window) {
-    if (FRenderer.PaintWindow(window)) PublishPicture();
+    if (FView->PaintWindow(window)) PublishPicture();
   });
   InstallModalServices();
   Repaint();
@@ -48,9 +108,8 @@ LiveDesigner::~LiveDesigner() {
 }
 
 TPoint LiveDesigner::PictureToScreen(int x, int y) const {
-  TPoint origin = FForm.ClientToScreen({0, 0});
-  TPoint client = FRenderer.ClientToSurface({0, 0});
-  return {origin.X - client.X + x, origin.Y - client.Y + y};
+  TPoint origin = FView->ScreenOrigin();
+  return {origin.X + x, origin.Y + y};
 }
 
 TPoint LiveDesigner::ScreenToPicture(TPoint screen) const {
@@ -142,13 +201,13 @@ void LiveDesigner::Run() {
 
 void LiveDesigner::Repaint() {
   FLastRepaint = DesignerQueue::Clock::now();
-  FRenderer.PaintAll();
+  FView->PaintAll();
   PublishPicture();
   PublishStatus();
 }
 
 void LiveDesigner::PublishPicture() {
-  cairo_surface_t* surface = FRenderer.Device().Surface();
+  cairo_surface_t* surface = FView->Device().Surface();
   cairo_surface_flush(surface);
   FChannel.Publish(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
                    cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));

@@ -21,15 +21,17 @@ class FormRenderer;
 class TComponent;
 class TFormDesignerImpl;
 class TPopupMenu;
-class TWinControl;
 struct DialogEvent;
 
 class LiveDesigner {
  public:
-  // The form of the designer must be a windowed form; renderer paints it. From now on the window
-  // system runs on the real clock, and the dialogs and popup menus go to the page; both are given
-  // back when the designer goes.
+  // The form of the designer must be a windowed form or frame; renderer paints it. From now on the
+  // window system runs on the real clock, and the dialogs and popup menus go to the page; both are
+  // given back when the designer goes.
   LiveDesigner(TFormDesignerImpl& designer, FormRenderer& renderer, FrameChannel& channel, DesignerQueue& queue);
+  // The designer of a data module: the page shows its icons on a plain surface, as the designer's
+  // window of the module holds them.
+  LiveDesigner(TFormDesignerImpl& designer, FrameChannel& channel, DesignerQueue& queue);
   ~LiveDesigner();
   LiveDesigner(const LiveDesigner&) = delete;
   LiveDesigner& operator=(const LiveDesigner&) = delete;
@@ -72,12 +74,18 @@ class LiveDesigner {
   std::function<bool(const PageInput& input, TPoint screen)> OnMouse;
   // Paints the whole form and publishes what changed.
   void Repaint();
-  // The picture's renderer, as the last paint laid the form out.
-  FormRenderer& Renderer() { return FRenderer; }
+  // The renderer of a form's picture, as the last paint laid the form out; nullptr for a data module.
+  FormRenderer* Renderer() const { return FRenderer; }
 
  private:
   class Dialogs;
   class Popups;
+  // What the page shows of the root, and where it lies on the screen.
+  class View;
+  class FormView;
+  class ModuleView;
+  LiveDesigner(TFormDesignerImpl& designer, std::unique_ptr<View> view, FormRenderer* renderer, FrameChannel& channel,
+               DesignerQueue& queue);
   struct Modal {
     std::uint64_t Id;
     nlohmann::json Element;
@@ -92,8 +100,8 @@ class LiveDesigner {
   void PublishStatus();
 
   TFormDesignerImpl& FDesigner;
-  TWinControl& FForm;
-  FormRenderer& FRenderer;
+  std::unique_ptr<View> FView;
+  FormRenderer* FRenderer;
   FrameChannel& FChannel;
   DesignerQueue& FQueue;
   int FSavedModifiedCount = 0;

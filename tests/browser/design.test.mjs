@@ -211,6 +211,63 @@ test("a press selects a control with the designer's handles, or the form, and an
   }
 });
 
+test("a data module shows its icons on a plain surface, where a press selects, a drop lands and an icon is dragged", async () => {
+  const { server, page } = await open("module.lfm");
+  try {
+    // The picture is the module's surface as its file sizes it; its client area is all of it.
+    const canvas = page.locator("#form");
+    assert.deepEqual(await canvas.evaluate((c) => [c.width, c.height]), [300, 200]);
+    assert.deepEqual(await page.evaluate(() => window.trovix.design.client), [0, 0]);
+    const box = await canvas.boundingBox();
+    const at = (x, y) => ({ x: box.x + x, y: box.y + y });
+    const white = await canvas.evaluate((c) => [...c.getContext("2d").getImageData(250, 150, 1, 1).data].join());
+    assert.equal(white, "255,255,255,255", "a plain white surface");
+
+    // A press on an icon selects its component; one on the surface selects the module.
+    const icon = at(44, 34);
+    await page.mouse.click(icon.x, icon.y);
+    await until(async () => (await server.state()).selection[0] === "OpenDialog1", "the press to select the dialog");
+    await until(async () => (await page.locator("#handles .handle").count()) === 8, "the handles round the icon");
+    const empty = at(250, 150);
+    await page.mouse.click(empty.x, empty.y);
+    await until(async () => (await server.state()).selection[0] === "Data1", "the press to select the module");
+
+    // A timer dropped from the palette stands where it was dropped.
+    await page.getByRole("toolbar", { name: "Palette" }).getByRole("button", { name: "TTimer", exact: true }).click();
+    const drop = at(200, 120);
+    await page.mouse.click(drop.x, drop.y);
+    await until(async () => {
+      const timer = (await server.state()).components.find((c) => c.name === "Timer1");
+      return timer && timer.designInfo.join() === "200,120";
+    }, "the timer where it was dropped");
+
+    // The dialog's icon is dragged 40 to the right and 100 down.
+    await page.mouse.move(icon.x, icon.y);
+    await page.mouse.down();
+    await page.mouse.move(icon.x + 20, icon.y + 50, { steps: 3 });
+    await page.mouse.move(icon.x + 40, icon.y + 100, { steps: 3 });
+    await page.mouse.up();
+    await until(async () => {
+      const dialog = (await server.state()).components.find((c) => c.name === "OpenDialog1");
+      return dialog.designInfo.join() === "70,120";
+    }, "the icon to move");
+
+    // Saved as text, as a .lfm always is, with the places the icons were given.
+    await page.keyboard.press("Control+s");
+    await until(async () => (await page.getByRole("status").textContent()) === "", "the save to clear the unsaved mark");
+    const saved = fs.readFileSync(server.file, "utf8");
+    assert.match(saved, /^object Data1: TData1/);
+    assert.match(saved, /object OpenDialog1: TOpenDialog\s+Left = 70\s+Top = 120/);
+    assert.match(saved, /object Timer1: TTimer\s+Left = 200\s+Top = 120/);
+    const commands = (await transcriptLines(page)).filter((l) => l.event === "action").map((l) => l.command);
+    assert.deepEqual(commands, ["select OpenDialog1", "select Data1", "add TTimer at 200 120", "select OpenDialog1",
+      "place OpenDialog1 70 120", `save ${server.file} text`]);
+  } finally {
+    await page.close();
+    await server.stop();
+  }
+});
+
 test("Delete deletes a collector through the designer, and its components are handed over", async () => {
   const { server, page } = await open("two_collectors.dfm");
   try {

@@ -318,7 +318,7 @@ TEST_F(ServeSessionTest, APressOnATabShowsItsPage) {
   end
 end
 )");
-  FormRenderer& renderer = live->Renderer();
+  FormRenderer& renderer = *live->Renderer();
   auto& pages = dynamic_cast<TControl&>(*designer->Root()->FindComponent("Pages"));
   auto& tabs = dynamic_cast<TControl&>(*designer->Root()->FindComponent("Tabs"));
   // The middle of a tab on the picture, found by walking the strip.

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <thread>
@@ -113,14 +114,18 @@ int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& e
   }
   TComponent* root = runner.CurrentRoot();
   TFormDesignerImpl* designer = root ? runner.Session().DesignerOf(root) : nullptr;
+  // A form or frame shows its picture; a data module its icons on the designer's window of it.
   FormPicture* picture = root ? runner.PictureFor(root) : nullptr;
-  if (!designer || !picture) {
-    err << "trovix serve: " << options.FormFile << " holds no form to show (a data module has no window)\n";
+  if (!designer || (!picture && designer->Window() == 0)) {
+    err << "trovix serve: " << options.FormFile << " holds nothing the designer can show\n";
     return ExitFailed;
   }
 
   DesignerQueue queue;
-  LiveDesigner live(*designer, picture->Renderer(), channel, queue);
+  std::optional<LiveDesigner> made;
+  if (picture) made.emplace(*designer, picture->Renderer(), channel, queue);
+  else made.emplace(*designer, channel, queue);
+  LiveDesigner& live = *made;
   live.OnDialog = [&](const DialogEvent& dialog) { runner.RecordDialog(dialog, live.Actions()); };
   live.OnPopup = [&](TPopupMenu& menu, int x, int y) { runner.RecordPopup(menu, x, y, live.Actions()); };
   // A verb runs from a menu the person chose from: its line is theirs, as the menu's is.

@@ -268,6 +268,8 @@ TComponent* ServeSession::ComponentAt(TPoint screen) const {
   HWND window = ws.WindowFromPoint(screen);
   if (!window) return nullptr;
   if (const TComponent* icon = FDesigner.Icons().Owner(window)) return const_cast<TComponent*>(icon);
+  // A data module's empty surface is the module itself.
+  if (window == FDesigner.Window() && !dynamic_cast<TControl*>(FDesigner.Root())) return FDesigner.Root();
   auto* control = dynamic_cast<TControl*>(ws.Target(window));
   if (auto* parent = dynamic_cast<TWinControl*>(control))
     if (TControl* graphic = parent->GraphicControlAt(parent->ScreenToClient(screen))) control = graphic;
@@ -348,7 +350,8 @@ bool ServeSession::Mouse(const PageInput& input, TPoint screen) {
 }
 
 void ServeSession::ShowTabAt(TControl& control, TPoint screen) {
-  const std::optional<PageTab> tab = FLive.Renderer().TabAt(control, FLive.ScreenToPicture(screen));
+  FormRenderer* renderer = FLive.Renderer();
+  const std::optional<PageTab> tab = renderer ? renderer->TabAt(control, FLive.ScreenToPicture(screen)) : std::nullopt;
   if (!tab || tab->Active) return;
   // A sheet is shown by naming it; a tab control's tab by its place.
   std::string value;
@@ -443,10 +446,10 @@ std::string ServeSession::Design() const {
   j["file"] = FFile.empty() ? Json(nullptr) : Json(FFile);
   j["folder"] = FFolder;
   j["unsaved"] = FLive.Unsaved();
-  if (auto* form = dynamic_cast<TControl*>(&root)) {
-    TPoint client = FLive.ScreenToPicture(form->ClientToScreen({0, 0}));
-    j["client"] = Json::array({client.X, client.Y});
-  }
+  // Where the client area starts: a data module's is its whole picture.
+  const auto* form = dynamic_cast<TControl*>(&root);
+  TPoint client = FLive.ScreenToPicture(form ? form->ClientToScreen({0, 0}) : ws.ClientOrigin(FDesigner.Window()));
+  j["client"] = Json::array({client.X, client.Y});
   j["selection"] = selection;
   j["components"] = components;
   j["inspector"] = {{"component", shown->Name()}, {"class", shown->ClassName()}, {"rows", PropertyRows(*shown)}};
