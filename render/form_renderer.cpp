@@ -67,12 +67,72 @@ TPoint FormRenderer::ClientToSurface(TPoint client) const {
   return {screen.X - origin.X, screen.Y - origin.Y};
 }
 
+namespace {
+bool Holds(const TRect& r, TPoint p) { return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom; }
+}  // namespace
+
 TPoint FormRenderer::LaidOutClientOrigin(const TWinControl& control) const {
   if (&control == &FForm || !control.Parent()) return ClientToSurface({0, 0});
   const TPoint parent = LaidOutClientOrigin(*control.Parent());
   const TRect bounds = FLayout.BoundsOf(control);
   const TPoint offset = FLayout.ClientOffset(control);
   return {parent.X + bounds.Left + offset.X, parent.Y + bounds.Top + offset.Y};
+}
+
+TRect FormRenderer::PictureRect(const TControl& control) {
+  if (&control == &FForm || !control.Parent()) {
+    const TPoint size = PictureSize();
+    return Rect(0, 0, size.X, size.Y);
+  }
+  TRect rect = Offset(FLayout.BoundsOf(control), LaidOutClientOrigin(*control.Parent()));
+  if (FDevice) rect.Right = rect.Left + std::max(rect.Width(), StandInAutoWidth(control, *FDevice));
+  return rect;
+}
+
+TRect FormRenderer::LaidOutClientRect(const TWinControl& control, const TRect& rect) const {
+  // As the paint lays it out: a sheet's client area is its page's, whatever its own bounds.
+  const TRect bounds = FLayout.BoundsOf(control);
+  const TPoint offset = FLayout.ClientOffset(control);
+  TRect client = control.ClientRect();
+  if (bounds != control.BoundsRect() || offset != TPoint{})
+    client = Rect(0, 0, bounds.Width() - 2 * offset.X, bounds.Height() - offset.Y - offset.X);
+  return Offset(client, {rect.Left + offset.X, rect.Top + offset.Y});
+}
+
+TControl* FormRenderer::ControlAt(TPoint surface) {
+  if (!FDevice || !FLaidOut) return nullptr;
+  const TRect client =
+      FFrame ? Rect(0, 0, FDevice->Width(), FDevice->Height()) : Offset(FForm.ClientRect(), ClientToSurface({0, 0}));
+  return ControlIn(FForm, surface, client);
+}
+
+TControl* FormRenderer::ControlIn(TWinControl& parent, TPoint at, const TRect& clip) {
+  if (!Holds(clip, at)) return nullptr;
+  // Front to back, as the paint lays them over each other: the child windows in the window
+  // system's z-order, then the windowed controls that have no window yet, then the graphic ones.
+  std::vector<TControl*> order;
+  if (parent.HandleAllocated()) {
+    WindowSystem& ws = WindowSystem::Current();
+    const std::vector<HWND>& children = ws.ChildrenOf(parent.Handle());
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+      if (auto* control = dynamic_cast<TWinControl*>(ws.Target(*child)); control && control->Parent() == &parent)
+        order.push_back(control);
+  }
+  const std::vector<TControl*>& controls = parent.ControlList();
+  for (auto control = controls.rbegin(); control != controls.rend(); ++control)
+    if (auto* win = dynamic_cast<TWinControl*>(*control); win && (!parent.HandleAllocated() || !win->HandleAllocated()))
+      order.push_back(win);
+  for (auto control = controls.rbegin(); control != controls.rend(); ++control)
+    if (!dynamic_cast<TWinControl*>(*control)) order.push_back(*control);
+  for (TControl* control : order) {
+    if (!Shows(*control)) continue;
+    const TRect rect = Intersect(PictureRect(*control), clip);
+    if (!Holds(rect, at)) continue;
+    if (auto* win = dynamic_cast<TWinControl*>(control))
+      if (TControl* inner = ControlIn(*win, at, Intersect(rect, LaidOutClientRect(*win, rect)))) return inner;
+    return control;
+  }
+  return nullptr;
 }
 
 std::optional<PageTab> FormRenderer::TabAt(const TControl& control, TPoint surface) {
@@ -83,8 +143,7 @@ std::optional<PageTab> FormRenderer::TabAt(const TControl& control, TPoint surfa
   // Where tabs overlap, the one drawn last shows.
   std::vector<PageTab> tabs = PageTabsOf(control, *FDevice, FLayout);
   for (auto tab = tabs.rbegin(); tab != tabs.rend(); ++tab)
-    if (at.X >= tab->Bounds.Left && at.X < tab->Bounds.Right && at.Y >= tab->Bounds.Top && at.Y < tab->Bounds.Bottom)
-      return std::move(*tab);
+    if (Holds(tab->Bounds, at)) return std::move(*tab);
   return std::nullopt;
 }
 

@@ -55,6 +55,13 @@ class FormRenderer {
   // The tab of a page control or tab control of the form at a point of the surface, as the last
   // full paint laid it out; nothing off its tabs.
   std::optional<PageTab> TabAt(const TControl& control, TPoint surface);
+  // The control of the form that the last full paint showed at a point of the surface: the
+  // innermost one there, the frontmost where they overlap; nullptr where none is (the form's own
+  // area or its frame).
+  TControl* ControlAt(TPoint surface);
+  // Where a control of the form lies on the surface, as the last full paint laid it out (a label
+  // as wide as its text); the root's is the whole picture.
+  TRect PictureRect(const TControl& control);
   // The icons' captions as the last paint laid them out.
   const std::vector<IconPictures::Caption>& IconCaptions() const { return FIcons.Captions(); }
 
@@ -85,6 +92,10 @@ class FormRenderer {
   TPoint SurfaceOrigin() const;
   // Where a control's client area starts on the surface, as laid out.
   TPoint LaidOutClientOrigin(const TWinControl& control) const;
+  // The part of a laid-out windowed control's picture that its children are drawn in.
+  TRect LaidOutClientRect(const TWinControl& control, const TRect& rect) const;
+  // The innermost control within parent shown at a point inside clip.
+  TControl* ControlIn(TWinControl& parent, TPoint at, const TRect& clip);
   // Records where every window of the tree is now, for the next partial repaint.
   void RememberPlaces(HWND window);
   void RememberPlaces(HWND window, TPoint clientOrigin);

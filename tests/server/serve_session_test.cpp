@@ -288,6 +288,96 @@ TEST_F(ServeSessionTest, SaveKeepsTheBinaryFormat) {
   EXPECT_EQ(ReadInputFile((folder / "lazarus.lfm").string()).rfind("object Form1", 0), 0u) << "a .lfm is text";
 }
 
+// A press lands where the picture shows the controls: on a page's sheet, laid out by its page
+// control, whatever bounds the sheet has in the file; the handles go round what is drawn.
+TEST_F(ServeSessionTest, APressSelectsTheControlThePictureShowsThere) {
+  Open("sheets.dfm", false, R"(object Form1: TForm1
+  ClientWidth = 400
+  ClientHeight = 300
+  object Pages: TPageControl
+    Left = 10
+    Top = 10
+    Width = 300
+    Height = 200
+    ActivePage = Second
+    object First: TTabSheet
+      Caption = 'First'
+      object OnFirst: TPanel
+        Left = 10
+        Top = 10
+        Width = 40
+        Height = 40
+      end
+    end
+    object Second: TTabSheet
+      Caption = 'Second'
+      object Group: TGroupBox
+        Left = 10
+        Top = 10
+        Width = 150
+        Height = 100
+        object InGroup: TButton
+          Left = 20
+          Top = 30
+          Width = 60
+          Height = 25
+        end
+      end
+    end
+  end
+  object Label1: TLabel
+    Left = 10
+    Top = 250
+    Width = 20
+    Height = 13
+    Caption = 'A label wider than its file says'
+  end
+end
+)");
+  const Json design = Design();
+  const TPoint client{design["client"][0], design["client"][1]};
+  // The sheets fill the page control below its tabs, 4 pixels in from its edges.
+  const TPoint sheet{client.X + 10 + 4, client.Y + 10 + 20 + 4};
+  auto bounds = [&](const std::string& name) {
+    const Json now = Design();
+    for (const Json& c : now["components"])
+      if (c["name"] == name) return c["bounds"];
+    return Json();
+  };
+  EXPECT_EQ(bounds("Group"), Json::array({sheet.X + 10, sheet.Y + 10, 150, 100}));
+  EXPECT_EQ(bounds("InGroup"), Json::array({sheet.X + 30, sheet.Y + 40, 60, 25}));
+  struct Case {
+    TPoint At;  // on the picture
+    std::string Selected;
+  } cases[] = {
+      {{sheet.X + 40, sheet.Y + 45}, "InGroup"},
+      {{sheet.X + 120, sheet.Y + 80}, "Group"},
+      {{sheet.X + 200, sheet.Y + 120}, "Second"},
+      {{sheet.X + 15, sheet.Y + 15}, "Group"},           // the hidden sheet's panel is not there
+      {{client.X + 10 + 60, client.Y + 255}, "Label1"},  // a label as wide as its text
+      {{client.X + 390, client.Y + 290}, "Form1"},
+  };
+  for (const Case& c : cases) {
+    Click(c.At);
+    ASSERT_EQ(designer->Selection().size(), 1u);
+    EXPECT_EQ(designer->Selection().front()->Name(), c.Selected) << c.At.X << "," << c.At.Y;
+  }
+  // The handles of the one selected control are where the page draws them: its bottom right one
+  // resizes it.
+  Click({sheet.X + 40, sheet.Y + 45});
+  const TPoint corner{sheet.X + 30 + 60 - 1, sheet.Y + 40 + 25 - 1};
+  for (auto [kind, at] :
+       {std::pair{PageInput::Kind::Down, corner}, std::pair{PageInput::Kind::Move, TPoint{corner.X + 10, corner.Y + 5}},
+        std::pair{PageInput::Kind::Up, TPoint{corner.X + 10, corner.Y + 5}}}) {
+    PageInput input;
+    input.What = kind;
+    input.X = at.X;
+    input.Y = at.Y;
+    live->Input(input);
+  }
+  EXPECT_EQ(bounds("InGroup"), Json::array({sheet.X + 30, sheet.Y + 40, 70, 30}));
+}
+
 // A press on a page control's tab shows that page, as the designer does at design time: the
 // page control is selected and its ActivePage (a tab control's TabIndex) set, as a change of the form.
 TEST_F(ServeSessionTest, APressOnATabShowsItsPage) {

@@ -270,10 +270,17 @@ TComponent* ServeSession::ComponentAt(TPoint screen) const {
   if (const TComponent* icon = FDesigner.Icons().Owner(window)) return const_cast<TComponent*>(icon);
   // A data module's empty surface is the module itself.
   if (window == FDesigner.Window() && !dynamic_cast<TControl*>(FDesigner.Root())) return FDesigner.Root();
-  auto* control = dynamic_cast<TControl*>(ws.Target(window));
-  if (auto* parent = dynamic_cast<TWinControl*>(control))
-    if (TControl* graphic = parent->GraphicControlAt(parent->ScreenToClient(screen))) control = graphic;
   TComponent* root = FDesigner.Root();
+  TControl* control = nullptr;
+  if (FormRenderer* renderer = FLive.Renderer()) {
+    // What the picture shows there, as it lays the form out: a page's controls on their sheet.
+    control = renderer->ControlAt(FLive.ScreenToPicture(screen));
+    if (!control) control = dynamic_cast<TControl*>(root);
+  } else {
+    control = dynamic_cast<TControl*>(ws.Target(window));
+    if (auto* parent = dynamic_cast<TWinControl*>(control))
+      if (TControl* graphic = parent->GraphicControlAt(parent->ScreenToClient(screen))) control = graphic;
+  }
   while (control && control != root && control->Owner() != root) control = control->Parent();
   return control;
 }
@@ -304,7 +311,7 @@ bool ServeSession::Mouse(const PageInput& input, TPoint screen) {
   if (input.What == Kind::Down && FDesigner.Selection().size() == 1)
     if (auto* control = dynamic_cast<TControl*>(FDesigner.Selection().front());
         control && control != FDesigner.Root() && control->Parent())
-      if (DragEdges edges = HandleAt(*control, screen); edges.Any()) {
+      if (DragEdges edges = HandleAt(ScreenRectOf(*control), screen); edges.Any()) {
         FPressTaken = true;
         FDragged = control;
         FDragFrom = screen;
@@ -361,12 +368,23 @@ void ServeSession::ShowTabAt(TControl& control, TPoint screen) {
   if (Run("set " + Word(control.Name()) + "." + value).empty()) FDesigner.Modified();
 }
 
-ServeSession::DragEdges ServeSession::HandleAt(const TControl& control, TPoint screen) {
+TRect ServeSession::ScreenRectOf(const TControl& control) const {
+  if (FormRenderer* renderer = FLive.Renderer()) {
+    const TRect r = renderer->PictureRect(control);
+    const TPoint at = FLive.PictureToScreen(r.Left, r.Top);
+    return Bounds(at.X, at.Y, r.Width(), r.Height());
+  }
+  const TPoint at = control.Parent() ? control.Parent()->ClientToScreen({control.Left(), control.Top()})
+                                     : control.ClientToScreen({0, 0});
+  return Bounds(at.X, at.Y, control.Width(), control.Height());
+}
+
+ServeSession::DragEdges ServeSession::HandleAt(const TRect& bounds, TPoint screen) {
   // The handles as the page draws them: squares of 5 at the corners and the middles of the sides.
   constexpr int Size = 5;
-  TPoint at = control.Parent()->ClientToScreen({control.Left(), control.Top()});
-  const int xs[] = {at.X - 2, at.X + control.Width() / 2 - 2, at.X + control.Width() - 3};
-  const int ys[] = {at.Y - 2, at.Y + control.Height() / 2 - 2, at.Y + control.Height() - 3};
+  const TPoint at{bounds.Left, bounds.Top};
+  const int xs[] = {at.X - 2, at.X + bounds.Width() / 2 - 2, at.X + bounds.Width() - 3};
+  const int ys[] = {at.Y - 2, at.Y + bounds.Height() / 2 - 2, at.Y + bounds.Height() - 3};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
       if ((i != 1 || j != 1) && screen.X >= xs[i] && screen.X < xs[i] + Size && screen.Y >= ys[j] &&
@@ -418,12 +436,10 @@ std::string ServeSession::Design() const {
     j["parent"] = parent ? Json(parent->Name()) : Json(nullptr);
     // Where the designer's handles go on the picture.
     if (auto* control = dynamic_cast<TControl*>(&c)) {
-      TPoint at = control->Parent() ? control->Parent()->ClientToScreen({control->Left(), control->Top()})
-                                    : control->ClientToScreen({0, 0});
-      if (&c == &root) at = FLive.PictureToScreen(0, 0);
-      at = FLive.ScreenToPicture(at);
+      // Where the picture shows it.
+      const TRect r = ScreenRectOf(*control);
       j["bounds"] = &c == &root ? BoundsJson({0, 0}, control->Width(), control->Height())
-                                : BoundsJson(at, control->Width(), control->Height());
+                                : BoundsJson(FLive.ScreenToPicture({r.Left, r.Top}), r.Width(), r.Height());
     } else if (HWND icon = FDesigner.Icons().IconOf(&c)) {
       TRect r = ws.ScreenRect(icon);
       j["bounds"] = BoundsJson(FLive.ScreenToPicture({r.Left, r.Top}), r.Width(), r.Height());

@@ -61,7 +61,10 @@ class ServeSession {
     bool Left = false, Top = false, Right = false, Bottom = false;
     bool Any() const { return Left || Top || Right || Bottom; }
   };
-  static DragEdges HandleAt(const TControl& control, TPoint screen);
+  // Where a control lies on the screen as the picture shows it.
+  TRect ScreenRectOf(const TControl& control) const;
+  // The sides that a press on a handle of bounds (on the screen) moves; none off them.
+  static DragEdges HandleAt(const TRect& bounds, TPoint screen);
   // A press on a page control's tab (or a tab control's) shows that page, as the designer does.
   void ShowTabAt(TControl& control, TPoint screen);
   void DragControl(TControl& control, TPoint by);
