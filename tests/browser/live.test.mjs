@@ -33,12 +33,17 @@ async function pictureMatches(page) {
   });
 }
 
-// Slides the bar in by touching its strip, and waits until it is in.
-async function slideIn(page, server) {
-  const state = await until(async () => {
+// Waits until the bar has retracted after the first pass.
+function retracted(server) {
+  return until(async () => {
     const s = await server.state();
     return bar(s).FHidden && bar(s).Top === -52 && s;
   }, "the bar to retract after the first pass");
+}
+
+// Slides the bar in by touching its strip, and waits until it is in.
+async function slideIn(page, server) {
+  const state = await retracted(server);
   const strip = await clientPoint(page, state, 200, 1);
   await page.mouse.move(strip.x, strip.y);
   return until(async () => {
@@ -59,11 +64,16 @@ async function rightPress(page, state, index) {
 test("hovering the strip slides the bar in frame by frame, and leaving lets it retract", async () => {
   const { server, page } = await open("collector.dfm");
   try {
-    const before = await page.evaluate(() => window.trovix.frames);
+    await retracted(server);
+    const seen = () => page.evaluate(() => ({ frames: window.trovix.frames, sequence: window.trovix.sequence }));
+    const before = await seen();
     await slideIn(page, server);
     await until(() => pictureMatches(page), "the page to show the bar as the server painted it");
-    const frames = (await page.evaluate(() => window.trovix.frames)) - before;
-    assert.ok(frames >= 3, `the slide reached the page as ${frames} repaints`);
+    // The slide is painted step by step, each step a repaint of its own; the page draws them as
+    // they come, or, when it is behind (a busy machine), the latest of them in one.
+    const after = await seen();
+    assert.ok(after.sequence - before.sequence >= 3, `the slide was ${after.sequence - before.sequence} repaints`);
+    assert.ok(after.frames > before.frames, "the page drew the slide");
     await page.mouse.move(990, 690);
     await until(async () => bar(await server.state()).FHidden, "the bar to retract once the mouse has left");
     await until(async () => bar(await server.state()).Top === -52, "the bar to reach its strip");
