@@ -41,12 +41,22 @@ TSheetArea SheetAreaOf(const TWinControl& pageControl) {
     TCanvas canvas;
     canvas.SetFont(pageControl.Font());
     int column = TabStripHeight;
+    bool sheetTabs = false;
+    auto widen = [&](const std::string& caption) {
+      column = std::max(column, canvas.TextWidth(ShownOnTab(caption)) + 12);
+    };
     for (const TControl* sheet : pageControl.ControlList()) {
       if (!IsTabSheet(*sheet)) continue;
       std::optional<TFormValue> visible = ValueOf(*sheet, "TabVisible");
       if (visible && visible->Type == vaFalse) continue;
-      column = std::max(column, canvas.TextWidth(ShownOnTab(sheet->Caption())) + 12);
+      sheetTabs = true;
+      widen(sheet->Caption());
     }
+    // A tab control without sheets shows the texts of its Tabs.
+    if (!sheetTabs)
+      if (std::optional<TFormValue> texts = ValueOf(pageControl, "Tabs.Strings"); texts && texts->Type == vaList)
+        for (const TFormValue& text : texts->Items)
+          if (IsStringType(text.Type)) widen(text.Text);
     area.TabColumn = column;
     area.Page = where == "tpLeft"
                     ? TRect{client.Left + column + 4, client.Top + 4, client.Right - 4, client.Bottom - 4}

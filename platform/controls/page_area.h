@@ -19,5 +19,6 @@ struct TSheetArea {
 
 // Below the tabs, above them when they are at the bottom, beside their column when they are at a
 // side, within a margin of the page's edge. A column of tabs is as wide as the widest caption of
-// the sheets that show a tab, measured in the page control's font.
+// the sheets that show a tab (of a tab control's Tabs, when it has no such sheet), measured in the
+// page control's font.
 TSheetArea SheetAreaOf(const TWinControl& pageControl);

@@ -600,6 +600,26 @@ TEST_F(DesignerViewTest, TabsAtASideStandInAColumnBesideTheSheets) {
   }
 }
 
+// A tab control without sheets measures its column of tabs from its Tabs, as wide as the widest,
+// and draws each text in it.
+TEST_F(DesignerViewTest, TabControlAtASideMeasuresItsColumnFromItsTabs) {
+  for (const char* side : {"tpLeft", "tpRight"}) {
+    TearDown();
+    SetUp();
+    Open(std::string("object Form1: TForm1\n  ClientWidth = 400\n  ClientHeight = 300\n"
+                     "  object Tabs: TTabControl\n    Left = 0\n    Top = 0\n    Width = 300\n    Height = 200\n"
+                     "    TabPosition = ") +
+         side + "\n    Tabs.Strings = (\n      'B'\n      'A rather long caption'\n    )\n  end\nend\n");
+    SCOPED_TRACE(side);
+    const int column = Renderer->Layout().TabColumnWidth(Control("Tabs"));
+    EXPECT_GT(column, 60);
+    EXPECT_LT(column, 200);
+    auto at = [this](int x, int y) { return At(x, y); };
+    const int tabLeft = std::string(side) == "tpLeft" ? 4 : 300 - column + 4;
+    EXPECT_GT(CountIn(at, Rect(tabLeft, 24, tabLeft + column - 8, 42), 0x000000), 20);  // the long text
+  }
+}
+
 // A top-level item of the main menu shows its image from the menu's list (its action's, when it
 // gives none) left of its caption.
 TEST_F(DesignerViewTest, MenuBarItemsShowTheirImages) {
