@@ -161,6 +161,31 @@ TPoint DroppedControlSize(const TClassInfo& cls) {
 }
 }  // namespace
 
+namespace {
+// The property in which a control of the standard libraries shows its name once the designer has
+// named it (a button's caption, an edit's text), as the IDE's designer does; nullptr for the
+// classes that show none (lists, grids, pages, images, the data-aware edits...).
+const TPropertyInfo* NameShownIn(const TComponent& component) {
+  struct Shown {
+    const char* Class;
+    const char* Property;
+  };
+  static const Shown shown[] = {
+      {"TButton", "Caption"},     {"TBitBtn", "Caption"},   {"TCheckBox", "Caption"},   {"TRadioButton", "Caption"},
+      {"TLabel", "Caption"},      {"TGroupBox", "Caption"}, {"TRadioGroup", "Caption"}, {"TPanel", "Caption"},
+      {"TStaticText", "Caption"}, {"TDBText", "Caption"},   {"TDBCheckBox", "Caption"}, {"TDBRadioGroup", "Caption"},
+      {"TEdit", "Text"},          {"TMaskEdit", "Text"},    {"TLabeledEdit", "Text"},   {"TComboBox", "Text"},
+  };
+  for (const Shown& s : shown) {
+    if (component.ClassName() != s.Class) continue;
+    for (const TPropertyInfo* p : component.ClassType().AllProperties())
+      if (p->Name == s.Property && p->Kind == TPropKind::String && p->GetString && p->SetString) return p;
+    return nullptr;
+  }
+  return nullptr;
+}
+}  // namespace
+
 TComponent* TFormDesignerImpl::Drop(const TClassInfo& cls, const std::string& name, std::optional<TPoint> at) {
   // A class that cannot live on this root says why, and none is made.
   if (const std::string refusal = cls.RefusalOfOwner(*FRoot); !refusal.empty()) {
@@ -184,6 +209,7 @@ TComponent* TFormDesignerImpl::Drop(const TClassInfo& cls, const std::string& na
     delete component;
     throw;
   }
+  if (const TPropertyInfo* shown = NameShownIn(*component)) shown->SetString(*component, component->Name());
   if (auto* control = dynamic_cast<TControl*>(component)) {
     if (control->Width() == 0 && control->Height() == 0) {
       TPoint size = DroppedControlSize(cls);
@@ -205,7 +231,11 @@ void TFormDesignerImpl::Rename(TComponent* component, const std::string& name) {
   if (component->InState(csAncestor) && name != component->Name())
     throw EComponentError(component->Name() +
                           " comes from an ancestor form and keeps its name here; rename it in the ancestor's form");
+  // A caption (or text) that still is the name follows it.
+  const TPropertyInfo* shown = NameShownIn(*component);
+  const bool follows = shown && shown->GetString(*component) == component->Name();
   component->SetName(name);
+  if (follows) shown->SetString(*component, name);
   SyncIcons();
   Modified();
 }

@@ -48,7 +48,8 @@ class TFormDesignerImpl : public TFormDesigner {
   std::function<void()> OnModified;
 
   // A palette drop: constructs a component of the class with the root as owner, names it (the
-  // given name, else the designer's next name for the class), gives a control the form as parent
+  // given name, else the designer's next name for the class), shows the name as its caption or
+  // text where its class does (a button, a label, an edit...), gives a control the form as parent
   // and a non-visual component its icon, and makes it the sole selection; at places a control's
   // left and top or a non-visual component's designer position. Returns the new component.
   // A class that refuses the root as owner (TClassInfo::RefusalOfOwner) shows its message in a
@@ -61,7 +62,8 @@ class TFormDesignerImpl : public TFormDesigner {
   TLibrary Library() const { return FLibrary; }
   void SetLibrary(TLibrary library) { FLibrary = library; }
   // Renames through the designer (EComponentError for a bad or taken name, or for a component
-  // that comes from an ancestor form) and counts Modified.
+  // that comes from an ancestor form) and counts Modified. A caption or text that still is the
+  // old name becomes the new one.
   void Rename(TComponent* component, const std::string& name);
   // Sets a non-visual component's designer position (DesignInfo) and moves its icon there.
   void SetDesignPosition(TComponent* component, int left, int top);

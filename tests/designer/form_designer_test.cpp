@@ -212,6 +212,37 @@ TEST_F(FormDesigner, ClosingAFormWithComponentsLeavesNoWindows) {
   EXPECT_EQ(WindowSystem::Current().WindowCount(), 1u) << "only the desktop is left";
 }
 
+// A dropped button, label, panel or edit shows its name, and keeps following it while it is its
+// name; the classes that show no text get none.
+TEST_F(FormDesigner, DroppedControlsShowTheirNameUntilTheirTextIsChanged) {
+  struct Case {
+    const char* Class;
+    const char* Property;
+    std::string Shown;  // after the drop
+  } cases[] = {
+      {"TButton", "Caption", "Button1"}, {"TLabel", "Caption", "Label1"},    {"TPanel", "Caption", "Panel1"},
+      {"TEdit", "Text", "Edit1"},        {"TComboBox", "Text", "ComboBox1"}, {"TCheckBox", "Caption", "CheckBox1"},
+      {"TListBox", "Caption", ""},       {"TPageControl", "Caption", ""},    {"TDBEdit", "Caption", ""},
+  };
+  auto text = [](TComponent& c, const char* property) {
+    for (const TPropertyInfo* p : c.ClassType().AllProperties())
+      if (p->Name == property && p->GetString) return p->GetString(c);
+    return std::string("(none)");
+  };
+  for (const Case& c : cases) {
+    TComponent* dropped = Drop(c.Class);
+    ASSERT_NE(dropped, nullptr) << c.Class;
+    EXPECT_EQ(text(*dropped, c.Property), c.Shown) << c.Class;
+  }
+  TComponent* button = Form->FindComponent("Button1");
+  Designer->Rename(button, "OkButton");
+  EXPECT_EQ(text(*button, "Caption"), "OkButton");
+  for (const TPropertyInfo* p : button->ClassType().AllProperties())
+    if (p->Name == "Caption") p->SetString(*button, "Go");
+  Designer->Rename(button, "GoButton");
+  EXPECT_EQ(text(*button, "Caption"), "Go");
+}
+
 TEST_F(FormDesigner, DroppedStandardControlsGetTheirUsualSizeAndTheirPlace) {
   const std::pair<const char*, TRect> cases[] = {{"TButton", Bounds(16, 24, 75, 25)},
                                                  {"TEdit", Bounds(16, 24, 121, 21)},
