@@ -1,7 +1,6 @@
 #include "render/stand_in_look.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <span>
 #include <string>
@@ -623,14 +622,7 @@ StandInFamily FamilyOfName(const TClassInfo& cls) {
   const std::string_view name = cls.Name;
   // A catalogue class without a look of its own keeps the plain one.
   for (const FamilyName& word : CatalogueClass(name) ? std::span<const FamilyName>() : std::span(NameWords)) {
-    bool whole = false;
-    for (std::size_t at = name.find(word.Class); at != std::string_view::npos && !whole;
-         at = name.find(word.Class, at + 1)) {
-      const std::size_t end = at + std::string_view(word.Class).size();
-      whole = at > 0 && (end == name.size() || std::isupper(static_cast<unsigned char>(name[end])) ||
-                         std::isdigit(static_cast<unsigned char>(name[end])));
-    }
-    if (whole) {
+    if (ClassNameHoldsWord(name, word.Class)) {
       family = word.Family;
       break;
     }

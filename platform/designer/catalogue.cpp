@@ -1,5 +1,6 @@
 #include "platform/designer/catalogue.h"
 
+#include <cctype>
 #include <charconv>
 #include <map>
 #include <set>
@@ -546,6 +547,16 @@ TComponent* ConstructComponent(const TClassInfo& cls, TComponent* owner) {
   return ConstructStandIn(cls, owner);
 }
 
+bool ClassNameHoldsWord(std::string_view className, std::string_view word) {
+  for (std::size_t at = className.find(word); at != std::string_view::npos; at = className.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    if (at > 0 && (end == className.size() || std::isupper(static_cast<unsigned char>(className[end])) ||
+                   std::isdigit(static_cast<unsigned char>(className[end]))))
+      return true;
+  }
+  return false;
+}
+
 const TClassInfo& StandInClassFor(const std::string& name, bool hasChildren, bool hasWidthAndHeight) {
   if (const TClassInfo* known = FindClass(name)) return *known;
   auto& made = MadeForNames();
@@ -557,10 +568,22 @@ const TClassInfo& StandInClassFor(const std::string& name, bool hasChildren, boo
   TClassInfo& cls = MakeStandInClass(name, control ? &TWinControl::StaticClass() : &TComponent::StaticClass());
   // Such a control takes its side and its anchors from the file as every control does (the
   // catalogue's plainest control publishes them), so that its neighbours are aligned around it and
-  // it follows its parent's size.
-  if (const TClassInfo* plain = control ? CatalogueClass("TPanel") : nullptr)
-    for (const char* name : {"Align", "Anchors"})
-      if (const TPropertyInfo* p = plain->FindProperty(name)) cls.Properties.push_back(*p);
+  // it follows its parent's size. A bar's side is the one of the bar its name says it extends, as
+  // its file leaves it out when it is that one.
+  if (const TClassInfo* plain = control ? CatalogueClass("TPanel") : nullptr) {
+    const TClassInfo* sided = plain;
+    for (const char* bar : {"ToolBar", "StatusBar"})
+      if (ClassNameHoldsWord(name, bar))
+        if (const TClassInfo* standard = CatalogueClass(std::string("T") + bar)) sided = standard;
+    auto& bound = State().NativeBound;
+    cls.Properties.reserve(2);  // NativeBound points into it
+    for (const TPropertyInfo* p : {sided->FindProperty("Align"), plain->FindProperty("Anchors")}) {
+      if (!p) continue;
+      cls.Properties.push_back(*p);
+      // Bound to the control's own member, its default is where a new one stands.
+      if (bound.count(p)) bound.insert(&cls.Properties.back());
+    }
+  }
   made[name] = &cls;
   RegisterClass(cls);
   return cls;

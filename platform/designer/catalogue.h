@@ -89,10 +89,16 @@ bool IsStandInClass(const TClassInfo& cls);
 // class. Whatever makes components by class (the filer too) should come through here.
 TComponent* ConstructComponent(const TClassInfo& cls, TComponent* owner);
 
+// Whether a class name holds the word whole, not at its start and followed by its end, a capital
+// or a digit: TKASToolBar holds "ToolBar", TToolBarAdv too, TToolbarX does not.
+bool ClassNameHoldsWord(std::string_view className, std::string_view word);
+
 // The class of that name for a form file that names a class the catalogue does not know: the
 // registered class if there is one, else a new stand-in class (registered) that counts as a
 // control when the object has child objects or both Width and Height (a windowed control, so that
-// it can hold children), else as a plain component.
+// it can hold children), else as a plain component. Such a control stands on the side its name
+// says it extends a standard bar of (a ToolBar at the top, a StatusBar at the bottom) unless its
+// file says otherwise.
 const TClassInfo& StandInClassFor(const std::string& name, bool hasChildren, bool hasWidthAndHeight);
 
 // The class of a form of that name: TForm itself, a registered class derived from TCustomForm, or

@@ -346,9 +346,9 @@ TEST_F(FormFilesTest, AlignmentWaitsForTheWholeFile) {
 }
 
 // A control of a class no catalogue knows takes its side and anchors from its file too, so the
-// controls aligned beside it leave it its room; and a sheet that its page control has not sized yet lays
-// out nothing, its children keeping their file's places. Both save as they were read.
-TEST_F(FormFilesTest, UnknownControlsAreAlignedAndUnsizedSheetsLayNothingOut) {
+// controls aligned beside it leave it its room; and a sheet's control aligned to fill it fills the
+// page beside its page control's tabs. Both save as they were read.
+TEST_F(FormFilesTest, UnknownControlsTakeTheirSideAndAnchorsAndSheetsFillTheirPage) {
   const std::string text =
       "object Form1: TForm1\r\n  Caption = 'x'\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\n"
       "  object Log: TThirdPartyMemo\r\n    Left = 0\r\n    Top = 150\r\n    Width = 300\r\n    Height = 50\r\n"
@@ -369,6 +369,44 @@ TEST_F(FormFilesTest, UnknownControlsAreAlignedAndUnsizedSheetsLayNothingOut) {
   EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Pages"))->BoundsRect(), Bounds(0, 0, 300, 150));
   EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Inside"))->BoundsRect(), Bounds(0, 0, 292, 122));
   EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
+}
+
+// A control of a class no catalogue knows that extends a standard bar, as its name says, stands
+// on that bar's side where its file leaves the side out, as the files of such bars do, and the
+// controls aligned beside it leave it its room; what a file says of its side holds.
+TEST_F(FormFilesTest, UnknownBarsStandOnTheSideOfTheBarTheirNameSays) {
+  const struct {
+    const char* Class;
+    const char* Align;  // as the file says it, empty when it leaves it out
+    TAlign Expected;
+    TRect Client;  // where the memo aligned to fill the rest stands
+  } cases[] = {
+      {"TKASToolBar", "", alTop, Bounds(0, 20, 300, 180)},
+      {"TToolBarAdv", "", alTop, Bounds(0, 20, 300, 180)},
+      {"TKASStatusBar", "", alBottom, Bounds(0, 0, 300, 180)},
+      {"TOwnToolBar", "alNone", alNone, Bounds(0, 0, 300, 200)},
+      {"TOwnToolbarish", "", alNone, Bounds(0, 0, 300, 200)},  // no whole word
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Class);
+    const bool bottom = c.Expected == alBottom;
+    const std::string text =
+        std::string(
+            "object Form1: TForm1\r\n  Caption = 'x'\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\n"
+            "  object Bar: ") +
+        c.Class + "\r\n    Left = 0\r\n    Top = " + (bottom ? "180" : "0") +
+        "\r\n    Width = 300\r\n    Height = 20\r\n" +
+        (*c.Align ? std::string("    Align = ") + c.Align + "\r\n" : "") +
+        "  end\r\n  object Rest: TMemo\r\n    Left = 0\r\n    Top = 0\r\n    Width = 10\r\n    Height = 10\r\n"
+        "    Align = alClient\r\n    TabOrder = 0\r\n  end\r\nend\r\n";
+    FormFileOptions options;
+    options.UnknownClassesAsStandIns = true;
+    TComponent& root = OpenFormBytes(*Session, text, options);
+    EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Bar"))->Align(), c.Expected);
+    EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Rest"))->BoundsRect(), c.Client);
+    EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
+    Session->Close(&root);
+  }
 }
 
 // Anchors read from a file keep a control to its parent's sides from where the file put it, also
