@@ -107,7 +107,8 @@ void TWinControl::AnchorChildSides(const TRect& client, const TRect& edges, TPoi
       const std::optional<TFormValue> v = StreamedValue(*c, std::string(SideNames[side]) + ".Control");
       if (!v || v->Text.empty()) continue;
       TControl* target = nullptr;
-      if (SameText(v->Text, Name())) {
+      // The form (or frame) that owns the control is written as "Owner".
+      if (SameText(v->Text, Name()) || (SameText(v->Text, "Owner") && c->Owner() == this)) {
         target = this;
       } else {
         for (TControl* sibling : ControlList())

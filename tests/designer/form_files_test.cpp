@@ -436,6 +436,34 @@ TEST_F(FormFilesTest, AnchoredControlsFollowAResizeAndAnUnchangedFormSavesAsRead
   EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
 }
 
+// The LCL writes a side bound to the form (or frame) that owns the control as bound to "Owner":
+// such a side follows the form, as one bound to the form by its name does; inside another
+// container the owner is no container of the control, and the side stays where its file put it.
+TEST_F(FormFilesTest, LclSidesBoundToTheOwnerFollowTheForm) {
+  for (const char* reference : {"Owner", "Form1", "owner"}) {
+    SCOPED_TRACE(reference);
+    const std::string text =
+        "object Form1: TForm1\n  Height = 200\n  Width = 300\n  ClientHeight = 200\n  ClientWidth = 300\n"
+        "  object Outer: TButton\n    AnchorSideRight.Control = " +
+        std::string(reference) +
+        "\n    AnchorSideRight.Side = asrBottom\n    Left = 10\n    Height = 25\n    Top = 0\n    Width = 50\n"
+        "    Anchors = [akTop, akRight]\n    BorderSpacing.Right = 6\n  end\n"
+        "  object Panel1: TPanel\n    Left = 0\n    Height = 100\n    Top = 100\n    Width = 200\n"
+        "    BevelOuter = bvNone\n    ClientHeight = 100\n    ClientWidth = 200\n"
+        "    object Inner: TButton\n      AnchorSideRight.Control = Owner\n      AnchorSideRight.Side = asrBottom\n"
+        "      Left = 10\n      Height = 25\n      Top = 0\n      Width = 50\n      Anchors = [akTop, akRight]\n"
+        "      BorderSpacing.Right = 6\n    end\n  end\nend\n";
+    TComponent& root = OpenFormBytes(*Session, text, {}, "form.lfm");
+    auto bounds = [&](const char* name) { return static_cast<TControl*>(root.FindComponent(name))->BoundsRect(); };
+    EXPECT_EQ(bounds("Outer"), Bounds(244, 0, 50, 25));
+    EXPECT_EQ(bounds("Inner"), Bounds(10, 0, 50, 25));
+    std::string saved = SaveFormBytes(root, TFormFormat::Text);
+    std::erase(saved, '\r');
+    EXPECT_EQ(saved, text);
+    Session->Close(&root);
+  }
+}
+
 // The LCL's layout, as its files give it: a side bound to a sibling's side stands beside it by
 // the larger of the two facing BorderSpacings (Around adds to each side), along it by its own, or
 // centred on it; bound to the container, it keeps the container's ChildSizing spacing from the
