@@ -103,6 +103,15 @@ TColor ColorOf(const TControl& control, TColor fallback) {
   return fallback;
 }
 
+// A splitter shows its parent's colour (it has none of its own while ParentColor holds, as it does
+// unless the file says otherwise), else its own.
+TColor SplitterColorOf(const TControl& control) {
+  const PropertyValues values(control);
+  if (values.InFile("Color") || !values.Boolean("ParentColor", true) || !control.Parent())
+    return ColorOf(control, clBtnFace);
+  return ColorOf(*control.Parent(), clBtnFace);
+}
+
 // A push button's face; a speed button's is sunken while it is down, and a flat one that is up
 // has no edge.
 void PaintButton(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption, bool speed = false) {
@@ -760,7 +769,9 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
     case StandInFamily::PageControl: PaintPageControl(control, canvas, r, layout); return;
     case StandInFamily::ToolBar:
     case StandInFamily::TabSheet:  // a plain page: its caption is its tab's
-    case StandInFamily::Splitter: Face(canvas, r, ColorOf(control, clBtnFace)); return;
+      Face(canvas, r, ColorOf(control, clBtnFace));
+      return;
+    case StandInFamily::Splitter: Face(canvas, r, SplitterColorOf(control)); return;
     case StandInFamily::ToolButton: PaintToolButton(control, canvas, r, layout.OtherForms()); return;
     case StandInFamily::TrackBar: PaintTrackBar(control, canvas, r); return;
     case StandInFamily::ProgressBar: PaintProgressBar(control, canvas, r); return;

@@ -326,6 +326,30 @@ TEST_F(DesignerViewTest, ControlsShowWhatTheirFilesSay) {
   EXPECT_GT(count("Choice", 0x000000, Rect(11, 40, 18, 80)), count("Choice", 0x000000, Rect(11, 0, 18, 40)));
 }
 
+// A splitter takes its parent's colour while ParentColor holds (so on a plain form it is the
+// form's face, not the window colour its class would have); its own Color, or ParentColor off,
+// gives it the class's own. A sheet keeps its own face on a page control of the window colour.
+TEST_F(DesignerViewTest, SplittersShowTheirParentsColour) {
+  Open(
+      "object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 300\n"
+      "  object Pages: TPageControl\n    Left = 0\n    Top = 200\n    Width = 100\n    Height = 100\n"
+      "    object Sheet: TTabSheet\n      Caption = 'A'\n    end\n  end\n"
+      "  object OnForm: TSplitter\n    Left = 0\n    Top = 0\n    Width = 5\n    Height = 200\n  end\n"
+      "  object Teal: TPanel\n    Left = 100\n    Top = 0\n    Width = 200\n    Height = 200\n"
+      "    Color = clTeal\n    BevelOuter = bvNone\n"
+      "    object OnTeal: TSplitter\n      Left = 0\n      Top = 0\n      Width = 5\n      Height = 200\n    end\n"
+      "    object Red: TSplitter\n      Left = 50\n      Top = 0\n      Width = 5\n      Height = 200\n"
+      "      Color = clRed\n    end\n"
+      "    object Own: TSplitter\n      Left = 100\n      Top = 0\n      Width = 5\n      Height = 200\n"
+      "      ParentColor = False\n    end\n  end\nend\n");
+  // Aligned to the left, as splitters are unless told otherwise: one beside the other.
+  EXPECT_EQ(At(2, 101), Face);
+  EXPECT_EQ(At(102, 101), 0x008080u);
+  EXPECT_EQ(At(107, 101), Red);
+  EXPECT_EQ(At(112, 101), 0xFFFFFFu);
+  EXPECT_EQ(At(80, 270), Face);  // on the sheet
+}
+
 // An image shows its picture (here a PNG stretched over it); a damaged one a crossed box, with a
 // warning that names it.
 TEST_F(DesignerViewTest, ImagesShowTheirPicturesAndDamagedOnesAWarning) {
