@@ -7,9 +7,11 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/classes/binary_form_reader.h"
 #include "platform/classes/class_info.h"
 #include "platform/classes/exceptions.h"
 #include "platform/classes/form_convert.h"
+#include "platform/classes/text_form_reader.h"
 #include "platform/designer/form_files.h"
 
 namespace {
@@ -26,24 +28,46 @@ std::set<std::string>& StoodIn() {
   return names;
 }
 
-void CollectUnknown(const TFormObject& object, std::vector<UnknownClass>& classes) {
-  for (const TFormObject& child : object.Children) {
+// The unknown classes below the object the reader has begun, in the order first met, read as the
+// filer would read them but with no value kept: the same errors, at the same places.
+void CollectUnknown(TAbstractObjectReader& r, std::vector<UnknownClass>& classes) {
+  while (!r.EndOfList()) {
+    r.ReadPropName();
+    r.SkipValue();
+  }
+  r.ReadPropertiesEnd();
+  while (!r.EndOfList()) {
+    const TFormObjectHeader child = r.ReadObjectBegin();
     const bool fromElsewhere = child.Flags.Contains(ffInherited) || child.Flags.Contains(ffInline);
-    if (!fromElsewhere && (!FindClass(child.ClassName) || StoodIn().contains(LowerCase(child.ClassName)))) {
+    if (!fromElsewhere &&
+        (!FindClass(child.ClassName) || StoodIn().contains(LowerCase(std::string(child.ClassName))))) {
       auto it = std::find_if(classes.begin(), classes.end(),
                              [&](const UnknownClass& u) { return SameText(u.ClassName, child.ClassName); });
-      if (it == classes.end()) it = classes.insert(classes.end(), UnknownClass{child.ClassName, {}});
-      it->Objects.push_back(child.Name.empty() ? "<unnamed>" : child.Name);
+      if (it == classes.end()) it = classes.insert(classes.end(), UnknownClass{std::string(child.ClassName), {}});
+      it->Objects.push_back(child.Name.empty() ? "<unnamed>" : std::string(child.Name));
     }
-    CollectUnknown(child, classes);
+    CollectUnknown(r, classes);
   }
+  r.ReadObjectEnd();
 }
 
 }  // namespace
 
-std::vector<UnknownClass> UnknownClasses(const TFormObject& root) {
+std::vector<UnknownClass> UnknownClasses(std::string_view bytes, TCodePage codePage) {
+  std::optional<TextFormReader> text;
+  std::optional<BinaryFormReader> binary;
+  if (DetectFormFormat(bytes) == TFormFormat::Text) {
+    text.emplace(bytes, codePage);
+    text->ReadSignature();
+  } else {
+    binary.emplace(bytes, codePage);
+    binary->ReadResourceHeader();
+    binary->ReadSignature();
+  }
+  TAbstractObjectReader& reader = text ? static_cast<TAbstractObjectReader&>(*text) : *binary;
   std::vector<UnknownClass> classes;
-  CollectUnknown(root, classes);
+  reader.ReadObjectBegin();
+  CollectUnknown(reader, classes);
   return classes;
 }
 
@@ -85,11 +109,9 @@ TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const
     if (it == made.end()) it = made.insert(made.end(), UnknownClass{className, {}});
     it->Objects.push_back(file == sourceName ? object : object + " (" + file + ")");
   };
-  TFormConvertOptions convert;
-  convert.CodePage = codePage;
   try {
     std::vector<UnknownClass> unknown;
-    if (standIns || !StoodIn().empty()) unknown = UnknownClasses(ReadFormFile(bytes, convert));
+    if (standIns || !StoodIn().empty()) unknown = UnknownClasses(bytes, codePage);
     // A class stood in for before is registered now; without the option it still fails the open.
     if (!standIns && !unknown.empty()) throw EClassNotFound(UnknownClassesMessage(sourceName, unknown, standInsOption));
     TComponent* root = &OpenFormBytes(session, bytes, options, sourceName);
@@ -106,7 +128,7 @@ TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const
     return root;
   } catch (const EClassNotFound& e) {
     // The filer stops at the first; the user wants them all at once.
-    std::vector<UnknownClass> unknown = UnknownClasses(ReadFormFile(bytes, convert));
+    std::vector<UnknownClass> unknown = UnknownClasses(bytes, codePage);
     if (unknown.empty()) throw EClassNotFound(MessageAbout(sourceName, e.Message()));
     throw EClassNotFound(UnknownClassesMessage(sourceName, unknown, standInsOption));
   } catch (const Exception& e) {

@@ -20,9 +20,10 @@ struct UnknownClass {
   std::string ClassName;
   std::vector<std::string> Objects;  // their names, "<unnamed>" for an unnamed one
 };
-// The unknown classes of a form file's objects below the root, in the order first met; an
-// inherited object's class is its ancestor's business, and so is an inline frame's.
-std::vector<UnknownClass> UnknownClasses(const TFormObject& root);
+// The unknown classes of a form file's objects below the root (text or binary, told apart by
+// content), in the order first met; an inherited object's class is its ancestor's business, and so
+// is an inline frame's. The file is walked, not held as a tree: it throws as reading it would.
+std::vector<UnknownClass> UnknownClasses(std::string_view bytes, TCodePage codePage);
 // "TGizmo (Gizmo1, Gizmo2), TWidget (Widget1)".
 std::string DescribeUnknownClasses(const std::vector<UnknownClass>& classes);
 
