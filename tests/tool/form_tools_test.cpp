@@ -210,6 +210,17 @@ TEST_F(FormTools, OpenWithNothingToDoSummarisesTheForm) {
   EXPECT_EQ(summary["warnings"][0], "stand-ins for TGizmo (G1, G2), TWidget (W1)");
 }
 
+TEST_F(FormTools, AFileBrokenAfterAnUnknownClassFailsAsBrokenNamingTheFile) {
+  OpenOptions options;
+  options.FormFile = File("g.dfm", "object Form1: TForm1\n  object G1: TGizmo\n  end\n  Tag = (\nend\n");
+  for (bool standIns : {false, true}) {
+    options.StandIns = standIns;
+    Err.str("");
+    EXPECT_EQ(OpenCommand(options, Out, Err), ExitFailed);
+    EXPECT_EQ(Err.str().rfind(options.FormFile + ": Invalid text form: ", 0), 0u) << Err.str();
+  }
+}
+
 TEST_F(FormTools, TheSummaryAsJsonIsOneLineWithEveryCollectorAndRecord) {
   const struct {
     const char* Form;

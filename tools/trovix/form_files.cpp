@@ -127,8 +127,14 @@ TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const
     if (standInsUsed) *standInsUsed = std::move(unknown);
     return root;
   } catch (const EClassNotFound& e) {
-    // The filer stops at the first; the user wants them all at once.
-    std::vector<UnknownClass> unknown = UnknownClasses(bytes, codePage);
+    // The filer stops at the first; the user wants them all at once. A file that breaks its format
+    // further on fails as broken, named as any other failure names it.
+    std::vector<UnknownClass> unknown;
+    try {
+      unknown = UnknownClasses(bytes, codePage);
+    } catch (const Exception& broken) {
+      throw EReadError(MessageAbout(sourceName, broken.Message()));
+    }
     if (unknown.empty()) throw EClassNotFound(MessageAbout(sourceName, e.Message()));
     throw EClassNotFound(UnknownClassesMessage(sourceName, unknown, standInsOption));
   } catch (const Exception& e) {
