@@ -295,8 +295,13 @@ void TFormDesignerImpl::SyncIcons() {
 }
 
 void TFormDesignerImpl::FormRead() {
-  FIcons.Reserve(static_cast<std::size_t>(FRoot->ComponentCount()));
-  for (int i = 0; i < FRoot->ComponentCount(); ++i) FIcons.Inserted(FRoot->Components(i));
+  // Only what shows as an icon waits for one: a form's controls, all made by now, take no place
+  // among the icons, however many they are.
+  std::vector<const TComponent*> icons;
+  for (int i = 0; i < FRoot->ComponentCount(); ++i)
+    if (HasDesignerIcon(*FRoot->Components(i))) icons.push_back(FRoot->Components(i));
+  FIcons.Reserve(icons.size());
+  for (const TComponent* c : icons) FIcons.Inserted(c);
   SyncIcons();
   FIcons.PlaceAll();
 }
