@@ -3,8 +3,10 @@
 #include <cctype>
 #include <charconv>
 #include <map>
+#include <mutex>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "platform/classes/exceptions.h"
 #include "platform/classes/format.h"
@@ -72,6 +74,10 @@ struct CatalogueState {
   std::vector<const TClassInfo*> InOrder;
   // The properties bound to a native member, whose class default is applied to a new object.
   std::set<const TPropertyInfo*> NativeBound;
+  // Of each class a stand-in was made of: those of its properties with such a default, found at
+  // its first object (its properties are complete by then), for the objects that follow.
+  std::unordered_map<const TClassInfo*, std::vector<const TPropertyInfo*>> NativeDefaults;
+  std::mutex NativeDefaultsLock;
   // The LCL's own classes of the classes whose two libraries differ, by the registered class.
   std::map<const TClassInfo*, const TClassInfo*> LclClasses;
 };
@@ -87,15 +93,25 @@ std::map<std::string, const TClassInfo*, std::less<>>& MadeForNames() {
   return made;
 }
 
+// The class's natively implemented properties that have a class default.
+const std::vector<const TPropertyInfo*>& NativeDefaultsOf(const TClassInfo& cls) {
+  CatalogueState& state = State();
+  const std::lock_guard<std::mutex> lock(state.NativeDefaultsLock);
+  auto [it, added] = state.NativeDefaults.try_emplace(&cls);
+  if (added)
+    for (const TPropertyInfo* p : cls.AllProperties())
+      if (p->Default && state.NativeBound.count(p)) it->second.push_back(p);
+  return it->second;  // a node's value stays where it is
+}
+
 // A stand-in of the class, built on its nearest native ancestor, with the class defaults of the
 // natively implemented properties.
 TComponent* ConstructStandIn(const TClassInfo& cls, TComponent* owner) {
   for (const TClassInfo* c = cls.Parent; c; c = c->Parent)
     if (const Native* native = FindNative(c)) {
       TComponent* made = native->MakeStandIn(owner, cls);
-      const auto& bound = State().NativeBound;
-      for (const TPropertyInfo* p : cls.AllProperties())
-        if (p->Default && bound.count(p) && p->GetOrd(*made) != *p->Default) p->SetOrd(*made, *p->Default);
+      for (const TPropertyInfo* p : NativeDefaultsOf(cls))
+        if (p->GetOrd(*made) != *p->Default) p->SetOrd(*made, *p->Default);
       return made;
     }
   throw EClassNotFound("Class " + cls.Name + " cannot be constructed");
