@@ -290,9 +290,7 @@ void MapTree(TComponent& root, ChildMap& map) {
 class TComponentReader final : public TReader {
  public:
   TComponentReader(TAbstractObjectReader& driver, const TComponentFactory& factory, const TReadOptions& options)
-      : FDriver(&driver), FFactory(factory), FOptions(options) {
-    FIndexed = !options.Ancestors.empty() || options.FrameStreams;
-  }
+      : FDriver(&driver), FFactory(factory), FOptions(options) {}
 
   void ReadRoot(TComponent& root, std::string_view resourceHeader) {
     Track(root);
@@ -374,12 +372,9 @@ class TComponentReader final : public TReader {
   }
 
  private:
-  // Starts the record of a component read: its place in FRead, found again when a later stream
-  // reads on top of it.
-  void Track(TComponent& c) {
-    FRead.push_back(&c);
-    if (FIndexed) FReadIndex[&c] = FRead.size() - 1;
-  }
+  // Starts the record of a component read. It is reading until the whole read ends, which is how
+  // a later stream reading on top of it knows it for one of this read.
+  void Track(TComponent& c) { FRead.push_back(&c); }
 
   // The values of c's record that went to published properties, into FAppliedNow: found again by
   // their names once the stream is read rather than listed as they are read, so that a form of a
@@ -630,7 +625,7 @@ class TComponentReader final : public TReader {
   // An inherited object: the component of that name that an earlier stream made, read on top.
   void ReadInherited(TComponent& parent, TComponent& owner, const TFormObjectHeader& child, int depth) {
     TComponent* c = child.Name.empty() ? nullptr : owner.FindComponent(child.Name);
-    if (!c || !FReadIndex.count(c)) {
+    if (!c || !c->InState(csReading)) {
       const std::string place = ObjectPlace();
       throw EReadError((place.empty() ? std::string() : place + ": ") + "inherited object " +
                        (child.Name.empty() ? std::string("<unnamed>") : std::string(child.Name)) + ": " +
@@ -686,10 +681,7 @@ class TComponentReader final : public TReader {
   const TComponentFactory& FFactory;
   const TReadOptions& FOptions;
   TPropertyLookup FProperties;
-  std::vector<TComponent*> FRead;  // in the order first read
-  // Places in FRead, kept only when streams read on top of others.
-  bool FIndexed = false;
-  std::unordered_map<const TComponent*, std::size_t> FReadIndex;
+  std::vector<TComponent*> FRead;          // in the order first read
   std::vector<TAppliedValue> FAppliedNow;  // of the component whose baseline is being taken
   DeclaredList FDeclared;
   // The properties of the object being read, their values packed, and a value read whole.
