@@ -1026,6 +1026,16 @@ std::optional<TFormValue> StreamedValue(const TPersistent& object, std::string_v
   return found->Value.ReadValue();
 }
 
+bool HasStreamedValue(const TPersistent& object, std::string_view name) {
+  const TStreamedState* state = StreamedStateOf(object);
+  if (!state) return false;
+  auto holds = [name](const TStreamedRecord& r) {
+    return r.Names && std::any_of(r.Names->begin(), r.Names->end(),
+                                  [name](const TStreamedName& e) { return SameText(e.Name, name); });
+  };
+  return holds(state->Own) || std::any_of(state->Ancestors.begin(), state->Ancestors.end(), holds);
+}
+
 bool StreamedInsideAnother(const TPersistent& object) {
   const TStreamedState* state = StreamedStateOf(object);
   return state && state->StreamedParent != 0;

@@ -144,6 +144,9 @@ bool ResolvePropertyPath(TObject& object, std::string_view path, TObject*& targe
 // inherited component's); nullopt when no file gave it. The record keeps its values packed, so
 // each call makes the value afresh: ask once and keep it.
 std::optional<TFormValue> StreamedValue(const TPersistent& object, std::string_view name);
+// Whether the object's form file held a property of that name, as StreamedValue finds it, without
+// making its value.
+bool HasStreamedValue(const TPersistent& object, std::string_view name);
 // Whether the object stood inside another object of its stream that is not its parent component
 // (see TStreamedState::StreamedParent).
 bool StreamedInsideAnother(const TPersistent& object);

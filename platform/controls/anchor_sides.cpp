@@ -62,8 +62,7 @@ bool UsesSideLayout(const TWinControl& container) {
       "AnchorSideBottom.Control", "BorderSpacing.Around",  "BorderSpacing.Left",
       "BorderSpacing.Top",        "BorderSpacing.Right",   "BorderSpacing.Bottom"};
   auto any = [](const TControl& c, const auto& names) {
-    return std::any_of(std::begin(names), std::end(names),
-                       [&](const char* n) { return StreamedValue(c, n).has_value(); });
+    return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return HasStreamedValue(c, n); });
   };
   if (any(container, ContainerNames)) return true;
   return std::any_of(container.ControlList().begin(), container.ControlList().end(),
@@ -72,6 +71,8 @@ bool UsesSideLayout(const TWinControl& container) {
 
 TRect ClientInsetsFromFile(const TWinControl& container) {
   if (!container.Parent() || IsTabSheet(container)) return {};
+  // Asked on every align pass: most files give no client size, which costs no value made.
+  if (!HasStreamedValue(container, "ClientWidth") || !HasStreamedValue(container, "ClientHeight")) return {};
   const std::optional<TFormValue> clientWidth = StreamedValue(container, "ClientWidth");
   const std::optional<TFormValue> clientHeight = StreamedValue(container, "ClientHeight");
   if (!clientWidth || !clientHeight || !IsIntegerType(clientWidth->Type) || !IsIntegerType(clientHeight->Type))

@@ -245,6 +245,11 @@ TEST(ComponentFilerTest, ComponentsWhoseStreamsNameTheirPropertiesAlikeShareTheN
   EXPECT_EQ(StreamedValue(*form.Root.FindComponent("B"), "marks"), marks);
   EXPECT_EQ(StreamedValue(*form.Root.FindComponent("A"), "Level"), TFormValue::FromInteger(1));
   EXPECT_FALSE(StreamedValue(*form.Root.FindComponent("A"), "Span"));
+  // Whether the file held a value, its declared ones too, is told by the names alone.
+  EXPECT_TRUE(HasStreamedValue(*form.Root.FindComponent("B"), "marks"));
+  EXPECT_TRUE(HasStreamedValue(*form.Root.FindComponent("A"), "LEVEL"));
+  EXPECT_FALSE(HasStreamedValue(*form.Root.FindComponent("A"), "Span"));
+  EXPECT_FALSE(HasStreamedValue(form.Root, "Level"));
   EXPECT_EQ(form.Text(), text);
 }
 

@@ -185,6 +185,9 @@ TEST_F(AncestorFormsTest, TheAncestorIsReadFirstAndTheInheritedFileOnTop) {
   EXPECT_EQ(form.ZOrderOf(&Control(root, "pnlBody")), 1);
   // The ancestor's values still answer for what the form shows.
   EXPECT_EQ(ReadPropertyValue(*root.FindComponent("tmrTick"), "Enabled").value_or(TFormValue()).Type, vaTrue);
+  EXPECT_TRUE(HasStreamedValue(Control(root, "pnlBody"), "caption")) << "the ancestor's file said it";
+  EXPECT_TRUE(HasStreamedValue(Control(root, "pnlBody"), "Height"));
+  EXPECT_FALSE(HasStreamedValue(Control(root, "btnHelp"), "Enabled"));
 }
 
 TEST_F(AncestorFormsTest, SavingWritesTheDifferencesAsTheFileHadThem) {
