@@ -273,7 +273,7 @@ void BM_ConvertStartUp(benchmark::State& state) {
   static const fs::path tiny = Write("tiny.dfm", "object Form1: TForm1\r\n  Caption = 'Tiny'\r\nend\r\n");
   Measure(state, "convert_tiny", {"convert", tiny.string(), "-", "--binary"});
 }
-BENCHMARK(BM_ConvertStartUp)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertStartUp)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PrintRatios() {
   auto& f = Figures();
