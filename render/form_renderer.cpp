@@ -457,7 +457,7 @@ void FormRenderer::PaintMenuBar(const TRect& bar) {
     const TMenuItem& item = *items->Items(i);
     const PropertyValues values(item);
     if (!values.Boolean("Visible", true) || item.IsLine()) continue;
-    const std::string caption = ShownCaption(CaptionOf(item));
+    const std::string caption = ShownCaption(CaptionOf(item, FLayout.OtherForms()));
     const TPoint extent = dc.TextExtent(caption, font);
     // An item's image from its menu's list stands left of its caption.
     DecodedPicture image;

@@ -72,7 +72,7 @@ const std::vector<TFormCollectionItem>& PropertyValues::Collection(std::string_v
   return v && v->Type == vaCollection ? v->Collection : none;
 }
 
-std::string CaptionOf(const TComponent& component) {
+std::string CaptionOf(const TComponent& component, const OtherFormLookup* others) {
   const PropertyValues values(component);
   // An empty caption (the published default of a button linked to an action) is the action's.
   if (const TFormValue* caption = values.Find("Caption");
@@ -80,9 +80,7 @@ std::string CaptionOf(const TComponent& component) {
     return caption->Text;
   if (auto* control = dynamic_cast<const TControl*>(&component); control && !control->Caption().empty())
     return control->Caption();
-  const std::string action = values.Text("Action");
-  if (action.empty() || action.find('.') != std::string::npos || !component.Owner()) return {};
-  const TComponent* linked = component.Owner()->FindComponent(action);
+  const TComponent* linked = ReferencedComponent(component, values.Text("Action"), others);
   return linked && linked != &component ? PropertyValues(*linked).Text("Caption") : std::string();
 }
 

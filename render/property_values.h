@@ -11,6 +11,7 @@
 #include "platform/classes/component.h"
 #include "platform/classes/form_value.h"
 #include "platform/controls/graphics.h"
+#include "render/image_links.h"
 
 class PropertyValues {
  public:
@@ -44,8 +45,9 @@ class PropertyValues {
 };
 
 // The caption a component shows: its own, else that of the action it is linked to (an action of
-// the same form). Accelerator marks are kept.
-std::string CaptionOf(const TComponent& component);
+// the same form, or of another form that others finds: "MainForm.actOpen"). Accelerator marks are
+// kept.
+std::string CaptionOf(const TComponent& component, const OtherFormLookup* others = nullptr);
 
 // A colour identifier of the form files (clBtnFace, clRed ...), as its colour.
 bool ColorByName(std::string_view name, TColor& color);

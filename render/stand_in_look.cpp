@@ -88,7 +88,9 @@ constexpr FamilyName Families[] = {
     {"TDBImage", StandInFamily::Image},
 };
 
-std::string ShownCaptionOf(const TControl& control) { return ShownCaption(CaptionOf(control)); }
+std::string ShownCaptionOf(const TControl& control, const OtherFormLookup* others = nullptr) {
+  return ShownCaption(CaptionOf(control, others));
+}
 
 // A control's colour: its file's, its parent's where it takes that, else the class's own.
 TColor ColorOf(const TControl& control, TColor fallback) {
@@ -445,7 +447,7 @@ void PaintToolButton(TControl& control, TCanvas& canvas, const TRect& r, const O
   PaintToolButtonImage(control, canvas, face, bar.Boolean("ShowCaptions", false), others);
   if (bar.Boolean("ShowCaptions", false))
     PlacedText(canvas, Rect(face.Left + 2, face.Bottom - canvas.TextHeight("Wg") - 2, face.Right - 2, face.Bottom),
-               ShownCaptionOf(control), Align::Center, VAlign::Bottom, false, TextColor(control, clBtnText));
+               ShownCaptionOf(control, others), Align::Center, VAlign::Bottom, false, TextColor(control, clBtnText));
 }
 
 // The channel with the thumb at Position between Min and Max.
@@ -731,7 +733,7 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
   canvas.SetFont(font);
   const TRect bounds = layout.BoundsOf(control);
   const TRect r = Rect(0, 0, bounds.Width(), bounds.Height());
-  const std::string caption = ShownCaptionOf(control);
+  const std::string caption = ShownCaptionOf(control, layout.OtherForms());
   const PropertyValues values(control);
   switch (family) {
     case StandInFamily::None: return;

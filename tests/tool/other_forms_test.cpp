@@ -57,15 +57,15 @@ class OtherFormsTest : public TempFolderTest {
     WriteOutputFile(path.string(), bytes);
     return path.string();
   }
-  // How many pixels of the rendered picture are the image's red.
-  long RedPixels(const OpenOptions& options) {
+  // How many pixels of the rendered picture are of that colour (the image's red by default).
+  long Pixels(const OpenOptions& options, std::uint32_t argb = Red) {
     std::ostringstream out, err;
     EXPECT_EQ(OpenCommand(options, out, err), ExitDone) << err.str();
     const std::string png = ReadInputFile(options.RenderFile);
     DecodedPicture picture;
     std::string error;
     EXPECT_TRUE(DecodePng({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}, picture, error)) << error;
-    return std::count(picture.Argb.begin(), picture.Argb.end(), Red);
+    return std::count(picture.Argb.begin(), picture.Argb.end(), argb);
   }
 };
 
@@ -73,18 +73,18 @@ TEST_F(OtherFormsTest, ReferencesToAnotherFormsListShowItsImages) {
   OpenOptions options;
   options.FormFile = File(Dir / "main.dfm", kForm);
   options.RenderFile = (Dir / "main.png").string();
-  EXPECT_EQ(RedPixels(options), 0) << "without the other form, no image";
+  EXPECT_EQ(Pixels(options), 0) << "without the other form, no image";
 
   // Beside the form, found by its root's name whatever its file is called.
   File(Dir / "datamod.dfm", SharedModule());
-  EXPECT_EQ(RedPixels(options), 4);
+  EXPECT_EQ(Pixels(options), 4);
 
   // In a search folder.
   std::filesystem::remove(Dir / "datamod.dfm");
   File(Dir / "shared" / "common.dfm", SharedModule());
-  EXPECT_EQ(RedPixels(options), 0);
+  EXPECT_EQ(Pixels(options), 0);
   options.SearchPaths = {(Dir / "shared").string()};
-  EXPECT_EQ(RedPixels(options), 4);
+  EXPECT_EQ(Pixels(options), 4);
 }
 
 // A damaged other form names no images: the form is drawn as without it.
@@ -93,7 +93,23 @@ TEST_F(OtherFormsTest, DamagedOtherFormIsLeftOut) {
   options.FormFile = File(Dir / "main.dfm", kForm);
   options.RenderFile = (Dir / "main.png").string();
   File(Dir / "datamod.dfm", SharedModule().substr(0, SharedModule().size() - 20));
-  EXPECT_EQ(RedPixels(options), 0);
+  EXPECT_EQ(Pixels(options), 0);
+}
+
+// A button linked to an action of another form shows that action's caption, as one linked to an
+// action of its own form does.
+TEST_F(OtherFormsTest, ButtonLinkedToAnotherFormsActionShowsItsCaption) {
+  OpenOptions options;
+  options.FormFile = File(Dir / "main.dfm",
+                          "object Form1: TForm1\n  ClientWidth = 200\n  ClientHeight = 100\n"
+                          "  object Go: TButton\n    Left = 10\n    Top = 10\n    Width = 150\n    Height = 25\n"
+                          "    Action = Shared.actGo\n  end\nend\n");
+  options.RenderFile = (Dir / "main.png").string();
+  const long without = Pixels(options, 0xFF000000u);
+  File(Dir / "shared.dfm",
+       "object Shared: TDataModule1\n  object Actions: TActionList\n"
+       "    object actGo: TAction\n      Caption = 'Go on and on'\n    end\n  end\nend\n");
+  EXPECT_GT(Pixels(options, 0xFF000000u), without + 20) << "the caption's text";
 }
 
 }  // namespace
