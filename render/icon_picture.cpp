@@ -30,6 +30,30 @@ HBITMAP PalettePicture(const TComponent& component) {
   return 0;
 }
 
+// What an icon shows of a class that has no palette picture, nor an ancestor that has one: a
+// component's body with pins on two sides, in the middle of the face, so that it reads as a
+// component and not as an empty button.
+void PaintGenericPicture(TCanvas& canvas, const TRect& face) {
+  const int cx = (face.Left + face.Right) / 2, cy = (face.Top + face.Bottom) / 2;
+  const TRect body = Rect(cx - 6, cy - 8, cx + 6, cy + 8);
+  canvas.Brush.Color = clGray;
+  for (int pin = 0; pin < 4; ++pin) {
+    const int y = body.Top + 2 + pin * 4;
+    canvas.FillRect(Rect(body.Left - 3, y, body.Left, y + 2));
+    canvas.FillRect(Rect(body.Right, y, body.Right + 3, y + 2));
+  }
+  canvas.Pen.Color = clBlack;
+  canvas.Brush.Color = clTeal;
+  canvas.Rectangle(body);
+  // Lit from the top left, with the notch that marks its first pin.
+  canvas.Pen.Color = clWhite;
+  canvas.MoveTo(body.Left + 1, body.Bottom - 2);
+  canvas.LineTo(body.Left + 1, body.Top + 1);
+  canvas.LineTo(body.Right - 1, body.Top + 1);
+  canvas.Brush.Color = clWhite;
+  canvas.FillRect(Rect(body.Left + 3, body.Top + 3, body.Left + 5, body.Top + 5));
+}
+
 bool NestsInAnother(const TComponent& component) {
   return component.GetParentComponent() || StreamedInsideAnother(component);
 }
@@ -189,5 +213,6 @@ void IconPictures::Paint(CairoDeviceContext& dc, HWND window, TPoint origin, con
   picture.SetHandle(PalettePicture(*shown.Component));  // deleted with picture
   if (!picture.Empty())
     canvas.Draw((rect.Width() - picture.Width()) / 2, (rect.Height() - picture.Height()) / 2, picture, true);
+  else PaintGenericPicture(canvas, face);
   dc.PopClip();
 }

@@ -10,6 +10,7 @@
 #include "platform/designer/form_files.h"
 #include "platform/designer/icon_windows.h"
 #include "platform/system/platform_context.h"
+#include "platform/system/window_system.h"
 #include "render/form_renderer.h"
 #include "render/module_picture.h"
 #include "render/rect_ops.h"
@@ -137,6 +138,29 @@ TEST_F(IconPictureTest, CaptionLiesOnTheFormsColour) {
   const TRect box = ClientBox(form, "Timer1");
   const TPoint at = Renderer->ClientToSurface({box.Left, box.Top + 1});
   EXPECT_EQ(Renderer->Device().PixelAt(at.X, at.Y), 0x008080u);
+}
+
+// A class without a palette picture, nor an ancestor with one, shows a generic component's
+// picture on its icon rather than an empty face.
+TEST_F(IconPictureTest, ClassWithoutAPalettePictureShowsAGenericOne) {
+  FormFileOptions options;
+  options.UnknownClassesAsStandIns = true;
+  TComponent& root = OpenFormBytes(*Session,
+                                   "object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 200\n"
+                                   "  object Service: TOwnServiceOfAPackage\n    Left = 100\n    Top = 50\n  end\n"
+                                   "end\n",
+                                   options);
+  auto& form = static_cast<TWinControl&>(root);
+  const IconWindows& icons = Session->DesignerOf(&root)->Icons();
+  Renderer = std::make_unique<FormRenderer>(form, &icons);
+  Renderer->PaintAll();
+  const TRect screen = WindowSystem::Current().ScreenRect(icons.IconOf(root.FindComponent("Service")));
+  const TPoint corner = Renderer->ClientToSurface(form.ScreenToClient({screen.Left, screen.Top}));
+  const TRect icon = Bounds(corner.X, corner.Y, screen.Width(), screen.Height());
+  int body = 0;
+  for (int y = icon.Top + 3; y < icon.Bottom - 3; ++y)
+    for (int x = icon.Left + 3; x < icon.Right - 3; ++x) body += Renderer->Device().PixelAt(x, y) == 0x008080u;
+  EXPECT_GT(body, 60);
 }
 
 }  // namespace
