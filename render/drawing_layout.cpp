@@ -9,6 +9,11 @@
 #include "render/property_values.h"
 #include "render/stand_in_look.h"
 
+namespace {
+// The room an auto-sized tool button leaves on each side of its caption.
+constexpr int CaptionMargin = 4;
+}  // namespace
+
 bool IsOfClass(const TControl& control, const char* className) {
   return control.ClassType().InheritsFromName(className);
 }
@@ -54,28 +59,47 @@ void DrawingLayout::PlaceSheets(const TWinControl& pageControl) {
 }
 
 // A tool bar's buttons are ButtonWidth by ButtonHeight (a drop-down one has its arrow beside it,
-// a separator is as wide as its file says); where the file gives no place, each follows the one
-// before it, on a new row when the bar wraps and the row is full.
+// a separator is as wide as its file says, an AutoSize one on a bar that shows captions as wide as
+// its caption needs, when that is wider); each stands where its file places it, in the order of
+// those places, unless that would lay it over the one before it on its row (a caption wider in
+// this face than in the file's): then it follows that one, as it does where the file gives no
+// place, on a new row when the bar wraps and the row is full.
 void DrawingLayout::PlaceToolButtons(const TWinControl& toolBar) {
   const PropertyValues bar(toolBar);
   const int buttonWidth = static_cast<int>(std::clamp<std::int64_t>(bar.Integer("ButtonWidth", 23), 1, 1000));
   const int buttonHeight = static_cast<int>(std::clamp<std::int64_t>(bar.Integer("ButtonHeight", 22), 1, 1000));
   const bool wraps = bar.Boolean("Wrapable", true);
+  const bool captions = bar.Boolean("ShowCaptions", false);
   const int right = toolBar.ClientRect().Right;
   int x = static_cast<int>(std::clamp<std::int64_t>(bar.Integer("Indent", 0), 0, 1000)), y = 0;
-  for (const TControl* child : toolBar.ControlList()) {
-    if (!IsOfClass(*child, "TToolButton")) continue;
+  std::vector<const TControl*> buttons;
+  for (const TControl* child : toolBar.ControlList())
+    if (IsOfClass(*child, "TToolButton")) buttons.push_back(child);
+  if (std::all_of(buttons.begin(), buttons.end(), [](const TControl* b) { return PropertyValues(*b).InFile("Left"); }))
+    std::stable_sort(buttons.begin(), buttons.end(), [](const TControl* a, const TControl* b) {
+      return std::pair(a->Top(), a->Left()) < std::pair(b->Top(), b->Left());
+    });
+  bool first = true;
+  for (const TControl* child : buttons) {
     const PropertyValues button(*child);
     const std::string style = button.Text("Style", "tbsButton");
     int width = buttonWidth, height = buttonHeight;
     if (style == "tbsSeparator" || style == "tbsDivider") {
       width = static_cast<int>(std::clamp<std::int64_t>(button.Integer("Width", 8), 1, 1000));
-    } else if (style == "tbsDropDown") {
-      width = buttonWidth + 13;
+    } else {
+      if (captions && button.Boolean("AutoSize", false)) {
+        TFont font;
+        look::FontOf(*child, font);
+        TCanvas canvas;
+        canvas.SetFont(font);
+        width = std::max(width, canvas.TextWidth(ShownCaption(CaptionOf(*child, FOthers))) + 2 * CaptionMargin);
+      }
+      if (style == "tbsDropDown") width += 13;
     }
     TRect bounds;
     if (button.InFile("Left")) {
-      bounds = Bounds(child->Left(), child->Top(), width, height);
+      const bool over = !first && child->Top() == y && child->Left() < x;
+      bounds = Bounds(over ? x : child->Left(), child->Top(), width, height);
     } else {
       if (wraps && x > 0 && x + width > right) {
         x = 0;
@@ -85,6 +109,7 @@ void DrawingLayout::PlaceToolButtons(const TWinControl& toolBar) {
     }
     x = bounds.Right;
     y = bounds.Top;
+    first = false;
     Place(*child, bounds, false);
   }
 }

@@ -591,6 +591,52 @@ TEST_F(DesignerViewTest, ToolButtonsShowImagesOfCollectionsAndSystemImageLists) 
   EXPECT_EQ(At(11, 37), Blue);
 }
 
+// On a bar that shows captions an AutoSize button is as wide as its caption needs (never less
+// than ButtonWidth) and the next one follows it; a button that is not AutoSize, or one on a bar
+// without captions, keeps ButtonWidth.
+TEST_F(DesignerViewTest, AutoSizeToolButtonsAreAsWideAsTheirCaptions) {
+  for (const bool captions : {true, false}) {
+    TearDown();
+    SetUp();
+    SCOPED_TRACE(captions);
+    Open(std::string("object Form1: TForm1\n  ClientWidth = 400\n  ClientHeight = 100\n"
+                     "  object Bar: TToolBar\n    Width = 400\n    Height = 26\n    ButtonWidth = 30\n") +
+         (captions ? "    ShowCaptions = True\n" : "") +
+         "    object Long: TToolButton\n      AutoSize = True\n      Caption = 'Use the &global scheme settings'\n"
+         "    end\n"
+         "    object Short: TToolButton\n      AutoSize = True\n      Caption = 'A'\n    end\n"
+         "    object Fixed: TToolButton\n      Caption = 'Use the global scheme settings'\n    end\n  end\nend\n");
+    const TRect longOne = Renderer->Layout().BoundsOf(Control("Long"));
+    const TRect shortOne = Renderer->Layout().BoundsOf(Control("Short"));
+    const TRect fixed = Renderer->Layout().BoundsOf(Control("Fixed"));
+    EXPECT_EQ(longOne.Width() > 150, captions);
+    EXPECT_EQ(shortOne, Bounds(longOne.Right, 0, 30, 22));
+    EXPECT_EQ(fixed, Bounds(shortOne.Right, 0, 30, 22));
+    if (captions) {
+      // The whole caption shows: dark pixels reach its button's last quarter.
+      auto at = [this](int x, int y) { return At(x, y); };
+      EXPECT_GT(CountIn(at, Rect(longOne.Right - longOne.Width() / 4, 2, longOne.Right - 2, 20), 0x000000), 5);
+    }
+  }
+  // Where the file places the buttons for a narrower face, those after the wider one follow it, in
+  // the order of their places: the separator placed between the two comes between them.
+  TearDown();
+  SetUp();
+  Open(
+      "object Form1: TForm1\n  ClientWidth = 400\n  ClientHeight = 100\n"
+      "  object Bar: TToolBar\n    Width = 400\n    Height = 26\n    ShowCaptions = True\n"
+      "    object Long: TToolButton\n      Left = 1\n      Top = 0\n      AutoSize = True\n"
+      "      Caption = 'Use the global scheme settings'\n    end\n"
+      "    object Next: TToolButton\n      Left = 60\n      Top = 0\n      AutoSize = True\n      Caption = 'B'\n"
+      "    end\n"
+      "    object Gap: TToolButton\n      Left = 50\n      Top = 0\n      Width = 10\n      Style = tbsSeparator\n"
+      "    end\n  end\nend\n");
+  const TRect longOne = Renderer->Layout().BoundsOf(Control("Long"));
+  EXPECT_EQ(longOne.Left, 1);
+  EXPECT_EQ(Renderer->Layout().BoundsOf(Control("Gap")), Bounds(longOne.Right, 0, 10, 22));
+  EXPECT_EQ(Renderer->Layout().BoundsOf(Control("Next")), Bounds(longOne.Right + 10, 0, 23, 22));
+}
+
 // Tabs at the left stand one under the other in a column as wide as the widest caption, and the
 // sheets fill the page beside it; at the right likewise, mirrored.
 TEST_F(DesignerViewTest, TabsAtASideStandInAColumnBesideTheSheets) {
