@@ -134,7 +134,7 @@ void TWinControl::AnchorChildSides(const TRect& client, const TRect& edges, TPoi
     const bool across = side % 2 == 0, near = side < 2;
     const TRect& own = rule.Spacing;
     const int mine = across ? (near ? own.Left : own.Right) : (near ? own.Top : own.Bottom);
-    int low = 0, high = across ? client.Width() : client.Height();
+    int low = across ? client.Left : client.Top, high = across ? client.Right : client.Bottom;
     TRect theirs = edges;
     bool inside = b.Target == this;
     if (!inside) {

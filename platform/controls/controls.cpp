@@ -217,6 +217,24 @@ TPoint DesignedSize(TWinControl& parent, const TRect& client) {
             static_cast<int>(height->Integer) + insets.Top + insets.Bottom};
   return {client.Width(), client.Height()};
 }
+
+// The room a panel's border and bevels take inside its client area: its children align and bind
+// their sides within it, though they are placed from the panel's own corner.
+TRect PanelFrameOf(TWinControl& panel) {
+  if (!panel.ClassType().InheritsFromName("TCustomPanel")) return {};
+  auto integer = [&](std::string_view name, std::int64_t otherwise) {
+    std::optional<TFormValue> v = ReadPropertyValue(panel, name);
+    return v && IsIntegerType(v->Type) ? std::clamp<std::int64_t>(v->Integer, 0, 100) : otherwise;
+  };
+  auto beveled = [&](std::string_view name) {
+    std::optional<TFormValue> v = ReadPropertyValue(panel, name);
+    return v && !v->Text.empty() && v->Text != "bvNone";
+  };
+  const std::int64_t bevel = integer("BevelWidth", 1);
+  const int frame = static_cast<int>(integer("BorderWidth", 0) + (beveled("BevelOuter") ? bevel : 0) +
+                                     (beveled("BevelInner") ? bevel : 0));
+  return {frame, frame, frame, frame};
+}
 }  // namespace
 
 bool TControl::SizedByParent() const { return FParent && IsTabSheet(*this) && IsTabControl(*FParent); }
@@ -606,11 +624,13 @@ void TWinControl::AlignControls() {
     for (TControl* c : ControlList())
       if (IsTabSheet(*c)) c->SetBounds(page.Left, page.Top, page.Width(), page.Height());
   }
-  // The children stand in the client area the file measured (within a group box's caption), and
-  // keep the LCL's spacings where the file gives them.
+  // The children stand in the client area the file measured (within a group box's caption) and
+  // within a panel's border and bevels, and keep the LCL's spacings where the file gives them.
   const TRect insets = ClientInsetsFromFile(*this);
-  const TRect client{whole.Left, whole.Top, std::max(whole.Right - insets.Left - insets.Right, whole.Left),
-                     std::max(whole.Bottom - insets.Top - insets.Bottom, whole.Top)};
+  const TRect frame = PanelFrameOf(*this);
+  const TRect client{whole.Left + frame.Left, whole.Top + frame.Top,
+                     std::max(whole.Right - insets.Left - insets.Right - frame.Right, whole.Left + frame.Left),
+                     std::max(whole.Bottom - insets.Top - insets.Bottom - frame.Bottom, whole.Top + frame.Top)};
   if (FSideLayout < 0) FSideLayout = UsesSideLayout(*this) ? 1 : 0;
   const bool sided = FSideLayout == 1;
   const TRect edges = sided ? EdgeSpacingOf(*this) : TRect{};

@@ -341,7 +341,8 @@ TEST_F(FormFilesTest, AlignmentWaitsForTheWholeFile) {
   TComponent& root = OpenFormBytes(*Session, text, {});
   EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Splitter1"))->BoundsRect(), Bounds(0, 196, 300, 4));
   EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Panel1"))->BoundsRect(), Bounds(0, 0, 300, 196));
-  EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Panel2"))->BoundsRect(), Bounds(260, 0, 40, 196));
+  // Within Panel1's raised bevel.
+  EXPECT_EQ(static_cast<TControl*>(root.FindComponent("Panel2"))->BoundsRect(), Bounds(259, 1, 40, 194));
   EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
 }
 
@@ -512,6 +513,43 @@ TEST_F(FormFilesTest, LclSidesBoundToSiblingsAndSpacingsLayTheControlsOut) {
   static_cast<TControl&>(root).SetClientSize(400, 200);
   EXPECT_EQ(bounds("Drives"), Bounds(329, 22, 50, 23));
   EXPECT_EQ(bounds("Path"), Bounds(5, 22, 318, 23));
+}
+
+// A panel's border and bevels take room inside it, in both libraries' files: its children align
+// within them (a raised bevel of 1 unless BevelWidth says otherwise, a lowered inner one as much
+// again, BorderWidth besides) and bind their sides to them, as their files place them.
+TEST_F(FormFilesTest, PanelsKeepTheirChildrenWithinTheirBorderAndBevels) {
+  const struct {
+    const char* Panel;
+    TRect Memo;
+    TRect Button;
+  } cases[] = {
+      {"", Bounds(1, 1, 198, 98), Bounds(124, 1, 75, 25)},
+      {"    BevelOuter = bvNone\n", Bounds(0, 0, 200, 100), Bounds(125, 0, 75, 25)},
+      {"    BevelInner = bvLowered\n    BevelWidth = 2\n    BorderWidth = 1\n", Bounds(5, 5, 190, 90),
+       Bounds(120, 5, 75, 25)},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string(
+                                 "object Form1: TForm1\n  Height = 200\n  Width = 300\n  ClientHeight = 200\n"
+                                 "  ClientWidth = 300\n  object Panel1: TPanel\n    Left = 0\n    Height = 100\n"
+                                 "    Top = 0\n    Width = 200\n") +
+                             c.Panel +
+                             "    object Memo1: TMemo\n      Left = 0\n      Height = 10\n      Top = 0\n"
+                             "      Width = 10\n      Align = alClient\n    end\n"
+                             "    object Button1: TButton\n      AnchorSideTop.Control = Panel1\n"
+                             "      AnchorSideRight.Control = Panel1\n      AnchorSideRight.Side = asrBottom\n"
+                             "      Left = 0\n      Height = 25\n      Top = 0\n      Width = 75\n"
+                             "      Anchors = [akTop, akRight]\n    end\n  end\nend\n";
+    TComponent& root = OpenFormBytes(*Session, text, {}, "form.lfm");
+    auto bounds = [&](const char* name) { return static_cast<TControl*>(root.FindComponent(name))->BoundsRect(); };
+    EXPECT_EQ(bounds("Memo1"), c.Memo) << c.Panel;
+    EXPECT_EQ(bounds("Button1"), c.Button) << c.Panel;
+    std::string saved = SaveFormBytes(root, TFormFormat::Text);
+    std::erase(saved, '\r');
+    EXPECT_EQ(saved, text);
+    Session->Close(&root);
+  }
 }
 
 namespace {
