@@ -92,7 +92,12 @@ void DrawingLayout::PlaceToolButtons(const TWinControl& toolBar) {
         look::FontOf(*child, font);
         TCanvas canvas;
         canvas.SetFont(font);
-        width = std::max(width, canvas.TextWidth(ShownCaption(CaptionOf(*child, FOthers))) + 2 * CaptionMargin);
+        int wanted = canvas.TextWidth(ShownCaption(CaptionOf(*child, FOthers))) + 2 * CaptionMargin;
+        // A bar that lists its captions shows the image beside the caption.
+        if (bar.Boolean("List", false) && button.Integer("ImageIndex", -1) >= 0)
+          if (const TComponent* images = LinkedComponent(toolBar, "Images", FOthers))
+            wanted += ListImages(images).Size().X + 2;
+        width = std::max(width, wanted);
       }
       if (style == "tbsDropDown") width += 13;
     }

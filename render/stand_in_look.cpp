@@ -415,18 +415,25 @@ bool CollectionPicture(const TComponent& collection, const std::string& name, st
 }
 
 // The image of a tool button's ImageIndex (its action's, when it is linked to one) from its bar's
-// image list, centred in its face (above the caption, when the bar shows captions).
-void PaintToolButtonImage(const TControl& control, TCanvas& canvas, const TRect& face, bool captions,
-                          const OtherFormLookup* others) {
+// image list: centred in its face, above the caption when the bar shows captions below the images,
+// at the left when it shows them beside (List); the width it takes, 0 when there is none.
+int PaintToolButtonImage(const TControl& control, TCanvas& canvas, const TRect& face, bool captions, bool list,
+                         const OtherFormLookup* others) {
   DecodedPicture image;
   TPoint size;
-  if (!control.Parent() || !ImageFromList(control, *control.Parent(), image, size, others)) return;
-  const int top = captions ? face.Top + 3 : face.Top + (face.Height() - size.Y) / 2;
+  if (!control.Parent() || !ImageFromList(control, *control.Parent(), image, size, others)) return 0;
+  const int middle = face.Top + (face.Height() - size.Y) / 2;
+  if (captions && list) {
+    DrawPictureData(canvas, Bounds(face.Left + 3, middle, size.X, size.Y), image);
+    return size.X;
+  }
+  const int top = captions ? face.Top + 3 : middle;
   DrawPictureData(canvas, Bounds(face.Left + (face.Width() - size.X) / 2, top, size.X, size.Y), image);
+  return size.X;
 }
 
-// A tool button: flat, its caption centred when the bar shows captions; a separator is a gap with
-// a groove in its middle.
+// A tool button: flat, its caption centred below its image when the bar shows captions, or beside
+// it when the bar lists them (List); a separator is a gap with a groove in its middle.
 void PaintToolButton(TControl& control, TCanvas& canvas, const TRect& r, const OtherFormLookup* others) {
   const PropertyValues values(control);
   const std::string style = values.Text("Style", "tbsButton");
@@ -444,10 +451,20 @@ void PaintToolButton(TControl& control, TCanvas& canvas, const TRect& r, const O
     face.Right -= 13;
     ArrowMark(canvas, Rect(face.Right, r.Top, r.Right, r.Bottom), Arrow::Down);
   }
-  PaintToolButtonImage(control, canvas, face, bar.Boolean("ShowCaptions", false), others);
-  if (bar.Boolean("ShowCaptions", false))
+  const bool captions = bar.Boolean("ShowCaptions", false), list = bar.Boolean("List", false);
+  const int image = PaintToolButtonImage(control, canvas, face, captions, list, others);
+  if (!captions) return;
+  const std::string caption = ShownCaptionOf(control, others);
+  const TColor color = TextColor(control, clBtnText);
+  if (list && image > 0)
+    PlacedText(canvas, Rect(face.Left + image + 6, face.Top, face.Right - 2, face.Bottom), caption, Align::Left,
+               VAlign::Center, false, color);
+  else if (list)
+    PlacedText(canvas, Rect(face.Left + 2, face.Top, face.Right - 2, face.Bottom), caption, Align::Center,
+               VAlign::Center, false, color);
+  else
     PlacedText(canvas, Rect(face.Left + 2, face.Bottom - canvas.TextHeight("Wg") - 2, face.Right - 2, face.Bottom),
-               ShownCaptionOf(control, others), Align::Center, VAlign::Bottom, false, TextColor(control, clBtnText));
+               caption, Align::Center, VAlign::Bottom, false, color);
 }
 
 // The channel with the thumb at Position between Min and Max.

@@ -45,6 +45,14 @@ class DesignerViewTest : public PaintedFormTest {
   }
 };
 
+// How many pixels of a colour lie in a rectangle of the form's client area.
+int CountIn(const std::function<std::uint32_t(int, int)>& at, const TRect& r, std::uint32_t rgb) {
+  int n = 0;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) n += at(x, y) == rgb;
+  return n;
+}
+
 const char* const PagesForm =
     "object Form1: TForm1\n"
     "  ClientWidth = 400\n"
@@ -380,27 +388,41 @@ TEST_F(DesignerViewTest, ImagesShowTheirPicturesAndDamagedOnesAWarning) {
 }
 
 // A tool button shows the image of its ImageIndex from its bar's image list.
+// A tool button's image stands in the middle of its face, above its caption when the bar shows
+// captions, and at its left, the caption beside it, when the bar lists them.
 TEST_F(DesignerViewTest, ToolButtonsShowTheirImages) {
   std::string list = "Li";
   for (std::uint32_t v : {1u, 2u, 2u}) Put32(list, v);
   for (int i = 0; i < 4; ++i) Put32(list, 0xFFFF0000u);  // red, opaque
-  Open(
-      "object Form1: TForm1\n"
-      "  ClientWidth = 300\n"
-      "  ClientHeight = 200\n"
-      "  object Bar: TToolBar\n"
-      "    Width = 300\n    Height = 26\n    Images = Icons\n"
-      "    object Shown: TToolButton\n      Left = 0\n      Top = 0\n      ImageIndex = 0\n    end\n"
-      "  end\n"
-      "  object Icons: TImageList\n"
-      "    Width = 2\n    Height = 2\n    Left = 100\n    Top = 100\n    Bitmap = {" +
-      Hex(list) +
-      "}\n"
-      "  end\n"
-      "end\n");
-  EXPECT_EQ(At(11, 10), Red);  // the 2 by 2 image in the middle of the 23 by 22 button
-  EXPECT_EQ(At(11, 11), Red);
-  EXPECT_NE(At(14, 11), Red);
+  const struct {
+    const char* Bar;
+    TPoint Image;  // the 2 by 2 image's top left in the 60 by 22 button
+  } cases[] = {
+      {"", {29, 10}},
+      {"    ShowCaptions = True\n", {29, 3}},
+      {"    ShowCaptions = True\n    List = True\n", {3, 10}},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    SCOPED_TRACE(c.Bar);
+    Open(std::string("object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 200\n"
+                     "  object Bar: TToolBar\n    Width = 300\n    Height = 26\n    ButtonWidth = 60\n"
+                     "    Images = Icons\n") +
+         c.Bar +
+         "    object Shown: TToolButton\n      Left = 0\n      Top = 0\n      ImageIndex = 0\n"
+         "      Caption = 'Add'\n    end\n  end\n"
+         "  object Icons: TImageList\n    Width = 2\n    Height = 2\n    Left = 100\n    Top = 100\n    Bitmap = {" +
+         Hex(list) + "}\n  end\nend\n");
+    EXPECT_EQ(At(c.Image.X, c.Image.Y), Red);
+    EXPECT_EQ(At(c.Image.X + 1, c.Image.Y + 1), Red);
+    EXPECT_NE(At(c.Image.X + 3, c.Image.Y + 1), Red);
+  }
+  // Listed, the caption stands beside the image, in the middle of the face's height.
+  auto dark = [this](int x, int y) { return (At(x, y) & 0x808080) == 0 ? 0u : 1u; };
+  EXPECT_GT(CountIn(dark, Rect(8, 5, 40, 17), 0), 10);
+  EXPECT_EQ(CountIn(dark, Rect(0, 0, 6, 22), 0), 0);
+  EXPECT_EQ(CountIn(dark, Rect(8, 0, 40, 4), 0), 0);
 }
 
 // Characters the form's face lacks come from a face that has them, as fontconfig offers it:
@@ -420,18 +442,6 @@ TEST_F(DesignerViewTest, ChineseCaptionsDrawInAFaceThatHasThem) {
   };
   EXPECT_NE(picture("\xe4\xb8\xad"), picture("\xe6\x96\x87"));  // U+4E2D, U+6587
   EXPECT_GT(dc.TextExtent("\xe4\xb8\xad", font).X, 8);
-}
-
-}  // namespace
-
-namespace {
-
-// How many pixels of a colour lie in a rectangle of the form's client area.
-int CountIn(const std::function<std::uint32_t(int, int)>& at, const TRect& r, std::uint32_t rgb) {
-  int n = 0;
-  for (int y = r.Top; y < r.Bottom; ++y)
-    for (int x = r.Left; x < r.Right; ++x) n += at(x, y) == rgb;
-  return n;
 }
 
 }  // namespace
