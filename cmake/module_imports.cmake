@@ -3,7 +3,10 @@
 # program's platform, and share its one copy of whatever both define (class information, the
 # static data of templates), while the rest of the program's symbols stay out of its dynamic symbol
 # table, which the loader searches at every start.
-# usage: cmake -DNM=nm -DOUTPUT=file "-DMODULES=a.so;b.so" -P module_imports.cmake
+# With EXTERNS, also writes a linker script that names each of those symbols as undefined
+# (EXTERN), so that the program links in the parts of a static library that only the modules use
+# (its C++ runtime); a name that nothing in the program defines stays out of it.
+# usage: cmake -DNM=nm -DOUTPUT=file [-DEXTERNS=file] "-DMODULES=a.so;b.so" -P module_imports.cmake
 set(_names "")
 foreach(_module IN LISTS MODULES)
   execute_process(COMMAND ${NM} -D --format=posix ${_module}
@@ -26,3 +29,7 @@ foreach(_name IN LISTS _names)
 endforeach()
 string(APPEND _text "};\n")
 file(WRITE ${OUTPUT} "${_text}")
+if(EXTERNS)
+  list(JOIN _names "\n  " _externs)
+  file(WRITE ${EXTERNS} "EXTERN(\n  ${_externs}\n)\n")
+endif()

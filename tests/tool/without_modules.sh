@@ -1,6 +1,6 @@
 #!/bin/sh
-# trovix without its modules beside it: what neither draws nor serves runs, and what does fails
-# with the module it misses, writing nothing.
+# trovix without its drawing module and its serving program beside it: what neither draws nor
+# serves runs, and what does fails with what it misses, writing nothing.
 # Usage: without_modules.sh TROVIX FOLDER FORMFILE
 set -u
 tool=$1 dir=$2 form=$3
@@ -22,5 +22,6 @@ grep -q "^<stdin>:2: the drawing module cannot be loaded" "$dir/run.err" || fail
 
 "$dir/trovix" serve "$form" --port 0 > /dev/null 2> "$dir/serve.err"
 test $? -eq 1 || fail "serve did not fail with 1"
-grep -q "^trovix serve: the drawing module cannot be loaded" "$dir/serve.err" || fail "serve: $(cat "$dir/serve.err")"
+grep -q "^trovix serve: the serving program cannot be run (.*trovix-serve: No such file or directory); it belongs beside the trovix program" \
+  "$dir/serve.err" || fail "serve: $(cat "$dir/serve.err")"
 exit 0

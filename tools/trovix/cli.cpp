@@ -381,7 +381,7 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
   if (Ran(line.DiffCommand)) return DiffCommand(line.Diff, out, err);
   if (Ran(line.ServeCommand)) {
     try {
-      return Serving().Serve(line.Serve, out, err);
+      return Serving(argc, argv).Serve(line.Serve, out, err);
     } catch (const EToolModule& e) {
       err << "trovix serve: " << e.what() << '\n';
       return ExitFailed;

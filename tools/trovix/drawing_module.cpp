@@ -1,5 +1,5 @@
 // The drawing module: the tool's pictures through the renderer. Built into trovix-drawing.so, and
-// into the tests that draw.
+// into the serving program and the tests that draw.
 
 #include "render/drawing_layout.h"
 #include "render/form_renderer.h"

@@ -1,5 +1,5 @@
-// The serving module: trovix serve, the live designer and its server. Built into
-// trovix-serving.so, which the drawing module's pictures are loaded for first.
+// The serving module: trovix serve, the live designer and its server. Built into the serving
+// program, trovix-serve, with the drawing module's code, and into the tests that serve.
 
 #include "tools/trovix/serve_command.h"
 #include "tools/trovix/tool_modules.h"

@@ -1,27 +1,47 @@
 #include "tools/trovix/tool_modules.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
 DrawingModule* gDrawing = nullptr;
 ServingModule* gServing = nullptr;
 
-// Loads a module from the folder of the running program, where the build puts the modules beside
-// it; its static objects provide it. Symbols are bound at once, so that a module that does not
-// fit the program fails here and not halfway through a command; they are global, so that the
-// serving module finds the drawing module's.
-void Load(const char* file, const char* what) {
+// A file in the folder of the running program, where the build puts the modules and the serving
+// program beside it.
+std::string BesideProgram(const char* file) {
   std::error_code ec;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::string path = (ec ? std::filesystem::path(file) : program.parent_path() / file).string();
+  return (ec ? std::filesystem::path(file) : program.parent_path() / file).string();
+}
+
+// Loads a module; its static objects provide it. Symbols are bound at once, so that a module that
+// does not fit the program fails here and not halfway through a command.
+void Load(const char* file, const char* what) {
+  const std::string path = BesideProgram(file);
   if (!dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
     const char* reason = dlerror();
     throw EToolModule(std::string("the ") + what + " module cannot be loaded (" + (reason ? reason : path) +
                       "); it belongs beside the trovix program");
   }
+}
+
+// Runs the command line again in the serving program, in this process's place.
+[[noreturn]] void RunServingProgram(int argc, const char* const* argv) {
+  const std::string path = BesideProgram("trovix-serve");
+  std::vector<char*> args;
+  // execv takes the arguments as char* const[] for C's sake; it does not change them.
+  for (int i = 0; i < argc; ++i) args.push_back(const_cast<char*>(argv[i]));
+  args.push_back(nullptr);
+  execv(path.c_str(), args.data());
+  throw EToolModule("the serving program cannot be run (" + path + ": " + std::strerror(errno) +
+                    "); it belongs beside the trovix program");
 }
 
 }  // namespace
@@ -35,10 +55,8 @@ DrawingModule& Drawing() {
   return *gDrawing;
 }
 
-ServingModule& Serving() {
-  Drawing();
-  if (!gServing) Load("trovix-serving.so", "serving");
-  if (!gServing) throw EToolModule("trovix-serving.so is not trovix's serving module");
+ServingModule& Serving(int argc, const char* const* argv) {
+  if (!gServing) RunServingProgram(argc, argv);
   return *gServing;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
-// What the tool draws and serves with lives in two modules beside the program, loaded the first
-// time a command needs them: the drawing module (the renderer, with cairo, fontconfig and the image
-// libraries) and the serving module (the live designer's server, with cpp-httplib and OpenSSL).
-// The commands that neither draw nor serve (convert, tree, diff, package, open without a picture)
+// What the tool draws with lives in a module beside the program, loaded the first time a command
+// needs it: the drawing module (the renderer, with cairo, fontconfig and the image libraries).
+// What serves is a program of its own beside it, trovix-serve (the live designer's server, with
+// cpp-httplib and OpenSSL, and the drawing code linked in): `trovix serve` runs its command line
+// there. The HTTP library is a shared library built on the shared C++ runtime, while trovix links
+// its C++ runtime in and lends it to the drawing module, so that every process holds one. The
+// commands that neither draw nor serve (convert, tree, diff, package, open without a picture)
 // start without those libraries.
 //
 // A module provides itself as it loads, from a static object of its own; a program that is linked
-// with the modules' code (the tests) has them provided before main and loads nothing.
+// with the modules' code (the serving program, the tests) has them provided before main and loads
+// nothing.
 
 #include <functional>
 #include <iosfwd>
@@ -25,7 +29,8 @@ class TComponent;
 class TWinControl;
 struct ServeOptions;
 
-// A module that cannot be loaded: the message names its file and the loader's reason.
+// A module that cannot be loaded, or the serving program that cannot be run: the message names its
+// file and the reason.
 class EToolModule : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -84,10 +89,13 @@ class ServingModule {
 void ProvideDrawingModule(DrawingModule& module);
 void ProvideServingModule(ServingModule& module);
 
-// The module, loaded on first use from the folder of the running program; throws EToolModule
-// when it cannot be loaded. The serving module loads the drawing module first.
+// The drawing module, loaded on first use from the folder of the running program; throws
+// EToolModule when it cannot be loaded.
 DrawingModule& Drawing();
-ServingModule& Serving();
+// The serving module where the program has it (the serving program, the tests). Elsewhere the
+// command line runs again in the serving program beside this one, which takes this process's
+// place (exec); this throws EToolModule when it cannot.
+ServingModule& Serving(int argc, const char* const* argv);
 
 // Releases the drawing libraries' process state when the drawing module was loaded.
 void ReleaseToolModules();
