@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/classes/exceptions.h"
 #include "platform/classes/format.h"
@@ -80,6 +81,8 @@ struct CatalogueState {
   std::mutex NativeDefaultsLock;
   // The LCL's own classes of the classes whose two libraries differ, by the registered class.
   std::map<const TClassInfo*, const TClassInfo*> LclClasses;
+  // The properties of a designed form's own class beyond the native TForm's, by library.
+  std::vector<TPropertyInfo> FormProperties[2];
 };
 
 CatalogueState& State() {
@@ -153,39 +156,49 @@ std::optional<std::int64_t> ParseNumber(std::string_view text) {
   return negative ? -v : v;
 }
 
-// The stand-in's own value store of an object, nullptr when the object is no stand-in.
-StandIn* Store(TObject& o) { return const_cast<StandIn*>(o.AsStandIn()); }
-const StandIn* Store(const TObject& o) { return o.AsStandIn(); }
+// The object's own store of the catalogue's values: a stand-in's, else a designed root's (a form
+// of a class of its own); nullptr for an object that has none.
+const CatalogueValues* Store(const TObject& o) {
+  if (const StandIn* s = o.AsStandIn()) return s;
+  return dynamic_cast<const CatalogueValues*>(&o);
+}
+CatalogueValues* Store(TObject& o) { return const_cast<CatalogueValues*>(Store(std::as_const(o))); }
 
 void BindOrdinal(TPropertyInfo& p, int slot, std::int64_t def) {
   p.Default = def;
   p.GetOrd = [slot, def](const TObject& o) {
-    const StandIn* s = Store(o);
+    const CatalogueValues* s = Store(o);
     if (!s) return def;
     auto it = s->Ordinals.find(slot);
     return it == s->Ordinals.end() ? def : it->second;
   };
   p.SetOrd = [slot](TObject& o, std::int64_t v) {
-    if (StandIn* s = Store(o)) s->Ordinals[slot] = v;
+    if (CatalogueValues* s = Store(o)) s->Ordinals[slot] = v;
   };
 }
 
 void BindText(TPropertyInfo& p, int slot, std::string def) {
   p.GetString = [slot, def](const TObject& o) {
-    const StandIn* s = Store(o);
+    const CatalogueValues* s = Store(o);
     if (!s) return def;
     auto it = s->Texts.find(slot);
     return it == s->Texts.end() ? def : it->second;
   };
   p.SetString = [slot](TObject& o, const std::string& v) {
-    if (StandIn* s = Store(o)) s->Texts[slot] = v;
+    if (CatalogueValues* s = Store(o)) s->Texts[slot] = v;
   };
   auto get = p.GetString;
   p.IsStored = [get, def](const TObject& o) { return get(o) != def; };
 }
 
+// Which of a catalogue property's kind the platform implements natively: none, those of every
+// control, or on a designed form only its font (it keeps its other values itself, so that a form
+// made invisible or aligned in the inspector still shows in the designer as it was).
+enum class NativeBinding { None, Control, Form };
+
 // A property the platform implements on every control, bound to it; false when it has none.
-bool BindNative(TPropertyInfo& p, const CatalogueProperty& d) {
+bool BindNative(TPropertyInfo& p, const CatalogueProperty& d, NativeBinding binding) {
+  if (binding == NativeBinding::None || (binding == NativeBinding::Form && d.Name != "Font")) return false;
   auto control = [](const TObject& o) -> const TControl& { return static_cast<const TControl&>(o); };
   auto mut = [](TObject& o) -> TControl& { return static_cast<TControl&>(o); };
   if (d.Name == "Align" && p.Kind == TPropKind::Enumeration) {
@@ -220,7 +233,7 @@ bool BindNative(TPropertyInfo& p, const CatalogueProperty& d) {
 }
 
 TPropertyInfo MakeProperty(const std::string& cls, const CatalogueProperty& d, const TypeMap& types, int slot,
-                           bool onControl, bool& nativeBound) {
+                           NativeBinding binding, bool& nativeBound) {
   TPropertyInfo p;
   p.Name = d.Name;
   p.NeverStored = !d.Stored;
@@ -280,7 +293,7 @@ TPropertyInfo MakeProperty(const std::string& cls, const CatalogueProperty& d, c
   } else {
     BadProperty(cls, d, "unknown type " + d.Type);
   }
-  nativeBound = onControl && BindNative(p, d);
+  nativeBound = BindNative(p, d, binding);
   if (nativeBound) {
     if (p.Kind != TPropKind::String && p.Kind != TPropKind::Class) p.Default = ordinal;
     return p;
@@ -300,13 +313,13 @@ TPropertyInfo MakeProperty(const std::string& cls, const CatalogueProperty& d, c
     case TPropKind::Float: {
       double value = def.empty() ? 0.0 : std::stod(def);
       p.GetFloat = [slot, value](const TObject& o) {
-        const StandIn* s = Store(o);
+        const CatalogueValues* s = Store(o);
         if (!s) return value;
         auto it = s->Floats.find(slot);
         return it == s->Floats.end() ? value : it->second;
       };
       p.SetFloat = [slot](TObject& o, double v) {
-        if (StandIn* s = Store(o)) s->Floats[slot] = v;
+        if (CatalogueValues* s = Store(o)) s->Floats[slot] = v;
       };
       auto get = p.GetFloat;
       p.IsStored = [get, value](const TObject& o) { return get(o) != value; };
@@ -344,11 +357,11 @@ void MakeClassProperties(CatalogueState& state, TClassInfo& cls, const Catalogue
   }
   for (const CatalogueProperty& p : e.Properties)
     if (p.Library.empty() || library.empty() || p.Library == library) Declare(declared, p);
-  const bool onControl = IsControlClass(cls);
+  const NativeBinding binding = IsControlClass(cls) ? NativeBinding::Control : NativeBinding::None;
   cls.Properties.reserve(cls.Properties.size() + declared.size());  // NativeBound points into it
   for (const CatalogueProperty* d : declared) {
     bool nativeBound = false;
-    cls.Properties.push_back(MakeProperty(e.Class, *d, types, slot++, onControl, nativeBound));
+    cls.Properties.push_back(MakeProperty(e.Class, *d, types, slot++, binding, nativeBound));
     if (nativeBound) state.NativeBound.insert(&cls.Properties.back());
   }
 }
@@ -364,6 +377,18 @@ void MakeProperties(CatalogueState& state) {
     if (const TClassInfo* native = NativeClass(e.Class)) nativeLists[native] = &e;
   int slot = 0;
   for (const CatalogueEntry& e : StandardCatalogue()) {
+    if (e.Class == TForm::StaticClass().Name) {
+      for (TLibrary library : {TLibrary::Vcl, TLibrary::Lcl}) {
+        std::vector<const CatalogueProperty*> declared;
+        for (const CatalogueProperty& p : e.Properties)
+          if (p.Library.empty() || p.Library == (library == TLibrary::Lcl ? "lcl" : "vcl")) Declare(declared, p);
+        for (const CatalogueProperty* d : declared) {
+          bool nativeBound = false;
+          state.FormProperties[static_cast<int>(library)].push_back(
+              MakeProperty(e.Class, *d, types, slot++, NativeBinding::Form, nativeBound));
+        }
+      }
+    }
     auto found = state.Classes.find(e.Class);
     if (found == state.Classes.end()) continue;
     auto& cls = const_cast<TClassInfo&>(*found->second);  // made by this file, not yet in use
@@ -612,8 +637,16 @@ std::map<std::pair<std::string, const TClassInfo*>, const TClassInfo*>& MadeForA
   return made;
 }
 
+// Root classes made for a name, by name and the library whose properties they publish.
+std::map<std::pair<std::string, TLibrary>, const TClassInfo*>& MadeForRoots() {
+  static std::map<std::pair<std::string, TLibrary>, const TClassInfo*> made;
+  return made;
+}
+
+// properties: what a class made for the name publishes beyond Base.
 template <class Base>
-const TClassInfo& RootClassFor(const std::string& name, const TClassInfo& family, const TClassInfo* ancestor) {
+const TClassInfo& RootClassFor(const std::string& name, const TClassInfo& family, const TClassInfo* ancestor,
+                               TLibrary library, const std::vector<TPropertyInfo>& properties) {
   const TClassInfo& base = Base::StaticClass();
   if (ancestor && ancestor->InheritsFrom(family)) {
     if (!IsValidIdent(name)) throw EComponentError(Format("'%s' is not a valid class name", name));
@@ -630,24 +663,27 @@ const TClassInfo& RootClassFor(const std::string& name, const TClassInfo& family
   if (!IsValidIdent(name)) throw EComponentError(Format("'%s' is not a valid class name", name));
   for (const TClassInfo* known : {CatalogueClass(name), FindClass(name)})
     if (known && known->InheritsFrom(family) && (known->Create || FindNative(known))) return *known;
-  auto& made = MadeForNames();
-  if (auto it = made.find(name); it != made.end() && it->second->InheritsFrom(family)) return *it->second;
+  auto& made = MadeForRoots();
+  if (auto it = made.find({name, library}); it != made.end()) return *it->second;
   // A name that some other kind of class already took gets a root class of its own all the same:
   // the form being designed decides what its class is.
   TClassInfo& cls = MakeRuntimeClass(name, &base);
+  cls.Properties = properties;
   const TClassInfo* self = &cls;
   cls.Create = [self](TComponent* owner) -> TComponent* { return new TRuntimeClassOf<Base>(owner, *self); };
-  made[name] = &cls;
+  made[{name, library}] = &cls;
   return cls;
 }
 }  // namespace
 
-const TClassInfo& FormClassFor(const std::string& name, const TClassInfo* ancestor) {
-  return RootClassFor<TForm>(name, TCustomForm::StaticClass(), ancestor);
+const TClassInfo& FormClassFor(const std::string& name, const TClassInfo* ancestor, TLibrary library) {
+  return RootClassFor<TForm>(name, TCustomForm::StaticClass(), ancestor, library,
+                             State().FormProperties[static_cast<int>(library)]);
 }
 
 const TClassInfo& DataModuleClassFor(const std::string& name, const TClassInfo* ancestor) {
-  return RootClassFor<TDataModule>(name, TDataModule::StaticClass(), ancestor);
+  static const std::vector<TPropertyInfo> none;
+  return RootClassFor<TDataModule>(name, TDataModule::StaticClass(), ancestor, TLibrary::Vcl, none);
 }
 
 const TClassInfo& FrameClassFor(const std::string& name, const TClassInfo* ancestor) {

@@ -102,9 +102,11 @@ bool ClassNameHoldsWord(std::string_view className, std::string_view word);
 const TClassInfo& StandInClassFor(const std::string& name, bool hasChildren, bool hasWidthAndHeight);
 
 // The class of a form of that name: TForm itself, a registered class derived from TCustomForm, or
-// a class derived from TForm made for that name (the same one on every call). With an ancestor (a
-// form class), the class of that name made to derive from it (the same one for the same ancestor).
-const TClassInfo& FormClassFor(const std::string& name, const TClassInfo* ancestor = nullptr);
+// a class derived from TForm made for that name (the same one on every call for a library), which
+// publishes what the library's TForm does. With an ancestor (a form class), the class of that name
+// made to derive from it (the same one for the same ancestor).
+const TClassInfo& FormClassFor(const std::string& name, const TClassInfo* ancestor = nullptr,
+                               TLibrary library = TLibrary::Vcl);
 // Likewise for data modules, derived from TDataModule.
 const TClassInfo& DataModuleClassFor(const std::string& name, const TClassInfo* ancestor = nullptr);
 // The class of an inline frame's or a frame's form file: a windowed stand-in class of that name

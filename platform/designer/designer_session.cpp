@@ -77,10 +77,11 @@ T& DesignerSession::DesignRoot(std::unique_ptr<TComponent> root, const std::stri
 }
 
 TFormDesignerImpl& DesignerSession::OpenForm(const std::string& className, const std::string& name, FormWindow window,
-                                             const TClassInfo* ancestor) {
+                                             const TClassInfo* ancestor, TLibrary library) {
   TFormDesignerImpl* designer = nullptr;
-  auto& form =
-      DesignRoot<TCustomForm>(MakeRoot(FormClassFor(className, ancestor), className, name), className, designer);
+  auto& form = DesignRoot<TCustomForm>(MakeRoot(FormClassFor(className, ancestor, library), className, name), className,
+                                       designer);
+  designer->SetLibrary(library);
   form.SetCaption(form.Name());
   if (window == FormWindow::Now) form.HandleNeeded();
   return *designer;
@@ -103,8 +104,8 @@ TFormDesignerImpl& DesignerSession::OpenDataModule(const std::string& className,
 }
 
 TCustomForm& DesignerSession::RunForm(const std::string& className, const std::string& name, FormWindow window,
-                                      const TClassInfo* ancestor) {
-  std::unique_ptr<TComponent> root = MakeRoot(FormClassFor(className, ancestor), className, name);
+                                      const TClassInfo* ancestor, TLibrary library) {
+  std::unique_ptr<TComponent> root = MakeRoot(FormClassFor(className, ancestor, library), className, name);
   TCustomForm& form = RootAs<TCustomForm>(root, className);
   form.SetCaption(form.Name());
   FRoots.push_back({std::move(root), nullptr});

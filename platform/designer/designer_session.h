@@ -45,9 +45,10 @@ class DesignerSession final : public HostServices {
   // know derives from TForm), named name (default: the class name without its T, with a 1 added
   // when it does not end in a digit), designing, with its designer set and its window made. The
   // form is the selection. With an ancestor (the class of the form it inherits from), the form's
-  // class derives from that one.
+  // class derives from that one. A form of a class of its own publishes what library's TForm does.
   TFormDesignerImpl& OpenForm(const std::string& className = "TForm1", const std::string& name = {},
-                              FormWindow window = FormWindow::Now, const TClassInfo* ancestor = nullptr);
+                              FormWindow window = FormWindow::Now, const TClassInfo* ancestor = nullptr,
+                              TLibrary library = TLibrary::Vcl);
   // Likewise for a frame (its class derives from TFrame, or from ancestor when given): a top-level
   // window of the frame's size, all client area.
   TFormDesignerImpl& OpenFrame(const std::string& className = "TFrame1", const std::string& name = {},
@@ -57,7 +58,8 @@ class DesignerSession final : public HostServices {
                                     const TClassInfo* ancestor = nullptr);
   // Opens a form as a running application: no designer, nothing designing, its window made.
   TCustomForm& RunForm(const std::string& className = "TForm1", const std::string& name = {},
-                       FormWindow window = FormWindow::Now, const TClassInfo* ancestor = nullptr);
+                       FormWindow window = FormWindow::Now, const TClassInfo* ancestor = nullptr,
+                       TLibrary library = TLibrary::Vcl);
   // Destroys an open root (its designer after it). Unknown roots are ignored.
   void Close(TComponent* root);
   // Open roots, in opening order.

@@ -225,7 +225,7 @@ TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, cons
   const TClassInfo* ancestor = nullptr;
   for (const AncestorFile* a : ancestors) {
     const std::string& name = a->Header.ClassName;
-    ancestor = *kind == RootKind::Form    ? &FormClassFor(name, ancestor)
+    ancestor = *kind == RootKind::Form    ? &FormClassFor(name, ancestor, LibraryOfFile(sourceName))
                : *kind == RootKind::Frame ? &FrameClassFor(name, ancestor)
                                           : &DataModuleClassFor(name, ancestor);
   }
@@ -237,9 +237,9 @@ TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, cons
     if (*kind != RootKind::Form)
       throw EReadError(sourceName + (*kind == RootKind::Frame ? ": a frame" : ": a data module") +
                        " cannot be run as a form here");
-    root = &session.RunForm(className, name, later, ancestor);
+    root = &session.RunForm(className, name, later, ancestor, LibraryOfFile(sourceName));
   } else {
-    designer = *kind == RootKind::Form    ? &session.OpenForm(className, name, later, ancestor)
+    designer = *kind == RootKind::Form ? &session.OpenForm(className, name, later, ancestor, LibraryOfFile(sourceName))
                : *kind == RootKind::Frame ? &session.OpenFrame(className, name, later, ancestor)
                                           : &session.OpenDataModule(className, name, ancestor);
     root = designer->Root();

@@ -47,16 +47,19 @@ class StandInValues {
   std::uint32_t FCount = 0;
 };
 
-// Marks an object as a stand-in, whatever native class it is built on, and holds the values of
-// the catalogue's properties that no native class implements, by the property's slot: a property
-// that has none here has its default.
-class StandIn {
+// The values of the catalogue's properties that no native class implements, by the property's
+// slot: a property that has none here has its default.
+class CatalogueValues {
  public:
-  virtual ~StandIn() = default;
+  virtual ~CatalogueValues() = default;
   StandInValues<std::int64_t> Ordinals;
   StandInValues<std::string> Texts;
   StandInValues<double> Floats;
 };
+
+// Marks an object as a stand-in, whatever native class it is built on, and holds its values of
+// the catalogue's properties.
+class StandIn : public CatalogueValues {};
 
 template <class Base>
 class TStandIn final : public Base, public StandIn {
@@ -76,9 +79,10 @@ class TStandIn final : public Base, public StandIn {
 
 // An object of a class that only the designer or a form file names, such as a form's own class
 // "TForm1": built on a native class like a stand-in, but that class models it whole, so it is
-// not a stand-in.
+// not a stand-in. It holds the values of the catalogue's properties that its class publishes
+// beyond the native ones (a form's BorderStyle, Position...).
 template <class Base>
-class TRuntimeClassOf final : public Base {
+class TRuntimeClassOf final : public Base, public CatalogueValues {
  public:
   TRuntimeClassOf(TComponent* owner, const TClassInfo& cls) : Base(owner), FClass(&cls) {}
   const TClassInfo& ClassType() const override { return *FClass; }

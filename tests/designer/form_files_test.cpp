@@ -678,3 +678,56 @@ TEST_F(FormFilesTest, EachLibrarysFilesGetItsClasses) {
     Session->Close(&root);
   }
 }
+
+// A form's own class publishes what its library's TForm does, with that library's defaults: what
+// the file gives is read, a change is written, and a form left alone saves as it was read.
+TEST_F(FormFilesTest, AFormPublishesItsLibrarysFormPropertiesWithTheirDefaults) {
+  const std::string text =
+      "object Form1: TForm1\r\n  Caption = 'x'\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\n"
+      "  BorderStyle = bsDialog\r\n  Color = clBtnFace\r\n  KeyPreview = False\r\n  OnCreate = FormCreate\r\nend\r\n";
+  struct Row {
+    const char* Property;
+    const char* Vcl;  // nullptr: the library's form has no such property
+    const char* Lcl;
+  } rows[] = {
+      {"BorderStyle", "bsDialog", "bsDialog"},
+      {"OnCreate", "FormCreate", "FormCreate"},
+      {"Position", "poDefaultPosOnly", "poDesigned"},
+      {"BorderIcons", "biSystemMenu,biMinimize,biMaximize", "biSystemMenu,biMinimize,biMaximize"},
+      {"FormStyle", "fsNormal", "fsNormal"},
+      {"Visible", "False", "False"},
+      {"AlphaBlendValue", "255", "255"},
+      {"OldCreateOrder", "False", nullptr},
+      {"ShowInTaskBar", nullptr, "stDefault"},
+      {"LCLVersion", nullptr, ""},
+  };
+  for (TLibrary library : {TLibrary::Vcl, TLibrary::Lcl}) {
+    const bool lcl = library == TLibrary::Lcl;
+    SCOPED_TRACE(lcl ? "lfm" : "dfm");
+    TComponent& root = OpenFormBytes(*Session, text, {}, lcl ? "f.lfm" : "f.dfm");
+    for (const Row& r : rows) {
+      const char* expected = lcl ? r.Lcl : r.Vcl;
+      std::optional<TFormValue> v = ReadPropertyValue(root, r.Property);
+      ASSERT_EQ(v.has_value(), expected != nullptr) << r.Property;
+      if (!v) continue;
+      std::string shown = v->Text;
+      if (v->Type == vaTrue || v->Type == vaFalse) shown = v->Type == vaTrue ? "True" : "False";
+      if (IsIntegerType(v->Type)) shown = std::to_string(v->Integer);
+      if (v->Type == vaSet)
+        for (const std::string& e : v->SetElements) shown += (shown.empty() ? "" : ",") + e;
+      EXPECT_EQ(shown, expected) << r.Property;
+    }
+    EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), text);
+
+    TObject* target = nullptr;
+    const TPropertyInfo* p = nullptr;
+    ASSERT_TRUE(ResolvePropertyPath(root, "Position", target, p));
+    p->SetOrd(*target, 4);  // poScreenCenter
+    ASSERT_TRUE(ResolvePropertyPath(root, "BorderStyle", target, p));
+    p->SetOrd(*target, 2);  // bsSizeable, the default
+    const std::string saved = SaveFormBytes(root, TFormFormat::Text);
+    EXPECT_NE(saved.find("  Position = poScreenCenter\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("BorderStyle"), std::string::npos) << saved;
+    Session->Close(&root);
+  }
+}

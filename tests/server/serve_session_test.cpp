@@ -242,6 +242,42 @@ TEST_F(ServeSessionTest, TheInspectorOffersAnEditorByTypeAndTheTreeFollowsParent
             rows["Color"]["idents"].end());
 }
 
+// The form shows its whole published list in name order, as the designer's inspector does, and a
+// change made there is the form's.
+TEST_F(ServeSessionTest, TheInspectorListsAFormsPropertiesByName) {
+  Open("form.dfm", false);
+  ASSERT_EQ(Act({{"do", "select"}, {"names", {"Form1"}}}), "");
+  std::vector<std::string> names;
+  std::map<std::string, Json> rows;
+  const Json shown = Design()["inspector"]["rows"];
+  for (const Json& row : shown) {
+    names.push_back(row["name"]);
+    rows[names.back()] = row;
+  }
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char c, char d) { return std::tolower(c) < std::tolower(d); });
+  }));
+  for (const char* name : {"BorderStyle", "Position", "WindowState", "KeyPreview", "OnCreate", "Font.Name", "Name"})
+    EXPECT_TRUE(rows.contains(name)) << name;
+  EXPECT_EQ(rows["BorderStyle"]["kind"], "enum");
+  EXPECT_EQ(rows["BorderStyle"]["value"], "bsSizeable");
+  EXPECT_EQ(rows["BorderIcons"]["kind"], "set");
+  EXPECT_EQ(rows["Color"]["value"], "clBtnFace");
+
+  ASSERT_EQ(Act({{"do", "set"}, {"name", "Form1"}, {"property", "BorderStyle"}, {"value", "bsDialog"}}), "");
+  const Json changed = Design()["inspector"]["rows"];
+  for (const Json& row : changed)
+    if (row["name"] == "BorderStyle") {
+      EXPECT_EQ(row["value"], "bsDialog");
+    }
+  EXPECT_TRUE(live->Unsaved());
+  ASSERT_EQ(Act({{"do", "save"}}), "");
+  std::ifstream in(file);
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("BorderStyle = bsDialog"), std::string::npos) << saved;
+}
+
 TEST_F(ServeSessionTest, SaveAsWritesOnlyInsideTheFormsFolder) {
   Open("form.dfm", false);
   fs::create_directory_symlink(folder.parent_path(), folder / "out");

@@ -112,6 +112,13 @@ Json PropertyRows(TComponent& component) {
         rows.push_back(
             PropertyRow(p->Name + "." + s->Name, *s, subValues.contains(s->Name) ? subValues[s->Name] : Json(), *sub));
   }
+  // By name, as the designer's inspector lists them.
+  std::stable_sort(rows.begin(), rows.end(), [](const Json& a, const Json& b) {
+    const auto& x = a["name"].get_ref<const std::string&>();
+    const auto& y = b["name"].get_ref<const std::string&>();
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                        [](char c, char d) { return FoldCase(c) < FoldCase(d); });
+  });
   return rows;
 }
 
