@@ -249,6 +249,14 @@ bool LiveDesigner::RunModal(nlohmann::json element, std::function<std::string(co
   return answered;
 }
 
+bool LiveDesigner::CloseMenu() {
+  if (FModals.empty() || FModals.back()->Element.value("kind", "") != "menu") return false;
+  Modal& menu = *FModals.back();
+  // Not the person's action: nobody chose to close it.
+  if (menu.Accept({{"item", nullptr}}).empty()) menu.Answered = true;
+  return true;
+}
+
 std::string LiveDesigner::Answer(std::uint64_t id, const nlohmann::json& answer) {
   if (FModals.empty() || FModals.back()->Id != id) return "no such menu or dialog is open";
   Modal& modal = *FModals.back();

@@ -51,6 +51,10 @@ class LiveDesigner {
   // element open or the answer does not fit it.
   std::string Answer(std::uint64_t id, const nlohmann::json& answer);
   bool InModal() const { return !FModals.empty(); }
+  // Closes an open popup menu with nothing picked, as a menu closes once its window has lost the
+  // focus: a page that opens or the last one that goes takes the menu of the page before with it.
+  // A dialog stays, waiting for its answer. False when no menu was open.
+  bool CloseMenu();
   // Runs a job once the one in progress has ended (what the platform posts to itself).
   void Defer(std::function<void()> job) { FDeferred.push_back(std::move(job)); }
 

@@ -335,6 +335,9 @@ void LiveServer::Events(const httplib::Request&, httplib::Response& response) {
     --FStreams;
     return Refuse(response, 503, "too many event streams are open");
   }
+  // A page that opens starts without the menu another page left open; so does the designer when
+  // the last page has gone (a stream ends once a write to it fails, within StreamPingMs).
+  OnDesigner([this] { FDesigner.CloseMenu(); });
   auto cursor = std::make_shared<FrameChannel::Cursor>();
   response.set_header("X-Accel-Buffering", "no");
   response.set_chunked_content_provider(
@@ -359,5 +362,7 @@ void LiveServer::Events(const httplib::Request&, httplib::Response& response) {
         if (text.empty()) text = ": still here\n\n";
         return sink.write(text.data(), text.size());
       },
-      [this](bool) { --FStreams; });
+      [this](bool) {
+        if (--FStreams == 0) FQueue.Push([designer = &FDesigner] { designer->CloseMenu(); });
+      });
 }

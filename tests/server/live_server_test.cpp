@@ -319,6 +319,7 @@ TEST_F(LiveServerTest, AnInputDialogGivesTheEditedTextOnOkAndNothingOnCancel) {
 
 TEST_F(LiveServerTest, APopupMenuIsAnsweredByThePositionOfAnEnabledCommand) {
   EventReader events(port);
+  ASSERT_TRUE(events.Next("status")) << "the page is there before the menu opens";
   auto menu = std::make_shared<std::unique_ptr<TPopupMenu>>();
   queue.Push([this, menu] {
     *menu = std::make_unique<TPopupMenu>(nullptr);
@@ -356,6 +357,58 @@ TEST_F(LiveServerTest, APopupMenuIsAnsweredByThePositionOfAnEnabledCommand) {
     EXPECT_EQ(Post("/answer", R"({"id":)" + id + R"(,"item":)" + c.Item + "}")->status, c.Status) << c.Item;
   ASSERT_TRUE(events.Next("modal"));
   EXPECT_EQ(State()["dialog"], "Trovebar2 clicked") << "the sub-item's command ran once the menu closed";
+  queue.Push([menu] { menu->reset(); });
+}
+
+// A popup menu belongs to the page that opened it: a page that comes later, or the last page
+// going, closes it with nothing picked; a message box waits for its answer from the next page.
+TEST_F(LiveServerTest, AMenuLeftOpenByAPageThatWentIsClosedAndADialogStays) {
+  auto menu = std::make_shared<std::unique_ptr<TPopupMenu>>();
+  auto popup = [this, menu] {
+    queue.Push([this, menu] {
+      *menu = std::make_unique<TPopupMenu>(nullptr);
+      auto* item = new TMenuItem(menu->get());
+      item->SetCaption("Open");
+      item->OnClick = [this](TObject*) { dialogResult = "Open clicked"; };
+      (*menu)->Items()->Add(item);
+      (*menu)->Popup(100, 60);
+    });
+  };
+  // Whether a menu or dialog comes to be open (or closed), within 10 s.
+  auto settles = [this](bool open) {
+    for (int i = 0; i < 500 && channel.ModalOpen() != open; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return channel.ModalOpen() == open;
+  };
+  {
+    EventReader first(port);
+    ASSERT_TRUE(first.Next("status")) << "the page is there before the menu opens";
+    popup();
+    ASSERT_TRUE(settles(true));
+    EventReader second(port);
+    EXPECT_TRUE(settles(false)) << "the page that came closed the menu";
+  }
+  {
+    auto first = std::make_unique<EventReader>(port);
+    ASSERT_TRUE(first->Next("status"));
+    popup();
+    ASSERT_TRUE(settles(true));
+    first.reset();
+    EXPECT_TRUE(settles(false)) << "the last page went";
+  }
+  EXPECT_EQ(State()["dialog"], "") << "nothing was picked";
+
+  EventReader first(port);
+  ASSERT_TRUE(first.Next("status"));
+  queue.Push([] { ShowMessage("Saved"); });
+  ASSERT_TRUE(settles(true));
+  EventReader second(port);
+  std::optional<Json> shown = second.Next("modal");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ((*shown)["kind"], "alert") << "the next page gets the box";
+  EXPECT_TRUE(channel.ModalOpen());
+  std::string id = std::to_string((*shown)["id"].get<int>());
+  EXPECT_EQ(Post("/answer", R"({"id":)" + id + R"(,"button":"OK"})")->status, 200);
   queue.Push([menu] { menu->reset(); });
 }
 
