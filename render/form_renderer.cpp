@@ -89,6 +89,10 @@ TRect FormRenderer::PictureRect(const TControl& control) {
   return rect;
 }
 
+bool FormRenderer::SizesItself(const TControl& control) {
+  return FDevice && &control != &FForm && StandInAutoWidth(control, *FDevice) > 0;
+}
+
 TRect FormRenderer::LaidOutClientRect(const TWinControl& control, const TRect& rect) const {
   // As the paint lays it out: a sheet's client area is its page's, whatever its own bounds.
   const TRect bounds = FLayout.BoundsOf(control);

@@ -62,6 +62,9 @@ class FormRenderer {
   // Where a control of the form lies on the surface, as the last full paint laid it out (a label
   // as wide as its text); the root's is the whole picture.
   TRect PictureRect(const TControl& control);
+  // Whether the picture sizes the control itself, whatever its bounds say: a label that is as wide
+  // as its text.
+  bool SizesItself(const TControl& control);
   // The icons' captions as the last paint laid them out.
   const std::vector<IconPictures::Caption>& IconCaptions() const { return FIcons.Captions(); }
 

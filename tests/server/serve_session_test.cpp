@@ -121,6 +121,25 @@ class ServeSessionTest : public ::testing::Test {
       live->Input(input);
     }
   }
+  // A left press at a pixel of the picture, dragged by so much and let go there.
+  void Drag(TPoint from, TPoint by) {
+    const TPoint to{from.X + by.X, from.Y + by.Y};
+    for (auto [kind, at] : {std::pair{PageInput::Kind::Down, from}, std::pair{PageInput::Kind::Move, to},
+                            std::pair{PageInput::Kind::Up, to}}) {
+      PageInput input;
+      input.What = kind;
+      input.X = at.X;
+      input.Y = at.Y;
+      live->Input(input);
+    }
+  }
+  // Where the page draws a component's handles, on the picture.
+  Json PictureBounds(const std::string& name) {
+    const Json now = Design();
+    for (const Json& c : now["components"])
+      if (c["name"] == name) return c["bounds"];
+    return Json();
+  }
   std::vector<Json> Transcript() {
     std::vector<Json> lines;
     std::istringstream in(transcript.str());
@@ -374,14 +393,8 @@ end
   const TPoint client{design["client"][0], design["client"][1]};
   // The sheets fill the page control below its tabs, 4 pixels in from its edges.
   const TPoint sheet{client.X + 10 + 4, client.Y + 10 + 20 + 4};
-  auto bounds = [&](const std::string& name) {
-    const Json now = Design();
-    for (const Json& c : now["components"])
-      if (c["name"] == name) return c["bounds"];
-    return Json();
-  };
-  EXPECT_EQ(bounds("Group"), Json::array({sheet.X + 10, sheet.Y + 10, 150, 100}));
-  EXPECT_EQ(bounds("InGroup"), Json::array({sheet.X + 30, sheet.Y + 40, 60, 25}));
+  EXPECT_EQ(PictureBounds("Group"), Json::array({sheet.X + 10, sheet.Y + 10, 150, 100}));
+  EXPECT_EQ(PictureBounds("InGroup"), Json::array({sheet.X + 30, sheet.Y + 40, 60, 25}));
   struct Case {
     TPoint At;  // on the picture
     std::string Selected;
@@ -401,17 +414,61 @@ end
   // The handles of the one selected control are where the page draws them: its bottom right one
   // resizes it.
   Click({sheet.X + 40, sheet.Y + 45});
-  const TPoint corner{sheet.X + 30 + 60 - 1, sheet.Y + 40 + 25 - 1};
-  for (auto [kind, at] :
-       {std::pair{PageInput::Kind::Down, corner}, std::pair{PageInput::Kind::Move, TPoint{corner.X + 10, corner.Y + 5}},
-        std::pair{PageInput::Kind::Up, TPoint{corner.X + 10, corner.Y + 5}}}) {
-    PageInput input;
-    input.What = kind;
-    input.X = at.X;
-    input.Y = at.Y;
-    live->Input(input);
+  Drag({sheet.X + 30 + 60 - 1, sheet.Y + 40 + 25 - 1}, {10, 5});
+  EXPECT_EQ(PictureBounds("InGroup"), Json::array({sheet.X + 30, sheet.Y + 40, 70, 30}));
+}
+
+// A label that sizes itself to its text keeps that size when its handles are dragged, as the
+// designer's auto-sized labels do, and is still moved; one that does not is resized.
+TEST_F(ServeSessionTest, AnAutoSizedLabelKeepsItsSizeUnderItsHandlesAndMoves) {
+  Open("labels.dfm", false, R"(object Form1: TForm1
+  ClientWidth = 400
+  ClientHeight = 300
+  object Sized: TLabel
+    Left = 10
+    Top = 10
+    Width = 20
+    Height = 13
+    Caption = 'A label wider than its file says'
+  end
+  object Fixed: TLabel
+    Left = 10
+    Top = 100
+    Width = 20
+    Height = 13
+    AutoSize = False
+    Caption = 'A label wider than its file says'
+  end
+end
+)");
+  const Json sized = PictureBounds("Sized");
+  const int textWidth = sized[2];
+  ASSERT_GT(textWidth, 60) << "the picture shows the whole text";
+  enum class Grip { RightSide, BottomCorner, Middle };
+  struct Case {
+    const char* Name;
+    Grip At;
+    TPoint By;
+    TPoint Moved;  // of the picture's bounds
+    TPoint Grown;
+  } cases[] = {
+      {"Sized", Grip::RightSide, {-15, 0}, {0, 0}, {0, 0}},   {"Sized", Grip::RightSide, {30, 0}, {0, 0}, {0, 0}},
+      {"Sized", Grip::BottomCorner, {10, 8}, {0, 0}, {0, 0}}, {"Sized", Grip::Middle, {5, 7}, {5, 7}, {0, 0}},
+      {"Fixed", Grip::RightSide, {30, 0}, {0, 0}, {30, 0}},   {"Fixed", Grip::BottomCorner, {-5, 8}, {0, 0}, {-5, 8}},
+  };
+  for (const Case& c : cases) {
+    const Json before = PictureBounds(c.Name);
+    const int x = before[0], y = before[1], w = before[2], h = before[3];
+    Click({x + w / 2, y + h / 2});
+    const TPoint at = c.At == Grip::RightSide      ? TPoint{x + w - 1, y + h / 2}
+                      : c.At == Grip::BottomCorner ? TPoint{x + w - 1, y + h - 1}
+                                                   : TPoint{x + w / 2, y + h / 2};
+    const int width = static_cast<TControl*>(designer->Root()->FindComponent(c.Name))->Width();
+    Drag(at, c.By);
+    EXPECT_EQ(PictureBounds(c.Name), Json::array({x + c.Moved.X, y + c.Moved.Y, w + c.Grown.X, h + c.Grown.Y}))
+        << c.Name << " by " << c.By.X << "," << c.By.Y;
+    EXPECT_EQ(static_cast<TControl*>(designer->Root()->FindComponent(c.Name))->Width(), width + c.Grown.X) << c.Name;
   }
-  EXPECT_EQ(bounds("InGroup"), Json::array({sheet.X + 30, sheet.Y + 40, 70, 30}));
 }
 
 // A press on a page control's tab shows that page, as the designer does at design time: the

@@ -401,6 +401,10 @@ ServeSession::DragEdges ServeSession::HandleAt(const TRect& bounds, TPoint scree
 }
 
 void ServeSession::DragControl(TControl& control, TPoint by) {
+  // A control that sizes itself (a label as wide as its text) keeps its size, as the designer's
+  // auto-sized labels do: its handles resize nothing, and it can only be moved.
+  const bool resize = !(FDragEdges.Left && FDragEdges.Right && FDragEdges.Top && FDragEdges.Bottom);
+  if (FormRenderer* renderer = FLive.Renderer(); resize && renderer && renderer->SizesItself(control)) return;
   TRect b = FDragBounds;
   if (FDragEdges.Left) b.Left += by.X;
   if (FDragEdges.Right) b.Right += by.X;
