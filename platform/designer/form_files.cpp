@@ -245,6 +245,9 @@ TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, cons
     root = designer->Root();
   }
   auto* form = dynamic_cast<TWinControl*>(root);
+  // A new form shows its name as its caption; one read has the caption its file gives, none when
+  // the file names none.
+  if (auto* read = dynamic_cast<TCustomForm*>(root)) read->SetCaption({});
   try {
     if (options.UnknownClassesAsStandIns)
       read.OnMisfit = [&](const std::string& message) {

@@ -679,6 +679,26 @@ TEST_F(FormFilesTest, EachLibrarysFilesGetItsClasses) {
   }
 }
 
+// A form read has the caption its file gives it, none when the file has none, and saves as it was
+// read; a new form shows its name.
+TEST_F(FormFilesTest, AFormReadHasTheCaptionItsFileGives) {
+  const struct {
+    std::string Text;
+    std::string Caption;
+  } cases[] = {
+      {"object MainForm: TMainForm\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\nend\r\n", ""},
+      {"object MainForm: TMainForm\r\n  Caption = 'Orders'\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\nend\r\n",
+       "Orders"},
+  };
+  for (const auto& c : cases) {
+    TComponent& root = OpenFormBytes(*Session, c.Text, {});
+    EXPECT_EQ(static_cast<TCustomForm&>(root).Caption(), c.Caption);
+    EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), c.Text);
+    Session->Close(&root);
+  }
+  EXPECT_EQ(static_cast<TCustomForm*>(Session->OpenForm("TOrderForm").Root())->Caption(), "OrderForm1");
+}
+
 // A form's own class publishes what its library's TForm does, with that library's defaults: what
 // the file gives is read, a change is written, and a form left alone saves as it was read.
 TEST_F(FormFilesTest, AFormPublishesItsLibrarysFormPropertiesWithTheirDefaults) {
