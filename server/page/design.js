@@ -425,18 +425,38 @@
     }
   }
 
-  // Delete: the designer deletes the selection (unless a field is being edited).
+  // The designer's keys (unless a field is being edited): Delete deletes the selection; Ctrl with
+  // an arrow moves the selected controls a pixel, a grid step with Shift too; Shift with an arrow
+  // makes them a pixel larger or smaller; Escape selects the parent of the selection.
+  const arrows = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+  const gridStep = 8;
   document.addEventListener("keydown", (event) => {
     if ((event.ctrlKey || event.metaKey) && (event.key === "s" || event.key === "S")) {
       event.preventDefault();
       save();
       return;
     }
-    if (event.key !== "Delete" || live.modal) return;
     const target = event.target;
-    if (target instanceof HTMLInputElement || target instanceof HTMLSelectElement || target instanceof HTMLTextAreaElement) return;
-    event.preventDefault();
-    act({ do: "delete" });
+    if (live.modal || target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
+        target instanceof HTMLTextAreaElement) return;
+    if (event.key === "Delete") {
+      event.preventDefault();
+      act({ do: "delete" });
+      return;
+    }
+    // The tree and the palette move through their items with the arrows themselves.
+    if (tree.contains(target) || palette.contains(target) || !live.design) return;
+    const arrow = arrows[event.key];
+    if (arrow && (event.ctrlKey || event.shiftKey)) {
+      event.preventDefault();
+      const step = event.ctrlKey && event.shiftKey ? gridStep : 1;
+      act({ do: "nudge", x: arrow[0] * step, y: arrow[1] * step, resize: !event.ctrlKey });
+    } else if (event.key === "Escape") {
+      const first = live.design.components.find((c) => c.name === live.design.selection[0]);
+      if (!first || first.parent === null) return;
+      event.preventDefault();
+      act({ do: "select", names: [first.parent] });
+    }
   });
 
   // Saving, through the tool's own save.

@@ -211,6 +211,39 @@ test("a press selects a control with the designer's handles, or the form, and an
   }
 });
 
+test("the keys move and size the selected control as the designer's do, and Escape selects its parent", async () => {
+  const { server, page } = await open("designer.dfm");
+  try {
+    const bounds = async () => (await server.state()).components.find((c) => c.name === "Button1").bounds;
+    await tree(page).getByRole("treeitem", { name: "Button1", exact: true }).click();
+    await inspected(page, "Button1");
+    await page.locator("#form").focus();
+    const [x, y, w, h] = await bounds();
+    const steps = [
+      ["Control+ArrowRight", [x + 1, y, w, h], "a pixel to the right"],
+      ["Control+Shift+ArrowDown", [x + 1, y + 8, w, h], "a grid step down"],
+      ["Shift+ArrowLeft", [x + 1, y + 8, w - 1, h], "a pixel narrower"],
+      ["Shift+ArrowDown", [x + 1, y + 8, w - 1, h + 1], "a pixel taller"],
+    ];
+    for (const [key, expected, what] of steps) {
+      await page.keyboard.press(key);
+      await until(async () => (await bounds()).join() === expected.join(), what);
+    }
+    await page.keyboard.press("Escape");
+    await until(async () => (await server.state()).selection.join() === "Form1", "Escape to select the form");
+    // In the tree the arrows go from item to item and move nothing.
+    await tree(page).getByRole("treeitem", { name: "Button1", exact: true }).click();
+    await inspected(page, "Button1");
+    await page.keyboard.press("Control+ArrowRight");
+    await page.locator("#form").focus();
+    await page.keyboard.press("Control+ArrowLeft");
+    await until(async () => (await bounds()).join() === [x, y + 8, w - 1, h + 1].join(), "a pixel back, and no more");
+  } finally {
+    await page.close();
+    await server.stop();
+  }
+});
+
 test("a data module shows its icons on a plain surface, where a press selects, a drop lands and an icon is dragged", async () => {
   const { server, page } = await open("module.lfm");
   try {

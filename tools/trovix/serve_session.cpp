@@ -211,6 +211,13 @@ std::string ServeSession::Act(const std::string& body) {
       // The designer counts an edit in its inspector as a change of the form.
       if (error.empty()) FDesigner.Modified();
     }
+  } else if (*what == "nudge") {
+    TPoint by;
+    auto resize = action.find("resize");
+    if (!IntField(action, "x", by.X) || !IntField(action, "y", by.Y) ||
+        (resize != action.end() && !resize->is_boolean()))
+      return JsonLine(Refused("a nudge needs \"x\" and \"y\", and \"resize\" true or false"));
+    error = Nudge(by, resize != action.end() && resize->get<bool>());
   } else if (*what == "save") {
     if (FFile.empty()) return JsonLine(Json{{"error", "the form has no file yet"}, {"needsName", true}});
     error = Save(FFile);
@@ -419,21 +426,49 @@ void ServeSession::DragControl(TControl& control, TPoint by) {
     if (FDragEdges.Top && !FDragEdges.Bottom) b.Top = b.Bottom - 1;
     else b.Bottom = b.Top + 1;
   }
-  // Each change is the property a script sets; the first refusal ends the drag. The designer
-  // counts what was set as a change of the form, as it does an edit in its inspector.
+  PlaceControl(control, FDragBounds, b);
+}
+
+std::string ServeSession::PlaceControl(TControl& control, const TRect& from, const TRect& to) {
+  // The designer counts what was set as a change of the form, as it does an edit in its inspector.
   const std::pair<const char*, std::pair<int, int>> changes[] = {
-      {"Left", {b.Left, FDragBounds.Left}},
-      {"Top", {b.Top, FDragBounds.Top}},
-      {"Width", {b.Width(), FDragBounds.Width()}},
-      {"Height", {b.Height(), FDragBounds.Height()}},
+      {"Left", {to.Left, from.Left}},
+      {"Top", {to.Top, from.Top}},
+      {"Width", {to.Width(), from.Width()}},
+      {"Height", {to.Height(), from.Height()}},
   };
   bool changed = false;
+  std::string error;
   for (const auto& [property, values] : changes) {
     if (values.first == values.second) continue;
-    if (!Run("set " + Word(control.Name() + "." + property) + " " + std::to_string(values.first)).empty()) break;
+    error = Run("set " + Word(control.Name() + "." + property) + " " + std::to_string(values.first));
+    if (!error.empty()) break;
     changed = true;
   }
   if (changed) FDesigner.Modified();
+  return error;
+}
+
+std::string ServeSession::Nudge(TPoint by, bool resize) {
+  std::vector<TControl*> controls;
+  for (TComponent* c : FDesigner.Selection())
+    if (auto* control = dynamic_cast<TControl*>(c); control && c != FDesigner.Root() && control->Parent())
+      controls.push_back(control);
+  if (controls.empty()) return "no control is selected";
+  FormRenderer* renderer = FLive.Renderer();
+  for (TControl* control : controls) {
+    const TRect from = control->BoundsRect();
+    TRect to = Rect(from.Left + by.X, from.Top + by.Y, from.Right + by.X, from.Bottom + by.Y);
+    if (resize) {
+      // A control that sizes itself keeps its size, as under its handles; none is made smaller
+      // than a pixel.
+      if (renderer && renderer->SizesItself(*control)) continue;
+      to = Rect(from.Left, from.Top, std::max(from.Right + by.X, from.Left + 1),
+                std::max(from.Bottom + by.Y, from.Top + 1));
+    }
+    if (std::string error = PlaceControl(*control, from, to); !error.empty()) return error;
+  }
+  return "";
 }
 
 std::string ServeSession::Design() const {

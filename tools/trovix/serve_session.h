@@ -21,8 +21,8 @@ class ServeSession {
   // (the current folder for a new form). binary: the file is in the binary format.
   ServeSession(SessionRunner& runner, LiveDesigner& live, TFormDesignerImpl& designer, std::string file, bool binary);
 
-  // The page's action, a JSON object with "do": select, add, delete, set, rename, place, save or
-  // saveAs. Answers {} or {"error": why}; a refused action changes nothing.
+  // The page's action, a JSON object with "do": select, add, delete, set, rename, place, nudge,
+  // save or saveAs. Answers {} or {"error": why}; a refused action changes nothing.
   std::string Act(const std::string& body);
   // The components by parent, the selection with its places on the picture, and the published
   // properties of the component the inspector shows.
@@ -68,6 +68,11 @@ class ServeSession {
   // A press on a page control's tab (or a tab control's) shows that page, as the designer does.
   void ShowTabAt(TControl& control, TPoint screen);
   void DragControl(TControl& control, TPoint by);
+  // Gives a control new bounds as a script sets them, a line for each property that changes; the
+  // first refusal ends it, and its error is answered (empty when all was set).
+  std::string PlaceControl(TControl& control, const TRect& from, const TRect& to);
+  // The keyboard's moves of the selected controls: by so much, or their right and bottom sides.
+  std::string Nudge(TPoint by, bool resize);
 
   bool FPressTaken = false;
   TComponent* FDragged = nullptr;
