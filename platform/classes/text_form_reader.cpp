@@ -88,6 +88,17 @@ TextFormReader::TextFormReader(std::string_view text, TCodePage codePage) : FTex
   }
 }
 
+void TextFormReader::OnReadThrough(std::function<void(std::size_t offset)> told) {
+  FReadThrough = std::move(told);
+  FNextTold = FPos;
+}
+
+std::unique_ptr<TAbstractObjectReader> TextFormReader::Clone() const {
+  auto copy = std::make_unique<TextFormReader>(*this);
+  copy->FReadThrough = nullptr;
+  return copy;
+}
+
 void TextFormReader::Fail(std::string_view expected) const { FailAt(FTokenStart, expected); }
 
 std::size_t TextFormReader::LineOf(std::size_t offset, std::size_t* lineStart) const {
@@ -160,6 +171,12 @@ void TextFormReader::Expect(char c, std::string_view what) {
 void TextFormReader::NextToken() {
   SkipBlanks();
   FTokenStart = FPos;
+  // Told once a step, so that telling costs nothing beside reading.
+  constexpr std::size_t kReadThroughStep = std::size_t{1} << 20;
+  if (FReadThrough && FPos >= FNextTold) {
+    FNextTold = FPos + kReadThroughStep;
+    FReadThrough(FPos);
+  }
   const std::size_t n = FText.size();
   // Reset before the end of the text too: a keyword kept from the last symbol would read as
   // there once more, and a file cut short after an "end" would close every open object.

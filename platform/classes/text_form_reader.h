@@ -24,6 +24,7 @@
 // lists and collections is limited to kMaxFormNesting levels.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +53,12 @@ class TextFormReader final : public TAbstractObjectReader {
   // The line (from 1) of an offset into the text, and where that line starts.
   std::size_t LineOf(std::size_t offset, std::size_t* lineStart = nullptr) const;
 
-  std::unique_ptr<TAbstractObjectReader> Clone() const override { return std::make_unique<TextFormReader>(*this); }
+  // Told now and then, as the reader goes on, where its current token starts: it reads the text
+  // before that again only for a message, or through a copy made before. So a reading of a large
+  // text may let go of what lies behind it (InputBytes::Release). A clone tells nothing.
+  void OnReadThrough(std::function<void(std::size_t offset)> told);
+
+  std::unique_ptr<TAbstractObjectReader> Clone() const override;
   // Offsets are into the text; errors give them as line and column.
   std::size_t offset() const override { return FTokenStart; }
   [[noreturn]] void FailAt(std::size_t offset, std::string_view expected) const override;
@@ -159,4 +165,6 @@ class TextFormReader final : public TAbstractObjectReader {
   std::string FScratch;
   bool FSetFirst = false;
   std::vector<Scope> FScopes;
+  std::function<void(std::size_t)> FReadThrough;
+  std::size_t FNextTold = 0;  // the offset past which FReadThrough is told next
 };

@@ -175,6 +175,7 @@ TComponent& OpenFormBytes(DesignerSession& session, std::string_view bytes, cons
   std::string_view resourceHeader;
   if (DetectFormFormat(bytes) == TFormFormat::Text) {
     text.emplace(bytes, options.CodePage);
+    if (options.ReadThrough) text->OnReadThrough(options.ReadThrough);
     text->ReadSignature();
   } else {
     binary.emplace(bytes, options.CodePage);

@@ -43,6 +43,9 @@ struct FormFileOptions {
   AncestorSearch Search;
   // Told of each object made as a stand-in because its class is unknown, with the file it stands in.
   std::function<void(const std::string& className, const std::string& object, const std::string& file)> OnStandIn;
+  // Told now and then how far a text file has been read: its bytes before that offset are read
+  // again only for a message (TextFormReader::OnReadThrough), so they may be let go.
+  std::function<void(std::size_t offset)> ReadThrough;
 };
 
 // Opens the bytes of a form file; sourceName names the file in error messages, and a .lfm one

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/classes/form_convert.h"
+#include "platform/designer/designer_session.h"
 #include "platform/system/input_file.h"
 #include "platform/system/output_file.h"
 #include "tests/tool/temp_folder.h"
@@ -218,6 +219,31 @@ TEST_F(FormTools, AFileBrokenAfterAnUnknownClassFailsAsBrokenNamingTheFile) {
     Err.str("");
     EXPECT_EQ(OpenCommand(options, Out, Err), ExitFailed);
     EXPECT_EQ(Err.str().rfind(options.FormFile + ": Invalid text form: ", 0), 0u) << Err.str();
+  }
+}
+
+TEST_F(FormTools, AFormFileCutShortOrResizedWhileItIsOpenedFailsTheOpenWithNothingKept) {
+  std::string form = "object Form1: TForm1\n";
+  for (int i = 1; i <= 400; ++i)
+    form += "  object Button" + std::to_string(i) + ": TButton\n    Left = " + std::to_string(i) + "\n  end\n";
+  form += "end\n";
+  const struct {
+    std::size_t NewSize;
+    const char* Reason;
+  } cases[] = {
+      {5000, "the file was cut short while it was read"},  // the reading meets the cut
+      {form.size() + 7, "the file changed its size while it was read"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = File("f.dfm", form);
+    InputBytes input(path);
+    std::filesystem::resize_file(path, c.NewSize);
+    std::ostringstream transcript, errors;
+    SessionRunner runner(transcript, errors, RunnerOptions{});
+    EXPECT_EQ(runner.OpenData(input.View(), path, false, false, nullptr, &input), ExitFailed);
+    EXPECT_EQ(errors.str(), "cannot read " + path + ": " + c.Reason + "\n");
+    EXPECT_EQ(runner.CurrentRoot(), nullptr);
+    EXPECT_TRUE(runner.Session().Roots().empty());
   }
 }
 

@@ -131,12 +131,12 @@ bool SearchFromOptions(const std::vector<std::string>& folders, const std::vecto
   return true;
 }
 
-std::optional<std::string> ReadFormBytes(const std::string& path, std::ostream& err) {
+std::unique_ptr<InputBytes> ReadFormBytes(const std::string& path, std::ostream& err) {
   try {
-    return ReadInputFile(path);
+    return std::make_unique<InputBytes>(path);
   } catch (const std::exception& e) {
     err << e.what() << '\n';
-    return std::nullopt;
+    return nullptr;
   }
 }
 
@@ -220,7 +220,7 @@ int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err
         << " is the form file; an output never replaces an input\n";
     return ExitUsage;
   }
-  std::optional<std::string> bytes = ReadFormBytes(options.FormFile, err);
+  std::unique_ptr<InputBytes> bytes = ReadFormBytes(options.FormFile, err);
   if (!bytes) return ExitFailed;
   RunnerOptions runnerOptions;
   if (!FormRunnerOptions(options.SearchPaths, options.Ancestors, options.CodePage, "open", runnerOptions, err))
@@ -228,7 +228,7 @@ int OpenCommand(const OpenOptions& options, std::ostream& out, std::ostream& err
   // Events go with the messages: standard output is the summary's.
   SessionRunner runner(err, err, runnerOptions);
   std::vector<UnknownClass> stoodIn;
-  int code = runner.OpenData(*bytes, options.FormFile, options.Runtime, options.StandIns, &stoodIn);
+  int code = runner.OpenData(bytes->View(), options.FormFile, options.Runtime, options.StandIns, &stoodIn, bytes.get());
   if (code != ExitDone) return code;
   // The form holds what it read: the file's bytes are not kept beside it while it is saved.
   bytes.reset();

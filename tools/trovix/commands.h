@@ -4,6 +4,7 @@
 // 2 a usage or script error).
 
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,9 @@ struct AncestorSearch;
 bool SearchFromOptions(const std::vector<std::string>& folders, const std::vector<std::string>& entries,
                        AncestorSearch& search, const char* command, std::ostream& err);
 
+class InputBytes;
 // The bytes of the form file at path; nothing, with the reason on err, when it cannot be read.
-std::optional<std::string> ReadFormBytes(const std::string& path, std::ostream& err);
+std::unique_ptr<InputBytes> ReadFormBytes(const std::string& path, std::ostream& err);
 
 struct RunnerOptions;
 // What a command that opens one form asks of its runner: the ancestor search and the code page of

@@ -13,6 +13,7 @@
 #include "platform/classes/form_convert.h"
 #include "platform/classes/text_form_reader.h"
 #include "platform/designer/form_files.h"
+#include "platform/system/input_file.h"
 
 namespace {
 
@@ -53,11 +54,13 @@ void CollectUnknown(TAbstractObjectReader& r, std::vector<UnknownClass>& classes
 
 }  // namespace
 
-std::vector<UnknownClass> UnknownClasses(std::string_view bytes, TCodePage codePage) {
+std::vector<UnknownClass> UnknownClasses(std::string_view bytes, TCodePage codePage,
+                                         const std::function<void(std::size_t offset)>& readThrough) {
   std::optional<TextFormReader> text;
   std::optional<BinaryFormReader> binary;
   if (DetectFormFormat(bytes) == TFormFormat::Text) {
     text.emplace(bytes, codePage);
+    if (readThrough) text->OnReadThrough(readThrough);
     text->ReadSignature();
   } else {
     binary.emplace(bytes, codePage);
@@ -87,13 +90,14 @@ std::string UnknownClassesMessage(const std::string& sourceName, const std::vect
   return sourceName + ": classes neither registered nor standard: " + DescribeUnknownClasses(unknown) + " (" +
          std::string(standInsOption) + " loads them as stand-ins)";
 }
-}  // namespace
 
-TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
+TComponent* OpenFormRead(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
                          bool standIns, TCodePage codePage, std::vector<UnknownClass>* standInsUsed,
                          std::ostream* warnings, const AncestorSearch& search, const std::string& path,
-                         std::string_view standInsOption) {
+                         std::string_view standInsOption, InputBytes* input) {
   FormFileOptions options;
+  // What has been read of the input goes as the reading goes on.
+  if (input) options.ReadThrough = [input](std::size_t offset) { input->Release(offset); };
   if (warnings)
     options.OnWarning = [warnings](const std::string& message) { *warnings << "warning: " << message << '\n'; };
   options.Runtime = runtime;
@@ -111,7 +115,7 @@ TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const
   };
   try {
     std::vector<UnknownClass> unknown;
-    if (standIns || !StoodIn().empty()) unknown = UnknownClasses(bytes, codePage);
+    if (standIns || !StoodIn().empty()) unknown = UnknownClasses(bytes, codePage, options.ReadThrough);
     // A class stood in for before is registered now; without the option it still fails the open.
     if (!standIns && !unknown.empty()) throw EClassNotFound(UnknownClassesMessage(sourceName, unknown, standInsOption));
     TComponent* root = &OpenFormBytes(session, bytes, options, sourceName);
@@ -131,7 +135,7 @@ TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const
     // further on fails as broken, named as any other failure names it.
     std::vector<UnknownClass> unknown;
     try {
-      unknown = UnknownClasses(bytes, codePage);
+      unknown = UnknownClasses(bytes, codePage, options.ReadThrough);
     } catch (const Exception& broken) {
       throw EReadError(MessageAbout(sourceName, broken.Message()));
     }
@@ -140,6 +144,28 @@ TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const
   } catch (const Exception& e) {
     if (e.Message().find(sourceName) != std::string::npos) throw;
     throw EReadError(MessageAbout(sourceName, e.Message()));
+  }
+}
+
+}  // namespace
+
+TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
+                         bool standIns, TCodePage codePage, std::vector<UnknownClass>* standInsUsed,
+                         std::ostream* warnings, const AncestorSearch& search, const std::string& path,
+                         std::string_view standInsOption, InputBytes* input) {
+  TComponent* root = nullptr;
+  try {
+    root = OpenFormRead(session, bytes, sourceName, runtime, standIns, codePage, standInsUsed, warnings, search, path,
+                        standInsOption, input);
+    if (input) input->Check();
+    return root;
+  } catch (const EInputFile&) {
+    if (root) session.Close(root);
+    throw;
+  } catch (...) {
+    // A file cut short while it was read fails as that, whatever its reading made of it.
+    if (input) input->Check();
+    throw;
   }
 }
 

@@ -2,6 +2,7 @@
 // Where the tool meets the designer's form files: opening form-file bytes into a design session
 // and saving a designed form. Everything else of the tool goes through these two.
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/designer/ancestor_forms.h"
 
 class DesignerSession;
+class InputBytes;
 class TComponent;
 
 // A class of a form file that is neither registered nor standard, with the objects of it.
@@ -23,7 +25,9 @@ struct UnknownClass {
 // The unknown classes of a form file's objects below the root (text or binary, told apart by
 // content), in the order first met; an inherited object's class is its ancestor's business, and so
 // is an inline frame's. The file is walked, not held as a tree: it throws as reading it would.
-std::vector<UnknownClass> UnknownClasses(std::string_view bytes, TCodePage codePage);
+// readThrough is told how far a text has been walked (TextFormReader::OnReadThrough).
+std::vector<UnknownClass> UnknownClasses(std::string_view bytes, TCodePage codePage,
+                                         const std::function<void(std::size_t offset)>& readThrough = {});
 // "TGizmo (Gizmo1, Gizmo2), TWidget (Widget1)".
 std::string DescribeUnknownClasses(const std::vector<UnknownClass>& classes);
 
@@ -37,11 +41,13 @@ std::string DescribeUnknownClasses(const std::vector<UnknownClass>& classes);
 // An inherited form is read on top of its ancestors and an inline frame on top of its class's form
 // file, found from path (the file's place; empty: sourceName) and search (ancestor_forms.h).
 // standInsOption is how the user asks for stand-ins where the file is opened, as the refusal names it.
+// input, when given, is what bytes views: what has been read of it is let go as the reading goes
+// on, and a file cut short while it is read fails the open with EInputFile, nothing of it kept.
 TComponent* OpenFormData(DesignerSession& session, std::string_view bytes, const std::string& sourceName, bool runtime,
                          bool standIns = false, TCodePage codePage = TCodePage::Windows1252,
                          std::vector<UnknownClass>* standInsUsed = nullptr, std::ostream* warnings = nullptr,
                          const AncestorSearch& search = {}, const std::string& path = {},
-                         std::string_view standInsOption = "--stand-ins");
+                         std::string_view standInsOption = "--stand-ins", InputBytes* input = nullptr);
 // Writes the root and what it owns as a form file, whole or not at all: text when text is set, else
 // binary. Throws EOutputFile, naming the file and the reason, when it cannot be written.
 void SaveFormToFile(TComponent& root, const std::string& path, bool text, TCodePage codePage = TCodePage::Windows1252);

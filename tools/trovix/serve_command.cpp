@@ -13,6 +13,7 @@
 #include "platform/classes/form_convert.h"
 #include "platform/controls/dialogs.h"
 #include "platform/designer/designer_session.h"
+#include "platform/system/input_file.h"
 #include "platform/system/output_file.h"
 #include "render/form_renderer.h"
 #include "server/live_designer.h"
@@ -107,10 +108,11 @@ int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& e
   if (options.FormFile.empty()) {
     runner.RunLine("form TForm1 Form1 640x480", "serve", 0);
   } else {
-    const std::optional<std::string> bytes = ReadFormBytes(options.FormFile, err);
+    const std::unique_ptr<InputBytes> bytes = ReadFormBytes(options.FormFile, err);
     if (!bytes) return ExitFailed;
-    binary = DetectFormFormat(*bytes) == TFormFormat::Binary;
-    if (runner.OpenData(*bytes, options.FormFile, false, options.StandIns) != ExitDone) return ExitFailed;
+    binary = DetectFormFormat(bytes->View()) == TFormFormat::Binary;
+    if (runner.OpenData(bytes->View(), options.FormFile, false, options.StandIns, nullptr, bytes.get()) != ExitDone)
+      return ExitFailed;
   }
   TComponent* root = runner.CurrentRoot();
   TFormDesignerImpl* designer = root ? runner.Session().DesignerOf(root) : nullptr;

@@ -382,12 +382,12 @@ int SessionRunner::RunLine(std::string_view text, const std::string& file, int n
 }
 
 int SessionRunner::OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns,
-                            std::vector<UnknownClass>* stoodIn) {
+                            std::vector<UnknownClass>* stoodIn, InputBytes* input) {
   if (!Started(file)) return FExitCode;
   try {
     const TCodePage codePage = CodePageFor(file, FOptions.CodePage);
-    TComponent* root =
-        OpenFormData(*FSession, bytes, file, runtime, standIns, codePage, stoodIn, &FErrors, FOptions.Search);
+    TComponent* root = OpenFormData(*FSession, bytes, file, runtime, standIns, codePage, stoodIn, &FErrors,
+                                    FOptions.Search, {}, "--stand-ins", input);
     FReadCodePages[root] = codePage;
     FReadPaths[root] = file;
     MakeCurrent(root);
@@ -656,11 +656,11 @@ void SessionRunner::Open(const ScriptLine& line) {
   }
   if (file) FOpened.push_back(*file);
   try {
-    std::string bytes = ReadInputFile(path);
+    InputBytes bytes(path);
     std::vector<UnknownClass> stoodIn;
     const TCodePage codePage = CodePageFor(w[1].Text, FOptions.CodePage);
-    TComponent* root = OpenFormData(*FSession, bytes, w[1].Text, runtime, standIns, codePage, &stoodIn, &FErrors,
-                                    FOptions.Search, path, "the word stand-ins after the file name");
+    TComponent* root = OpenFormData(*FSession, bytes.View(), w[1].Text, runtime, standIns, codePage, &stoodIn, &FErrors,
+                                    FOptions.Search, path, "the word stand-ins after the file name", &bytes);
     FReadCodePages[root] = codePage;
     FReadPaths[root] = path;
     MakeCurrent(root);

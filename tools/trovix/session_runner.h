@@ -108,9 +108,10 @@ class SessionRunner {
   void RecordPopup(TPopupMenu& menu, int x, int y, int line);
   void RecordVerb(const std::string& component, const std::string& verb, int line);
   // Opens form-file bytes as the `open` command opens a file; file names it in messages.
-  // stoodIn, when given, receives the classes stood in for.
+  // stoodIn, when given, receives the classes stood in for; input, when given, is what bytes views
+  // (OpenFormData).
   int OpenData(std::string_view bytes, const std::string& file, bool runtime, bool standIns = false,
-               std::vector<UnknownClass>* stoodIn = nullptr);
+               std::vector<UnknownClass>* stoodIn = nullptr, InputBytes* input = nullptr);
   int ExitCode() const { return FExitCode; }
   // True when a command was refused for opening one of the run's own outputs: the caller then
   // leaves that output unwritten, so that the file stays as it was.
