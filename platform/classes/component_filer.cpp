@@ -254,7 +254,6 @@ using ChildMap = std::unordered_map<const TComponent*, std::vector<TComponent*>>
 // parent component, else the object it stood in, else its owner.
 void MapTree(TComponent& root, ChildMap& map) {
   std::vector<TComponent*> all;
-  std::unordered_map<std::uint64_t, TComponent*> bySerial;
   std::vector<TComponent*> pending{&root};
   while (!pending.empty()) {
     TComponent* owner = pending.back();
@@ -263,18 +262,28 @@ void MapTree(TComponent& root, ChildMap& map) {
       TComponent* c = owner->Components(i);
       if (owner != &root && !StreamedStateOf(*c)) continue;
       all.push_back(c);
-      bySerial[c->Serial()] = c;
       pending.push_back(c);
     }
   }
+  // What is written, by serial: a sorted array takes a third of the room of a hash map's nodes,
+  // and a form of many components is written with all of them held besides.
+  std::vector<std::pair<std::uint64_t, TComponent*>> bySerial;
+  bySerial.reserve(all.size());
+  for (TComponent* c : all) bySerial.emplace_back(c->Serial(), c);
+  std::sort(bySerial.begin(), bySerial.end());
+  auto written = [&bySerial](std::uint64_t serial) -> TComponent* {
+    auto it = std::lower_bound(bySerial.begin(), bySerial.end(), serial,
+                               [](const auto& entry, std::uint64_t s) { return entry.first < s; });
+    return it != bySerial.end() && it->first == serial ? it->second : nullptr;
+  };
   for (TComponent* c : all) {
     TComponent* parent = c->GetParentComponent();
-    if (parent && parent != &root && !bySerial.count(parent->Serial())) parent = nullptr;
+    if (parent && parent != &root && !written(parent->Serial())) parent = nullptr;
     if (!parent) {
       const TStreamedState* state = StreamedStateOf(*c);
       if (state && state->StreamedParent) {
-        auto it = bySerial.find(state->StreamedParent);
-        if (it != bySerial.end() && it->second != c) parent = it->second;
+        TComponent* streamed = written(state->StreamedParent);
+        if (streamed != c) parent = streamed;
       }
     }
     if (!parent) parent = c->Owner();
@@ -814,11 +823,14 @@ class TComponentWriter final : public TWriter {
     std::vector<TComponent*> ordered;
     ordered.reserve(children.size());
     if (state && !state->ChildOrder.empty()) {
-      std::unordered_map<std::uint64_t, std::size_t> place;
-      for (std::size_t i = 0; i < children.size(); ++i) place[children[i]->Serial()] = i;
+      // Each child's place by its serial, sorted: as small as the list of children itself.
+      std::vector<std::pair<std::uint64_t, std::size_t>> place;
+      place.reserve(children.size());
+      for (std::size_t i = 0; i < children.size(); ++i) place.emplace_back(children[i]->Serial(), i);
+      std::sort(place.begin(), place.end());
       for (std::uint64_t serial : state->ChildOrder) {
-        auto it = place.find(serial);
-        if (it == place.end() || !children[it->second]) continue;
+        auto it = std::lower_bound(place.begin(), place.end(), std::pair<std::uint64_t, std::size_t>(serial, 0));
+        if (it == place.end() || it->first != serial || !children[it->second]) continue;
         ordered.push_back(children[it->second]);
         children[it->second] = nullptr;
       }
