@@ -32,7 +32,7 @@ void TTrovebar::BtnClick(TObject* sender, TMouseButton button, TShiftState shift
 
   if (button != mbRight) return;
 
-  TMenuItem* items = FPopupMenu->Items();
+  TMenuItem* items = PopupMenu().Items();
   while (items->Count() > FixedItemCount) items->Delete(0);
 
   const bool leftSide = FAttachSide == asLeft;

@@ -84,7 +84,8 @@ void TrovixUnitFinalization() {
 bool TrovixUnitInitialized() { return Unit().ExcludedClassNames != nullptr; }
 
 void TTrovebar::Notification(TComponent* component, TOperation operation) {
-  if (!component) return;
+  // The popup menu and its items being made ask for nothing.
+  if (!component || FMakingMenu) return;
   // Before anything else: whatever happens next, no record may keep a component that is going.
   if (operation == opRemove) ComponentGone(component);
   if (component->Name() == Name()) return;

@@ -134,15 +134,7 @@ TTrovebar::TTrovebar(TComponent* owner) : TCustomControl(RefuseDataModule(owner)
   FMargin = 2;
   FSpacing = 2;
   FNVCs.Clear();
-  FPopupMenu = new TPopupMenu(this);
   FForeignNames.Clear();
-  for (int i = 0; i <= 5; ++i) {
-    auto* item = new TMenuItem(this);
-    item->SetCaption("");
-    item->SetTag(-1 - i);
-    item->OnClick = [this](TObject* sender) { PopupVerbMenuClick(sender); };
-    FPopupMenu->Items()->Add(item);
-  }
 
   FAutoHide = true;
   FHidden = true;
@@ -163,6 +155,24 @@ TTrovebar::TTrovebar(TComponent* owner) : TCustomControl(RefuseDataModule(owner)
   if (!FDesigning) SetVisible(false);
   // From here on every change of the records counts for all the form's collectors.
   FNVCs.SetTally(&SharedState().RecordLists);
+}
+
+TPopupMenu& TTrovebar::PopupMenu() {
+  if (FPopupMenu) return *FPopupMenu;
+  // Made when first wanted: most collectors of a large form never show it. Its six items are the
+  // collector's components as if it had made them when it was made, when a collector has no name
+  // yet and the insertions ask for no pass; they ask for none now either.
+  FMakingMenu = true;
+  FPopupMenu = new TPopupMenu(this);
+  for (int i = 0; i <= 5; ++i) {
+    auto* item = new TMenuItem(this);
+    item->SetCaption("");
+    item->SetTag(-1 - i);
+    item->OnClick = [this](TObject* sender) { PopupVerbMenuClick(sender); };
+    FPopupMenu->Items()->Add(item);
+  }
+  FMakingMenu = false;
+  return *FPopupMenu;
 }
 
 void TTrovebar::HearOthersOnAutoHide() {

@@ -63,7 +63,8 @@ class TTrovebar : public TCustomControl {
   bool Designing() const { return FDesigning; }
   const TSharedNameList& ForeignNames() const { return FForeignNames; }
   TTabSet& TabSet() { return *FTabSet; }
-  TPopupMenu& PopupMenu() { return *FPopupMenu; }
+  // The popup menu of the record buttons, with its six fixed items.
+  TPopupMenu& PopupMenu();
   TComponentEditor* Editor() const { return FEditor.get(); }
   const std::string& VersionDummy() const { return FVersionDummy; }
   std::uint32_t TimerHandle() const { return FTimerHandle; }
@@ -158,7 +159,9 @@ class TTrovebar : public TCustomControl {
   bool FShowPicture = true;
   TButtonLayout FLayout = blGlyphLeft;
   std::unique_ptr<TComponentEditor> FEditor;
-  TPopupMenu* FPopupMenu = nullptr;  // owned by this collector as its platform owner; destroyed here
+  // Owned by this collector as its platform owner, made by PopupMenu(); destroyed here.
+  TPopupMenu* FPopupMenu = nullptr;
+  bool FMakingMenu = false;
   int FButtonWidth = 130;
   int FButtonHeight = 28;
   TSharedNameList FForeignNames;

@@ -112,6 +112,29 @@ TEST_F(LifecycleTest, FirstCollectorStartsWithItsDefaults) {
   }
 }
 
+// The menu is made when it is first wanted. Its items are the collector's own components, as if
+// they had been made with it, and being made they ask for no pass of a named, designed collector.
+TEST_F(LifecycleTest, PopupMenuIsMadeWhenFirstWantedAndAsksForNoPass) {
+  TTrovebar* bar = AddBar("Trovebar1");
+  Idle();
+  const auto& queue = WindowSystem::Current().Queue();
+  ASSERT_TRUE(queue.empty());
+  EXPECT_EQ(bar->ComponentCount(), 0);
+
+  TPopupMenu& menu = bar->PopupMenu();
+  EXPECT_TRUE(queue.empty());
+  EXPECT_EQ(bar->ComponentCount(), 7);
+  EXPECT_EQ(bar->Components(0), &menu);
+  EXPECT_EQ(&bar->PopupMenu(), &menu);
+  EXPECT_EQ(bar->ComponentCount(), 7);
+
+  // What the collector is told of afterwards asks for a pass as before.
+  auto* verb = new TMenuItem(bar);
+  EXPECT_EQ(queue.size(), 1u);
+  delete verb;
+  Idle();
+}
+
 TEST_F(LifecycleTest, VersionInfoShowsTheVersionWhateverIsWrittenAndIsNeverStored) {
   TTrovebar* bar = AddBar("Trovebar1");
   const std::string shown = bar->VersionInfo();
