@@ -197,7 +197,8 @@ void TTrovebar::Collect() {
   ComponentRefUpd();
   ShowComponents(false);
   UpdateTabList();
-  FOwnIndex = std::move(index);
+  // The index of no records is made again in no time; many collectors of a form hold none.
+  if (FNVCs.Count() > 0) FOwnIndex = std::move(index);
   FPassed = std::move(passed);
 }
 
