@@ -1,13 +1,17 @@
 #pragma once
 // An unsorted list of names, read as the platform's string list reads (IndexOf ignores letter
-// case), whose storage is shared by the lists that hold the same names in the same order.
+// case), whose names are kept in storage that the lists of the same names share.
 //
 // The collectors of one form mostly bar the same names in the same order: each pass meets the
 // components of the form in the form's order, and each enters the names that another collector
-// holds. A list that follows another one's names keeps only a reference to the storage and how
-// many of its names it holds; it gets storage of its own the moment its names part from it.
+// holds, apart from those it holds itself. A list is a few runs of names, each a stretch of some
+// storage: adding the name that follows its last run in that run's storage makes the run longer;
+// a name found in the storage of a related list starts a run there; any other name goes into
+// storage of the list's own. A storage only ever grows at its end, so a run never changes under
+// the lists that use it.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +21,30 @@
 
 class TSharedNameList {
  public:
+  // Names in the order they came, for lists to keep stretches of.
+  class Storage {
+   public:
+    int Count() const { return static_cast<int>(FNames.size()); }
+    const std::string& operator[](int place) const { return FNames[static_cast<std::size_t>(place)]; }
+    // Room for that many names without growing.
+    void Reserve(std::size_t count);
+    void Append(const std::string& name);
+    // The first place at or after `from` and before `to` of a name ignoring case, or -1.
+    int Find(std::string_view name, int from, int to) const;
+    // The first place of a name ignoring case, and the next place of the same name after a place
+    // (-1 for none).
+    int First(std::string_view name) const;
+    int Next(int place) const { return FNext[static_cast<std::size_t>(place)]; }
+    // The first place of exactly this name, or -1.
+    int FindExact(const std::string& name) const;
+
+   private:
+    // A deque keeps each name where it is as more come, so that the map may point into them.
+    std::deque<std::string> FNames;
+    TNameMap<int> FFirst;
+    std::vector<int> FNext;
+  };
+
   int Count() const { return FCount; }
   const std::string& Strings(int index) const;
   const std::string& operator[](int index) const { return Strings(index); }
@@ -24,9 +52,11 @@ class TSharedNameList {
   int IndexOf(std::string_view name) const;
   std::vector<std::string> Items() const;
 
-  // Appends a name and returns its position. When this list is empty and the storage of
-  // `related` starts with the same name, this list shares that storage from then on.
+  // Appends a name and returns its position. A name that the storage of `related` holds is kept
+  // there, shared, rather than in storage of this list's own.
   int Add(const std::string& name, const TSharedNameList* related = nullptr);
+  // Appends the names of a storage in [begin, end), keeping them there.
+  void AddRun(const std::shared_ptr<const Storage>& names, int begin, int end);
   void Delete(int index);
   void Clear();
   // Makes this list hold the names of another one, in its storage.
@@ -35,15 +65,24 @@ class TSharedNameList {
   std::uint64_t Changes() const { return FChanges; }
 
  private:
-  struct Storage {
-    std::vector<std::string> Names;
-    TNameMap<int, std::string> First;  // the first position of each name, ignoring case
-    void Append(const std::string& name);
+  struct Run {
+    std::shared_ptr<const Storage> Store;
+    int Begin = 0, End = 0;  // the run is the storage's names in [Begin, End)
+    int At = 0;              // the run's first position in the list
   };
-  // A storage of this list's own, holding its names.
-  void Unshare();
+  // The run that holds a position of the list.
+  std::size_t RunOf(int index) const;
+  // Puts the names into one run of storage of this list's own, once the runs are so many that
+  // looking a name up in them would cost more than a copy of the names.
+  void CompactWhenScattered();
+  void Compact();
+  // Whether the list's last run ends where its storage ends, in storage of this list's own, so
+  // that a name appended there extends it.
+  bool EndsOwnStorage() const;
+  static constexpr std::size_t MaxRuns = 64;
 
-  std::shared_ptr<Storage> FStorage;
-  int FCount = 0;  // this list is the first FCount names of the storage
+  std::vector<Run> FRuns;
+  std::shared_ptr<Storage> FOwn;  // where the names found nowhere else go
+  int FCount = 0;
   std::uint64_t FChanges = 0;
 };

@@ -2,9 +2,13 @@
 // own string list would, whatever the others do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/classes/component.h"
 #include "platform/classes/exceptions.h"
 #include "trovix/shared_name_list.h"
 
@@ -70,4 +74,88 @@ TEST(SharedNameList, DeleteAndClearChangeOnlyTheirOwnList) {
   EXPECT_THROW(second.Delete(2), EListError);
 }
 
+// A list of many runs of a storage, whether few names each (put together into storage of its
+// own) or many (kept as runs), reads as its names and leaves the storage as it was.
+TEST(SharedNameList, ManyRunsReadAsTheirNames) {
+  auto storage = std::make_shared<TSharedNameList::Storage>();
+  for (int i = 0; i < 2000; ++i) storage->Append("N" + std::to_string(i));
+  struct Case {
+    int Runs, Length;  // runs of that many names, each after a gap of one
+  };
+  for (const Case c : {Case{150, 1}, Case{100, 10}}) {
+    TSharedNameList list;
+    Names expected;
+    for (int r = 0; r < c.Runs; ++r) {
+      const int begin = r * (c.Length + 1);
+      list.AddRun(storage, begin, begin + c.Length);
+      for (int place = begin; place < begin + c.Length; ++place) expected.push_back((*storage)[place]);
+    }
+    EXPECT_EQ(list.Items(), expected);
+    const int gap = c.Length;  // the first name left out
+    EXPECT_EQ(list.IndexOf("n" + std::to_string(gap + 1)), c.Length);
+    EXPECT_EQ(list.IndexOf("N" + std::to_string(gap)), -1);
+    EXPECT_EQ(list[list.Count() - 1], expected.back());
+    list.Add("N0");
+    EXPECT_EQ(list.IndexOf("N0"), 0);
+    EXPECT_EQ(list.Count(), static_cast<int>(expected.size()) + 1);
+  }
+  EXPECT_EQ(storage->Count(), 2000);
+  EXPECT_EQ(storage->Find("N5", 0, 2000), 5);
+}
+
+// Lists that add, add runs of a storage, delete, clear and share in any order read exactly as plain
+// lists of their names, also once they hold so many runs that they put them together.
+TEST(SharedNameList, AnyMixOfChangesReadsAsPlainLists) {
+  std::mt19937 random(7);
+  const std::vector<std::string> pool{"A", "b", "B", "C", "Table1", "table1", "D", "E", "F", "G"};
+  auto storage = std::make_shared<TSharedNameList::Storage>();
+  for (int i = 0; i < 200; ++i) storage->Append(pool[random() % pool.size()]);
+  constexpr int Lists = 5;
+  for (int round = 0; round < 60; ++round) {
+    TSharedNameList lists[Lists];
+    std::vector<std::string> plain[Lists];
+    for (int step = 0; step < 400; ++step) {
+      const int which = static_cast<int>(random() % Lists);
+      TSharedNameList& list = lists[which];
+      std::vector<std::string>& names = plain[which];
+      const unsigned what = random() % 24;
+      if (what < 13) {
+        const std::string& name = pool[random() % pool.size()];
+        const TSharedNameList* related = &lists[random() % Lists];
+        EXPECT_EQ(list.Add(name, random() % 2 ? related : nullptr), static_cast<int>(names.size()));
+        names.push_back(name);
+      } else if (what < 18 && !names.empty()) {
+        const int at = static_cast<int>(random() % names.size());
+        list.Delete(at);
+        names.erase(names.begin() + at);
+      } else if (what == 18) {
+        const int other = static_cast<int>(random() % Lists);
+        list.Share(lists[other]);
+        names = plain[other];
+      } else if (what == 19 && random() % 4 == 0) {
+        list.Clear();
+        names.clear();
+      } else if (what >= 20) {
+        const int begin = static_cast<int>(random() % 200);
+        const int end = std::min(200, begin + static_cast<int>(random() % 4));
+        list.AddRun(storage, begin, end);
+        for (int place = begin; place < end; ++place) names.push_back((*storage)[place]);
+      }
+      for (int i = 0; i < Lists; ++i) {
+        ASSERT_EQ(lists[i].Items(), plain[i]) << round << " " << step;
+        ASSERT_EQ(lists[i].Count(), static_cast<int>(plain[i].size()));
+        for (std::size_t j = 0; j < plain[i].size(); ++j) ASSERT_EQ(lists[i][static_cast<int>(j)], plain[i][j]);
+        for (const std::string& name : pool) {
+          int expected = -1;
+          for (std::size_t j = 0; j < plain[i].size(); ++j)
+            if (SameText(plain[i][j], name)) {
+              expected = static_cast<int>(j);
+              break;
+            }
+          ASSERT_EQ(lists[i].IndexOf(name), expected) << round << " " << step << " " << name;
+        }
+      }
+    }
+  }
+}
 }  // namespace
