@@ -1,5 +1,7 @@
 // The collection pass: which components a collector takes, the records and their buttons, and the
 // foreign names by which the collectors of one form keep out of each other's way.
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -148,16 +150,22 @@ void TTrovebar::Collect() {
 
   const int kept = settled ? last->RecordCount : 0;
   for (int i = std::as_const(FNVCs).Count() - 1; i >= kept; --i) {
-    if (std::as_const(FNVCs)[i] && FForm->FindComponent(std::as_const(FNVCs)[i]->Name)) continue;
+    const std::unique_ptr<TNVC>& record = std::as_const(FNVCs)[i];
+    if (record && FForm->FindComponent(record->Name)) continue;
+    // A record of no component whose name finds none held nothing.
+    const bool idle = !record || !record->Component;
+    const std::uint64_t before = shared.RecordLists;
     FreeNVC(FNVCs[i]);
     FNVCs.Delete(i);
+    if (idle) shared.IdleRecordChanges += shared.RecordLists - before;
   }
 
   // The components to take, in the form's order: all of them, or those that had no name last
   // time and those that came since.
   const int count = FForm->ComponentCount();
+  const bool whole = !settled && !surveyed;
   std::vector<int> places = settled ? last->Unnamed : surveyed ? survey->Unnamed : std::vector<int>{};
-  const int from = settled ? last->Components : surveyed ? survey->Components : 0;
+  const int from = settled ? last->Components : surveyed ? survey->Components : count;
   for (int i = from; i < count; ++i) places.push_back(i);
   if (surveyed) FForeignNames.Share(survey->Foreign);
   std::vector<int> unnamed;
@@ -170,6 +178,7 @@ void TTrovebar::Collect() {
     index = std::make_shared<PassIndex>();
     BuildPassIndex(*index, true);
   }
+  if (whole) AddEveryComponent(*index, unnamed);
   bool othersIndexed = false;
   for (int i : places) {
     TComponent* component = FForm->Components(i);
@@ -256,6 +265,109 @@ void TTrovebar::BuildPassIndex(PassIndex& index, bool own) {
   for (const TTrovebar* other : others)
     for (const auto& record : other->FNVCs)
       if (record) index.Others.Add(*record);
+}
+
+const TTrovebar::Census& TTrovebar::FormCensus() {
+  Shared& shared = SharedState();
+  std::optional<Census>& census = shared.Counted;
+  const std::uint64_t holdings = shared.RecordLists - shared.IdleRecordChanges;
+  const void* excluded = Unit().ExcludedClassNames.get();
+  // A component may get its first name without any name given up.
+  auto stillUnnamed = [&] {
+    for (int i : census->Unnamed)
+      if (!FForm->Components(i)->Name().empty()) return false;
+    return true;
+  };
+  if (census && census->Form == FForm && census->FormRemovals == FForm->OwnedRemovals() &&
+      census->FormNamesGivenUp == FForm->NamesGivenUp() && census->Components == FForm->ComponentCount() &&
+      census->Collectors == shared.CollectorsGone && census->Holdings == holdings && census->Excluded == excluded &&
+      stillUnnamed())
+    return *census;
+
+  // What each record holds, as a pass asks about a component of the form: a record holds the
+  // component of exactly its name, the component it resolved to, and, not resolved yet, the
+  // component its name finds.
+  std::vector<std::pair<const TComponent*, const TTrovebar*>> held;
+  for (const TTrovebar* bar : FormCollectors())
+    for (const auto& record : std::as_const(bar->FNVCs)) {
+      if (!record) continue;
+      const TComponent* named = FForm->FindComponent(record->Name);
+      if (named && (!record->Component || named->Name() == record->Name)) held.emplace_back(named, bar);
+      else named = nullptr;
+      if (record->Component && record->Component != named) held.emplace_back(record->Component, bar);
+    }
+  std::sort(held.begin(), held.end(),
+            [](const auto& a, const auto& b) { return std::less<const TComponent*>{}(a.first, b.first); });
+
+  census.emplace();
+  census->Form = FForm;
+  census->FormRemovals = FForm->OwnedRemovals();
+  census->FormNamesGivenUp = FForm->NamesGivenUp();
+  census->Components = FForm->ComponentCount();
+  census->Collectors = shared.CollectorsGone;
+  census->Holdings = holdings;
+  census->Excluded = excluded;
+  for (int i = 0; i < census->Components; ++i) {
+    TComponent* component = FForm->Components(i);
+    if (component->Name().empty()) {
+      census->Unnamed.push_back(i);
+      continue;
+    }
+    if (!CanWeCollect(component)) continue;
+    auto first = std::lower_bound(held.begin(), held.end(), component, [](const auto& entry, const TComponent* c) {
+      return std::less<const TComponent*>{}(entry.first, c);
+    });
+    if (first == held.end() || first->first != component) {
+      census->Unheld.push_back(i);
+      continue;
+    }
+    const TTrovebar* holder = first->second;
+    for (auto it = first; it != held.end() && it->first == component; ++it)
+      if (it->second != holder) holder = nullptr;
+    census->HeldComponents.push_back(component);
+    census->Holders.push_back(holder);
+  }
+  census->Held = std::make_shared<TSharedNameList::Storage>();
+  census->Held->Reserve(census->HeldComponents.size());
+  for (const TComponent* component : census->HeldComponents) census->Held->Append(component->Name());
+  return *census;
+}
+
+void TTrovebar::AddEveryComponent(PassIndex& index, std::vector<int>& unnamed) {
+  const Census& census = FormCensus();
+  unnamed = census.Unnamed;
+  // What nobody holds this collector takes, unless it bars the name.
+  for (int i : census.Unheld) {
+    TComponent* component = FForm->Components(i);
+    if (FForeignNames.IndexOf(component->Name()) >= 0) continue;
+    index.Own.Add(AppendRecord(component->Name(), component->Name(), component->ClassName(), component));
+  }
+  // What is held it bars, in the form's order, apart from what it alone holds and the names it
+  // bars already.
+  const int heldCount = static_cast<int>(census.HeldComponents.size());
+  std::vector<int> passed;
+  auto passOver = [&](const TComponent* component) {
+    if (!component) return;
+    const int place = census.Held->Find(component->Name(), 0, heldCount);
+    if (place >= 0 && census.HeldComponents[static_cast<std::size_t>(place)] == component &&
+        census.Holders[static_cast<std::size_t>(place)] == this)
+      passed.push_back(place);
+  };
+  for (const auto& record : std::as_const(FNVCs)) {
+    if (!record) continue;
+    const TComponent* named = FForm->FindComponent(record->Name);
+    if (named && (!record->Component || named->Name() == record->Name)) passOver(named);
+    passOver(record->Component);
+  }
+  for (int i = 0; i < FForeignNames.Count(); ++i)
+    if (const int place = census.Held->Find(FForeignNames[i], 0, heldCount); place >= 0) passed.push_back(place);
+  std::sort(passed.begin(), passed.end());
+  int begin = 0;
+  for (int place : passed) {
+    FForeignNames.AddRun(census.Held, begin, place);
+    begin = std::max(begin, place + 1);
+  }
+  FForeignNames.AddRun(census.Held, begin, heldCount);
 }
 
 void TTrovebar::AddComponents(const NextTriple& next) {

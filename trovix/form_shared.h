@@ -13,6 +13,24 @@
 #include "trovix/shared_name_list.h"
 #include "trovix/trovebar.h"
 
+// What a pass over the whole form finds the form's components held as, taken once for all the
+// collectors whose passes come while the form and what their records hold stay as they were: a
+// pass then takes what nobody holds and bars the names held, apart from its own and those it
+// bars already, without asking about each component in turn.
+struct TTrovebar::Census {
+  const TComponent* Form = nullptr;
+  std::uint64_t FormRemovals = 0, FormNamesGivenUp = 0, Collectors = 0, Holdings = 0;
+  int Components = 0;
+  const void* Excluded = nullptr;  // the excluded class names it was taken with
+  std::vector<int> Unnamed;        // the places of the components that had no name
+  std::vector<int> Unheld;         // the places of the collectable components nobody held
+  // The names of the collectable components that records held, in the form's order, with each
+  // its component and the one collector that held it (nil when several did).
+  std::shared_ptr<TSharedNameList::Storage> Held;
+  std::vector<const TComponent*> HeldComponents;
+  std::vector<const TTrovebar*> Holders;
+};
+
 struct TTrovebar::Shared {
   // Every collector's record list counts its changes into this one tally.
   std::uint64_t RecordLists = 0;
@@ -44,6 +62,12 @@ struct TTrovebar::Shared {
     TSharedNameList Foreign;   // the foreign names that pass ended with
   };
   std::optional<Survey> Surveyed;
+
+  // The last census taken.
+  std::optional<Census> Counted;
+  // The part of RecordLists that changed no holding: records dropped that held nothing (no
+  // component of theirs, and their name finds none that a pass takes).
+  std::uint64_t IdleRecordChanges = 0;
 
   // What a new collector takes from those before it on each side: the AutoHide of the last one,
   // and whether any one does not hide. Folded in as collectors come, found anew when one went,

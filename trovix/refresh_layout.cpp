@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/system/win_api.h"
+#include "trovix/form_shared.h"
 #include "trovix/trovebar.h"
 
 namespace {
@@ -63,9 +64,13 @@ void TTrovebar::ComponentRefUpd() {
       record.Component = MayHold(found) ? found : nullptr;
     }
     if (record.Component == nullptr) {
+      // Such a record held nothing that a pass takes: a record of no component holds only what
+      // its name finds.
+      const std::uint64_t before = SharedState().RecordLists;
       FreeNVC(FNVCs[i]);
       FNVCs.Put(i, nullptr);
       FNVCs.Pack();
+      SharedState().IdleRecordChanges += SharedState().RecordLists - before;
     }
   }
 

@@ -137,6 +137,14 @@ class TTrovebar : public TCustomControl {
   // more, with one index for them all: what the others hold does not change meanwhile.
   using NextTriple = std::function<bool(std::string& name, std::string& title, std::string& className)>;
   void AddComponents(const NextTriple& next);
+  // The steps of AddComponent for every component of the form in its order, as the census of
+  // what the records hold answers them; the places of the components without a name go to
+  // `unnamed`.
+  void AddEveryComponent(PassIndex& index, std::vector<int>& unnamed);
+  // What the records of the form's collectors hold (trovix/form_shared.h): taken anew when what
+  // it depends on changed.
+  struct Census;
+  const Census& FormCensus();
   // Makes the record and its button and appends it (AddComponent's last steps).
   TNVC& AppendRecord(const std::string& name, const std::string& title, const std::string& className,
                      TComponent* named);

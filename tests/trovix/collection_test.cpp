@@ -1,6 +1,8 @@
 // The collection pass: what is collected, the records and their buttons, foreign names, the
 // deferred requests, renames and removals.
+#include <cctype>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -363,6 +365,161 @@ TEST_F(CollectionTest, DeletingTheCollectorDuringItsOwnRequestIsSafe) {
   PostMessageA(Form->Handle(), WM_KEYDOWN, VK_DELETE, 0);
   Idle();
   EXPECT_EQ(Form->FindComponent("Trovebar1"), nullptr);
+}
+
+// Passes over the whole form end as AddComponent's steps taken one component after another would,
+// whatever the collectors' records hold: stale names, names in another case, records resolved to
+// a renamed component, components held by several, names barred before; and as the form and the
+// records change between the passes. Two forms are made alike from the same draws: on one the
+// collectors pass as the designer runs them, on the other they take the steps one by one.
+class WholePassTest : public DesignedFormTest {
+ protected:
+  struct Change {
+    std::size_t Bar = 0, What = 0, At = 0;
+    std::string Name;
+  };
+  struct Plan {
+    std::vector<std::size_t> Parts;  // what each part is: an index of Classes, a collector, none
+    struct Record {
+      std::size_t Bar = 0;
+      std::string Name;
+      std::size_t Resolved = 0;  // a part, or past them for none
+    };
+    std::vector<Record> Records;
+    std::vector<std::pair<std::size_t, std::string>> Barred;
+    std::vector<Change> Changes;
+  };
+  static constexpr const char* Classes[] = {"TTable", "TQuery", "TTimer", "TDataSource", "TStringField", "TButton"};
+  static constexpr std::size_t Bar = 6, Unnamed = 7;
+
+  static Plan Draw(unsigned seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    Plan plan;
+    const std::size_t parts = 8 + pick(20);
+    for (std::size_t i = 0; i < parts; ++i) plan.Parts.push_back(pick(8));
+    plan.Parts[pick(parts)] = Bar;
+    auto someName = [&] {
+      const std::size_t at = pick(parts + 2);
+      if (at >= parts) return "Gone" + std::to_string(at);
+      std::string name = PartName(plan, at);
+      if (pick(4) == 0)
+        for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return name;
+    };
+    std::size_t bars = 0;
+    for (std::size_t kind : plan.Parts) bars += kind == Bar ? 1 : 0;
+    for (std::size_t b = 0; b < bars; ++b) {
+      for (std::size_t r = pick(5); r > 0; --r) plan.Records.push_back({b, someName(), pick(parts + 3)});
+      for (std::size_t f = pick(3); f > 0; --f) plan.Barred.emplace_back(b, someName());
+    }
+    for (int round = 0; round < 24; ++round) plan.Changes.push_back({pick(bars), pick(14), pick(parts), someName()});
+    return plan;
+  }
+  static std::string PartName(const Plan& plan, std::size_t at) {
+    if (plan.Parts[at] == Unnamed) return "";
+    return (plan.Parts[at] == Bar ? "Bar" : "Part") + std::to_string(at);
+  }
+
+  // Makes the form of the plan, lets its collectors pass (or take the steps) with the changes in
+  // between, and gives what every collector holds and bars after each pass.
+  std::vector<std::string> Run(const Plan& plan, bool stepByStep) {
+    auto* form = new TForm(nullptr);
+    form->SetName("Form1");
+    form->SetDesigning(true);
+    FakeDesigner designer(form);
+    form->SetDesigner(&designer);
+    form->SetClientSize(640, 480);
+    form->HandleNeeded();
+    std::vector<TComponent*> parts;
+    std::vector<TTrovebar*> bars;
+    for (std::size_t i = 0; i < plan.Parts.size(); ++i) {
+      const std::size_t kind = plan.Parts[i];
+      TComponent* made = nullptr;
+      if (kind == Bar) bars.push_back(static_cast<TTrovebar*>(made = new TTrovebar(form)));
+      else if (kind == Unnamed) made = new TTestComponent(form, TestClass("TTimer"));
+      else if (kind == 5) made = new TTestControl(form, TestClass(Classes[kind]));
+      else made = new TTestComponent(form, TestClass(Classes[kind]));
+      made->SetName(PartName(plan, i));
+      parts.push_back(made);
+    }
+    for (const Plan::Record& r : plan.Records) {
+      TNVC& record = TTrovebarTestAccess::Append(*bars[r.Bar], r.Name, r.Name, "TTable");
+      if (r.Resolved < parts.size()) record.Component = parts[r.Resolved];
+    }
+    for (const auto& [b, name] : plan.Barred) TTrovebarTestAccess::ForeignNames(*bars[b]).Add(name);
+
+    std::vector<std::string> seen;
+    int round = 0;
+    for (const Change& change : plan.Changes) {
+      ++round;
+      TComponent*& part = parts[change.At];
+      TTrovebar& bar = *bars[change.Bar];
+      const bool plain = part && !part->Is<TTrovebar>();
+      switch (change.What) {
+        case 0:
+          if (plain) part->SetName(part->Name().empty() ? "Named" + std::to_string(round) : "");
+          break;
+        case 1: {
+          auto* made = new TTestComponent(form, TestClass("TTimer"));
+          made->SetName("Late" + std::to_string(round));
+          parts.push_back(made);
+          break;
+        }
+        case 2:
+          if (bar.NVCs().Count() > 0) TTrovebarTestAccess::NVCs(bar)[0]->Name = change.Name;
+          break;
+        case 3: TTrovebarTestAccess::Append(bar, change.Name, change.Name, "TTimer"); break;
+        case 4:
+          if (plain) {
+            delete part;
+            part = nullptr;
+          }
+          break;
+        default: break;
+      }
+      if (stepByStep) StepByStep(bar, *form);
+      else bar.Collect();
+      for (const TTrovebar* each : bars) seen.push_back(std::to_string(round) + " " + Holding(*each));
+    }
+    delete form;
+    return seen;
+  }
+
+  // The steps of a pass over every component, one by one, as AddComponent takes them.
+  static void StepByStep(TTrovebar& bar, TForm& form) {
+    TSharedNameList& foreign = TTrovebarTestAccess::ForeignNames(bar);
+    for (int i = foreign.Count() - 1; i >= 0; --i)
+      if (!form.FindComponent(foreign[i])) foreign.Delete(i);
+    auto& records = TTrovebarTestAccess::NVCs(bar);
+    for (int i = records.Count() - 1; i >= 0; --i) {
+      if (records[i] && form.FindComponent(records[i]->Name)) continue;
+      bar.FreeNVC(records[i]);
+      records.Delete(i);
+    }
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+      TComponent* c = form.Components(i);
+      if (!c->Name().empty() && bar.CanWeCollect(c)) bar.AddComponent(c->Name(), c->Name(), c->ClassName());
+    }
+    bar.ComponentRefUpd();
+  }
+
+  // What a collector holds and bars.
+  static std::string Holding(const TTrovebar& bar) {
+    std::string text = bar.Name() + ": records";
+    for (const auto& r : bar.NVCs())
+      text += " " + (r ? r->Name + "/" + r->Title + "/" + (r->Component ? r->Component->Name() : "-") : "<nil>");
+    text += "; foreign";
+    for (const std::string& name : bar.ForeignNames().Items()) text += " " + name;
+    return text;
+  }
+};
+
+TEST_F(WholePassTest, PassesEndAsTheStepsOneByOne) {
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    const Plan plan = Draw(seed);
+    ASSERT_EQ(Run(plan, false), Run(plan, true)) << "seed " << seed;
+  }
 }
 
 }  // namespace

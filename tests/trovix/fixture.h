@@ -228,6 +228,10 @@ struct TTrovebarTestAccess {
   static std::unique_ptr<TComponentEditor>& Editor(TTrovebar& bar) { return bar.FEditor; }
   static TList<std::unique_ptr<TNVC>>& NVCs(TTrovebar& bar) { return bar.FNVCs; }
   static bool MayHold(const TTrovebar& bar, TComponent* component) { return bar.MayHold(component); }
+  // A record of no component yet, with its button, as a stored list makes it.
+  static TNVC& Append(TTrovebar& bar, const std::string& name, const std::string& title, const std::string& cls) {
+    return bar.AppendRecord(name, title, cls, nullptr);
+  }
 };
 
 // Counts the moves of the bar itself, so that a test can tell "not moved" from "moved to where it
