@@ -329,7 +329,11 @@ void PaintItemGroup(TControl& control, TCanvas& canvas, const TRect& r, const st
   }
 }
 
-// The tabs of a page control, or of a tab control (by its Tabs), as they are drawn in r.
+// Between a tab's image and its caption.
+constexpr int TabImageGap = 4;
+
+// The tabs of a page control, or of a tab control (by its Tabs), as they are drawn in r: in a row,
+// each as wide as its caption and the image of its sheet from the page control's Images.
 std::vector<PageTab> TabsOf(const TControl& control, TCanvas& canvas, const TRect& r, const DrawingLayout& layout) {
   const PropertyValues values(control);
   std::vector<PageTab> tabs;
@@ -363,7 +367,10 @@ std::vector<PageTab> TabsOf(const TControl& control, TCanvas& canvas, const TRec
   const int pageTop = r.Top + strip, pageBottom = r.Bottom - strip;
   int x = r.Left + 2;
   for (PageTab& t : tabs) {
-    const int w = canvas.TextWidth(t.Caption) + 12;
+    DecodedPicture image;
+    TPoint size;
+    if (t.Sheet && ImageFromList(*t.Sheet, control, image, size, layout.OtherForms())) t.ImageWidth = size.X;
+    const int w = canvas.TextWidth(t.Caption) + 12 + (t.ImageWidth > 0 ? t.ImageWidth + TabImageGap : 0);
     const int lift = t.Active ? 2 : 0;
     t.Bounds = bottom ? Rect(x - lift, pageBottom - 1, x + w + lift, r.Bottom - 2 + lift)
                       : Rect(x - lift, r.Top + 2 - lift, x + w + lift, pageTop + 1);
@@ -391,8 +398,15 @@ void PaintPageControl(TControl& control, TCanvas& canvas, const TRect& r, const 
     Face(canvas, t.Bounds, clBtnFace);
     canvas.DrawEdge(t.Bounds, EDGE_RAISED, open);
     const int lift = t.Active ? 2 : 0;
-    Text(canvas, t.Bounds, t.Bounds.Left + (column > 0 ? 6 : 6 + lift),
-         t.Bounds.Top + (t.Bounds.Height() - canvas.TextHeight(t.Caption)) / 2, t.Caption, canvas.Font().Color());
+    int left = t.Bounds.Left + (column > 0 ? 6 : 6 + lift);
+    DecodedPicture image;
+    TPoint size;
+    if (t.ImageWidth > 0 && ImageFromList(*t.Sheet, control, image, size, layout.OtherForms())) {
+      DrawPictureData(canvas, Bounds(left, t.Bounds.Top + (t.Bounds.Height() - size.Y) / 2, size.X, size.Y), image);
+      left += size.X + TabImageGap;
+    }
+    Text(canvas, t.Bounds, left, t.Bounds.Top + (t.Bounds.Height() - canvas.TextHeight(t.Caption)) / 2, t.Caption,
+         canvas.Font().Color());
   }
 }
 

@@ -77,6 +77,7 @@ struct PageTab {
   TRect Bounds;
   bool Active;
   std::string Caption;
+  int ImageWidth = 0;  // of the sheet's image from the page control's Images, left of the caption
 };
 // The tabs of a page control or a tab control, measured in the control's font on dc; none for
 // any other control.

@@ -425,6 +425,29 @@ TEST_F(DesignerViewTest, ToolButtonsShowTheirImages) {
   EXPECT_EQ(CountIn(dark, Rect(8, 0, 40, 4), 0), 0);
 }
 
+// A page control's tab shows its sheet's image from the page control's Images left of its
+// caption, and is as much wider; a sheet without an image has a plain tab.
+TEST_F(DesignerViewTest, TabsShowTheirSheetsImages) {
+  std::string list = "Li";
+  for (std::uint32_t v : {1u, 2u, 2u}) Put32(list, v);
+  for (int i = 0; i < 4; ++i) Put32(list, 0xFFFF0000u);  // red, opaque
+  Open(
+      "object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 200\n"
+      "  object Pages: TPageControl\n    Left = 0\n    Top = 0\n    Width = 300\n    Height = 200\n"
+      "    Images = Icons\n    ActivePage = Plain\n"
+      "    object Pictured: TTabSheet\n      Caption = 'A'\n      ImageIndex = 0\n    end\n"
+      "    object Plain: TTabSheet\n      Caption = 'A'\n    end\n  end\n"
+      "  object Icons: TImageList\n    Width = 2\n    Height = 2\n    Left = 100\n    Top = 100\n    Bitmap = {" +
+      Hex(list) + "}\n  end\nend\n");
+  const std::vector<PageTab> tabs = PageTabsOf(Control("Pages"), Renderer->Device(), Renderer->Layout());
+  ASSERT_EQ(tabs.size(), 2u);
+  // As much wider as its image and the gap after it; the active tab stands out by 2 on each side.
+  EXPECT_EQ(tabs[0].Bounds.Width(), tabs[1].Bounds.Width() - 4 + 2 + 4);
+  auto at = [this](int x, int y) { return At(x, y); };
+  EXPECT_EQ(CountIn(at, tabs[0].Bounds, Red), 4);
+  EXPECT_EQ(CountIn(at, tabs[1].Bounds, Red), 0);
+}
+
 // Characters the form's face lacks come from a face that has them, as fontconfig offers it:
 // two different Chinese characters draw differently, not as the same empty box.
 TEST_F(DesignerViewTest, ChineseCaptionsDrawInAFaceThatHasThem) {
