@@ -337,6 +337,7 @@ constexpr int TabImageGap = 4;
 std::vector<PageTab> TabsOf(const TControl& control, TCanvas& canvas, const TRect& r, const DrawingLayout& layout) {
   const PropertyValues values(control);
   std::vector<PageTab> tabs;
+  if (!values.Boolean("ShowTabs", true)) return tabs;
   const TControl* active = layout.ActiveSheet(control);
   auto* win = dynamic_cast<const TWinControl*>(&control);
   if (win) {

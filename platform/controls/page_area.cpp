@@ -30,6 +30,15 @@ TSheetArea SheetAreaOf(const TWinControl& pageControl) {
   std::optional<TFormValue> height = ValueOf(pageControl, "TabHeight");
   const std::int64_t tabHeight =
       height && IsIntegerType(height->Type) ? std::clamp<std::int64_t>(height->Integer, 0, 200) : 0;
+  // A page control that shows no tabs (ShowTabs false) gives its sheets its whole page.
+  std::optional<TFormValue> shown = ValueOf(pageControl, "ShowTabs");
+  if (shown && shown->Type == vaFalse) {
+    TSheetArea area;
+    area.TabRow = 0;
+    area.Page = {client.Left + 4, client.Top + 4, std::max(client.Right - 4, client.Left + 4),
+                 std::max(client.Bottom - 4, client.Top + 4)};
+    return area;
+  }
   const int tabs = tabHeight > 0 ? static_cast<int>(tabHeight) : TabStripHeight;
   std::optional<TFormValue> position = ValueOf(pageControl, "TabPosition");
   const std::string where = position ? position->Text : std::string();

@@ -20,5 +20,5 @@ struct TSheetArea {
 // Below the tabs, above them when they are at the bottom, beside their column when they are at a
 // side, within a margin of the page's edge. A column of tabs is as wide as the widest caption of
 // the sheets that show a tab (of a tab control's Tabs, when it has no such sheet), measured in the
-// page control's font.
+// page control's font. One that shows no tabs (ShowTabs false) has neither row nor column.
 TSheetArea SheetAreaOf(const TWinControl& pageControl);

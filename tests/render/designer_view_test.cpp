@@ -703,6 +703,20 @@ TEST_F(DesignerViewTest, TabsAtASideStandInAColumnBesideTheSheets) {
   }
 }
 
+// A page control that shows no tabs has none to draw or press, and its sheet fills its page.
+TEST_F(DesignerViewTest, PageControlWithoutTabsGivesItsSheetTheWholePage) {
+  Open(
+      "object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 200\n"
+      "  object Pages: TPageControl\n    Left = 0\n    Top = 0\n    Width = 300\n    Height = 100\n"
+      "    ShowTabs = False\n"
+      "    object Only: TTabSheet\n      Caption = 'Hidden caption'\n    end\n  end\nend\n");
+  EXPECT_EQ(Renderer->Layout().BoundsOf(Control("Only")), Rect(4, 4, 296, 96));
+  EXPECT_EQ(Control("Only").BoundsRect(), Rect(4, 4, 296, 96));
+  EXPECT_TRUE(PageTabsOf(Control("Pages"), Renderer->Device(), Renderer->Layout()).empty());
+  auto at = [this](int x, int y) { return At(x, y); };
+  EXPECT_EQ(CountIn(at, Rect(2, 2, 150, 24), 0x000000), 0);  // no caption where a tab would be
+}
+
 // A tab control without sheets measures its column of tabs from its Tabs, as wide as the widest,
 // and draws each text in it.
 TEST_F(DesignerViewTest, TabControlAtASideMeasuresItsColumnFromItsTabs) {
