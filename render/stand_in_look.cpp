@@ -712,11 +712,9 @@ bool ImageFromList(const TComponent& component, const TComponent& holder, Decode
   std::int64_t index = values.Integer("ImageIndex", -1);
   const TComponent* owner = component.Owner();
   if (!owner) return false;
-  if (!values.InFile("ImageIndex")) {
-    const std::string action = values.Text("Action");
-    if (const TComponent* linked = action.empty() ? nullptr : owner->FindComponent(action))
+  if (!values.InFile("ImageIndex"))
+    if (const TComponent* linked = ReferencedComponent(component, values.Text("Action"), others))
       index = PropertyValues(*linked).Integer("ImageIndex", -1);
-  }
   if (index < 0) return false;
   const TComponent* list = LinkedComponent(holder, "Images", others);
   return list && ImageOfList(*list, index, image, size);

@@ -112,4 +112,21 @@ TEST_F(OtherFormsTest, ButtonLinkedToAnotherFormsActionShowsItsCaption) {
   EXPECT_GT(Pixels(options, 0xFF000000u), without + 20) << "the caption's text";
 }
 
+// A tool button linked to an action of another form shows that action's image.
+TEST_F(OtherFormsTest, ToolButtonLinkedToAnotherFormsActionShowsItsImage) {
+  OpenOptions options;
+  options.FormFile = File(Dir / "main.dfm",
+                          "object Form1: TForm1\n  ClientWidth = 200\n  ClientHeight = 100\n"
+                          "  object Bar: TToolBar\n    Width = 200\n    Height = 26\n    Images = Shared.Icons\n"
+                          "    object Linked: TToolButton\n      Left = 0\n      Top = 0\n"
+                          "      Action = Shared.actGo\n    end\n  end\nend\n");
+  options.RenderFile = (Dir / "main.png").string();
+  std::string module = SharedModule();
+  module.insert(module.rfind("end\n"),
+                "  object Actions: TActionList\n    object actGo: TAction\n      ImageIndex = 0\n"
+                "    end\n  end\n");
+  File(Dir / "shared.dfm", module);
+  EXPECT_EQ(Pixels(options), 4);
+}
+
 }  // namespace
