@@ -60,30 +60,53 @@ using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TSh
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
 
 // A control's event: it takes the room of a pointer until a handler is set, since most controls
-// never get one. Set, tested and called as the function it holds.
+// never get one. Set, tested and called as the function it holds. A copy shares its handler, so
+// that many controls given one handler hold it once; a handler runs to its end even when it sets
+// its own event anew.
 template <class Function>
 class TControlEvent {
  public:
   TControlEvent() = default;
+  TControlEvent(const TControlEvent& other) noexcept : FHandler(other.FHandler) {
+    if (FHandler) ++FHandler->Holders;
+  }
+  TControlEvent& operator=(const TControlEvent& other) noexcept {
+    if (other.FHandler) ++other.FHandler->Holders;
+    Release();
+    FHandler = other.FHandler;
+    return *this;
+  }
+  ~TControlEvent() { Release(); }
   TControlEvent& operator=(std::nullptr_t) {
-    FHandler.reset();
+    Release();
     return *this;
   }
   template <class F>
   requires(!std::is_same_v<std::remove_cvref_t<F>, TControlEvent>) TControlEvent& operator=(F&& handler) {
     Function function(std::forward<F>(handler));
-    if (function) FHandler = std::make_unique<Function>(std::move(function));
-    else FHandler.reset();
+    Handler* made = function ? new Handler{std::move(function), 1} : nullptr;
+    Release();
+    FHandler = made;
     return *this;
   }
   explicit operator bool() const { return FHandler != nullptr; }
   template <class... Args>
   void operator()(Args&&... args) const {
-    (*FHandler)(std::forward<Args>(args)...);
+    TControlEvent running(*this);
+    running.FHandler->Call(std::forward<Args>(args)...);
   }
 
  private:
-  std::unique_ptr<Function> FHandler;
+  // Controls live in one thread, so the count of holders is a plain one.
+  struct Handler {
+    Function Call;
+    std::size_t Holders;
+  };
+  void Release() noexcept {
+    if (FHandler && --FHandler->Holders == 0) delete FHandler;
+    FHandler = nullptr;
+  }
+  Handler* FHandler = nullptr;
 };
 
 // What the child controls of one parent with one GroupIndex share (speed buttons): the one that is
