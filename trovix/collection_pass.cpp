@@ -466,10 +466,14 @@ TNVC& TTrovebar::AppendRecord(const std::string& name, const std::string& title,
   button->SetParent(this);
   button->SetWidth(FButtonWidth);
   button->SetHeight(FButtonHeight);
-  button->OnMouseDown = [this](TObject* sender, TMouseButton mouseButton, TShiftState shift, int x, int y) {
-    BtnClick(sender, mouseButton, shift, x, y);
-  };
-  button->OnDblClick = [this](TObject* sender) { BtnDblClick(sender); };
+  if (!FButtonMouseDown) {
+    FButtonMouseDown = [this](TObject* sender, TMouseButton mouseButton, TShiftState shift, int x, int y) {
+      BtnClick(sender, mouseButton, shift, x, y);
+    };
+    FButtonDblClick = [this](TObject* sender) { BtnDblClick(sender); };
+  }
+  button->OnMouseDown = FButtonMouseDown;
+  button->OnDblClick = FButtonDblClick;
   button->SetGroupIndex(1);
   button->SetLayout(FLayout);
   button->SetMargin(FMargin);

@@ -158,6 +158,9 @@ class TTrovebar : public TCustomControl {
   static TComponent* RefuseDataModule(TComponent* owner);
 
   TList<std::unique_ptr<TNVC>> FNVCs;
+  // The handlers of the records' buttons, made for the first one and shared by them all.
+  TControlEvent<TMouseEvent> FButtonMouseDown;
+  TControlEvent<TNotifyEvent> FButtonDblClick;
   bool FAutoHide = true;
   TAttachSide FAttachSide = asTop;
   bool FHidden = true;
