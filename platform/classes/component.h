@@ -30,6 +30,12 @@
 #include "platform/classes/component_state.h"
 #include "platform/classes/persistent.h"
 
+// What the form reader kept of a component's stream (component_filer.h): only the filer knows it.
+struct TStreamedState;
+struct TStreamedStateDeleter {
+  void operator()(TStreamedState* state) const;
+};
+
 class TComponent : public TPersistent {
   TROVIX_CLASS_INFO
  public:
@@ -100,6 +106,11 @@ class TComponent : public TPersistent {
   void Destroying();
   // Destroys every owned component, from the last to the first.
   void DestroyComponents();
+
+  // What the form reader kept of this component's stream, so that it can be written back
+  // unchanged, also what no published property models; null for a component not read. Only
+  // components have streams of their own: a persistent they hold is streamed as their properties.
+  std::unique_ptr<TStreamedState, TStreamedStateDeleter> StreamedState;
 
   // Whether a member pointer to Notification names the base's own, so that a class that
   // declares no Notification of its own and derives from none that does can say so.

@@ -68,9 +68,9 @@ std::string PathOf(const TComponent& c) {
   return path;
 }
 
-TStreamedState& StateFor(TPersistent& object) {
-  if (!object.StreamedState) object.StreamedState = std::make_shared<TStreamedState>();
-  return *static_cast<TStreamedState*>(object.StreamedState.get());
+TStreamedState& StateFor(TComponent& component) {
+  if (!component.StreamedState) component.StreamedState.reset(new TStreamedState());
+  return *component.StreamedState;
 }
 
 // What a component's own record holds becomes the newest of its ancestors' records: a later
@@ -968,9 +968,9 @@ class TComponentWriter final : public TWriter {
 };
 }  // namespace
 
-const TStreamedState* StreamedStateOf(const TPersistent& object) {
-  return static_cast<const TStreamedState*>(object.StreamedState.get());
-}
+void TStreamedStateDeleter::operator()(TStreamedState* state) const { delete state; }
+
+const TStreamedState* StreamedStateOf(const TComponent& component) { return component.StreamedState.get(); }
 
 namespace {
 // ResolvePropertyPath with the property lookup of a class given.
@@ -1013,8 +1013,8 @@ struct TStreamedProperty {
 };
 
 // What the object's own stream said, else what its ancestors' streams said (the newest first).
-std::optional<TStreamedProperty> StreamedProperty(const TPersistent& object, std::string_view name) {
-  const TStreamedState* state = StreamedStateOf(object);
+std::optional<TStreamedProperty> StreamedProperty(const TComponent& component, std::string_view name) {
+  const TStreamedState* state = StreamedStateOf(component);
   if (!state) return std::nullopt;
   auto find = [name](const TStreamedRecord& r) -> std::optional<TStreamedProperty> {
     TPackedValueReader values(r.Values);
@@ -1032,14 +1032,14 @@ std::optional<TStreamedProperty> StreamedProperty(const TPersistent& object, std
 }
 }  // namespace
 
-std::optional<TFormValue> StreamedValue(const TPersistent& object, std::string_view name) {
-  std::optional<TStreamedProperty> found = StreamedProperty(object, name);
+std::optional<TFormValue> StreamedValue(const TComponent& component, std::string_view name) {
+  std::optional<TStreamedProperty> found = StreamedProperty(component, name);
   if (!found) return std::nullopt;
   return found->Value.ReadValue();
 }
 
-bool HasStreamedValue(const TPersistent& object, std::string_view name) {
-  const TStreamedState* state = StreamedStateOf(object);
+bool HasStreamedValue(const TComponent& component, std::string_view name) {
+  const TStreamedState* state = StreamedStateOf(component);
   if (!state) return false;
   auto holds = [name](const TStreamedRecord& r) {
     return r.Names && std::any_of(r.Names->begin(), r.Names->end(),
@@ -1048,8 +1048,8 @@ bool HasStreamedValue(const TPersistent& object, std::string_view name) {
   return holds(state->Own) || std::any_of(state->Ancestors.begin(), state->Ancestors.end(), holds);
 }
 
-bool StreamedInsideAnother(const TPersistent& object) {
-  const TStreamedState* state = StreamedStateOf(object);
+bool StreamedInsideAnother(const TComponent& component) {
+  const TStreamedState* state = StreamedStateOf(component);
   return state && state->StreamedParent != 0;
 }
 
@@ -1057,8 +1057,8 @@ std::optional<TFormValue> ReadPropertyValue(TObject& object, std::string_view pa
   TObject* target = nullptr;
   const TPropertyInfo* property = nullptr;
   if (ResolvePropertyPath(object, path, target, property)) return PropertyValue(*property, *target);
-  auto* persistent = dynamic_cast<TPersistent*>(&object);
-  std::optional<TStreamedProperty> found = persistent ? StreamedProperty(*persistent, path) : std::nullopt;
+  auto* component = dynamic_cast<TComponent*>(&object);
+  std::optional<TStreamedProperty> found = component ? StreamedProperty(*component, path) : std::nullopt;
   if (found && !found->Defined) return found->Value.ReadValue();
   return std::nullopt;
 }

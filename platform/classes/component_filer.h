@@ -64,7 +64,7 @@ struct TStreamedState {
   TCompactList<TStreamedRecord> Ancestors;
 };
 
-const TStreamedState* StreamedStateOf(const TPersistent& object);
+const TStreamedState* StreamedStateOf(const TComponent& component);
 
 // An object of a form file as the factory sees it before any of it is read: what stands in front
 // of its properties, and what it may ask of the rest.
@@ -143,10 +143,10 @@ bool ResolvePropertyPath(TObject& object, std::string_view path, TObject*& targe
 // read: published or not, defined ones included, else what its ancestors' files held (an
 // inherited component's); nullopt when no file gave it. The record keeps its values packed, so
 // each call makes the value afresh: ask once and keep it.
-std::optional<TFormValue> StreamedValue(const TPersistent& object, std::string_view name);
+std::optional<TFormValue> StreamedValue(const TComponent& component, std::string_view name);
 // Whether the object's form file held a property of that name, as StreamedValue finds it, without
 // making its value.
-bool HasStreamedValue(const TPersistent& object, std::string_view name);
+bool HasStreamedValue(const TComponent& component, std::string_view name);
 // Whether the object stood inside another object of its stream that is not its parent component
 // (see TStreamedState::StreamedParent).
-bool StreamedInsideAnother(const TPersistent& object);
+bool StreamedInsideAnother(const TComponent& component);

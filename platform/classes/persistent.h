@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -56,8 +55,4 @@ class TPersistent : public TObject {
  public:
   // Declares the properties that the object streams itself, beyond its published ones.
   virtual void DefineProperties(TFiler& filer) {}
-
-  // What the form reader kept of this object's stream that no published property models, so that
-  // it can be written back unchanged. Owned here; only the filer knows its type.
-  std::shared_ptr<void> StreamedState;
 };
