@@ -76,7 +76,7 @@ const TClassInfo& TTrovebar::StaticClass() {
         IntegerProperty<TTrovebar, int>("ButtonWidth", &TTrovebar::ButtonWidth, &TTrovebar::SetButtonWidth, 130));
     c.Properties.push_back(IntegerProperty<TTrovebar, int>("HiddenBarWidth", &TTrovebar::HiddenBarWidth,
                                                            &TTrovebar::SetHiddenBarWidth, 3));
-    TPropertyInfo font = ClassProperty<TControl, TFont>("Font", static_cast<TFont* (TControl::*)()>(&TControl::Font));
+    TPropertyInfo font = ClassProperty<TControl, TFont>("Font", &TControl::Font, &TControl::Font);
     font.IsStored = [](const TObject& o) { return static_cast<const TControl&>(o).IsFontStored(); };
     c.Properties.push_back(std::move(font));
     c.Properties.push_back(

@@ -172,12 +172,12 @@ bool BaselineNeedless(const TPropertyInfo& p, const TObject& object) {
 // The published values worth remembering once the stream has been read: a value the stream holds
 // as it stands is compared with the stream's own, and one that BaselineNeedless covers with its
 // default; everything else is kept. applied are the component's streamed published values.
-void CollectBaseline(TObject& object, const std::string& prefix, const TStreamedState& state,
+void CollectBaseline(const TObject& object, const std::string& prefix, const TStreamedState& state,
                      std::span<const TAppliedValue> applied, std::vector<TFormProperty>& baseline, int depth) {
   for (const TPropertyInfo* p : object.ClassType().AllProperties()) {
     if (p->Kind == TPropKind::Class) {
-      if (!p->GetObject || depth > 4) continue;
-      if (TPersistent* sub = p->GetObject(object))
+      if (!p->ReadObject || depth > 4) continue;
+      if (const TPersistent* sub = p->ReadObject(object))
         CollectBaseline(*sub, prefix + p->Name + ".", state, applied, baseline, depth + 1);
       continue;
     }
@@ -937,15 +937,15 @@ class TComponentWriter final : public TWriter {
 
   // The stored properties the stream did not hold, unless they still have the value they had
   // when the stream had been read.
-  void WriteStored(TObject& object, const std::string& prefix, const std::vector<std::string>& written,
+  void WriteStored(const TObject& object, const std::string& prefix, const std::vector<std::string>& written,
                    const TStreamedState* state, int depth) {
     for (const TPropertyInfo* p : object.ClassType().AllProperties()) {
       std::string name = prefix + p->Name;
       if (std::any_of(written.begin(), written.end(), [&](const std::string& w) { return SameText(w, name); }))
         continue;
       if (p->Kind == TPropKind::Class) {
-        if (!p->Stored(object) || !p->GetObject || depth > 4) continue;
-        if (TPersistent* sub = p->GetObject(object)) WriteStored(*sub, name + ".", written, state, depth + 1);
+        if (!p->Stored(object) || !p->ReadObject || depth > 4) continue;
+        if (const TPersistent* sub = p->ReadObject(object)) WriteStored(*sub, name + ".", written, state, depth + 1);
         continue;
       }
       if (!p->Stored(object)) continue;

@@ -32,8 +32,13 @@ struct TPropertyInfo {
   std::function<void(TObject&, const std::string&)> SetString;
   std::function<double(const TObject&)> GetFloat;
   std::function<void(TObject&, double)> SetFloat;
-  // For a class property: the sub-object whose own properties are streamed as Name.Sub.
+  // For a class property: the sub-object whose own properties are streamed as Name.Sub, to be
+  // changed; one made only when first needed (a control's Margins) is made here.
   std::function<TPersistent*(TObject&)> GetObject;
+  // The same sub-object as it stands, to be read: one not made yet answers with an object of its
+  // values, shared and never changed. Whatever only reads (a baseline, a written stream, a state
+  // shown) asks this one.
+  std::function<const TPersistent*(const TObject&)> ReadObject;
   // The stored default of an ordinal property: a value equal to it is not written.
   std::optional<std::int64_t> Default;
   // Overrides the default test when set: whether the current value is written.
@@ -95,10 +100,11 @@ TPropertyInfo StringProperty(std::string name, G get, S set) {
 }
 
 template <class T, class C>
-TPropertyInfo ClassProperty(std::string name, C* (T::*get)()) {
+TPropertyInfo ClassProperty(std::string name, C* (T::*get)(), const C& (T::*read)() const) {
   TPropertyInfo p;
   p.Name = std::move(name);
   p.Kind = TPropKind::Class;
   p.GetObject = [get](TObject& o) -> TPersistent* { return (static_cast<T&>(o).*get)(); };
+  p.ReadObject = [read](const TObject& o) -> const TPersistent* { return &(static_cast<const T&>(o).*read)(); };
   return p;
 }

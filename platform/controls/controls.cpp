@@ -178,10 +178,20 @@ const TClassInfo& TMargins::StaticClass() {
   return info;
 }
 
+const TMargins& TMargins::Defaults() {
+  static const TMargins defaults{};
+  return defaults;
+}
+
 void TMargins::Set(int& side, int v) {
   if (side == v) return;
   side = v;
-  if (FControl.AlignWithMargins()) FControl.RealignInParent();
+  if (FControl->AlignWithMargins()) FControl->RealignInParent();
+}
+
+TMargins* TControl::Margins() {
+  if (!FMargins) FMargins = std::make_unique<TMargins>(*this);
+  return FMargins.get();
 }
 
 void TControl::SetAlignWithMargins(bool value) {
@@ -192,7 +202,8 @@ void TControl::SetAlignWithMargins(bool value) {
 
 TRect TControl::AlignSpacing() const {
   if (!FAlignWithMargins) return {};
-  return {FMargins.Left(), FMargins.Top(), FMargins.Right(), FMargins.Bottom()};
+  const TMargins& margins = Margins();
+  return {margins.Left(), margins.Top(), margins.Right(), margins.Bottom()};
 }
 
 void TControl::RealignInParent() {

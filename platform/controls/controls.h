@@ -132,7 +132,9 @@ class TControl;
 class TMargins : public TPersistent {
   TROVIX_CLASS_INFO
  public:
-  explicit TMargins(TControl& control) : FControl(control) {}
+  explicit TMargins(TControl& control) : FControl(&control) {}
+  // The margins of every control that has none of its own: 3 pixels a side, never changed.
+  static const TMargins& Defaults();
   TMargins(const TMargins&) = delete;
   TMargins& operator=(const TMargins&) = delete;
   int Left() const { return FLeft; }
@@ -145,8 +147,9 @@ class TMargins : public TPersistent {
   void SetBottom(int v) { Set(FBottom, v); }
 
  private:
+  TMargins() = default;
   void Set(int& side, int v);
-  TControl& FControl;
+  TControl* FControl = nullptr;  // nullptr for the defaults
   int FLeft = 3, FTop = 3, FRight = 3, FBottom = 3;
 };
 
@@ -180,8 +183,10 @@ class TControl : public TComponent {
   void SetAnchors(TAnchors anchors);
   bool AlignWithMargins() const { return FAlignWithMargins; }
   void SetAlignWithMargins(bool value);
-  TMargins* Margins() { return &FMargins; }
-  const TMargins& Margins() const { return FMargins; }
+  // The control's own margins, made when first asked for to be changed: most controls keep the
+  // defaults all their life. Read through a const control, they are the defaults until then.
+  TMargins* Margins();
+  const TMargins& Margins() const { return FMargins ? *FMargins : TMargins::Defaults(); }
   // What the align pass keeps free around the control, a side each: its margins while it aligns
   // with them, else nothing.
   TRect AlignSpacing() const;
@@ -265,7 +270,7 @@ class TControl : public TComponent {
   bool FClickArmed = false;  // a left press on the control waits for its release to click
   bool FVisible = true;
   bool FParentFont = true;
-  TMargins FMargins{*this};
+  std::unique_ptr<TMargins> FMargins;  // nullptr while they are the defaults
   // Where the control stood, its size, and the size of its parent's client area when it was last
   // placed by something other than its anchors. Only anchors other than the left and top sides
   // use them, and setting anchors takes them anew, so they are kept only while the anchors are

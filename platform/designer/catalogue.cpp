@@ -213,6 +213,7 @@ bool BindNative(TPropertyInfo& p, const CatalogueProperty& d, NativeBinding bind
     p.SetOrd = [mut](TObject& o, std::int64_t v) { mut(o).SetAlignWithMargins(v != 0); };
   } else if (d.Name == "Margins" && p.Kind == TPropKind::Class) {
     p.GetObject = [mut](TObject& o) -> TPersistent* { return mut(o).Margins(); };
+    p.ReadObject = [control](const TObject& o) -> const TPersistent* { return &control(o).Margins(); };
   } else if (d.Name == "Visible" && p.Kind == TPropKind::Boolean) {
     p.GetOrd = [control](const TObject& o) { return static_cast<std::int64_t>(control(o).Visible()); };
     p.SetOrd = [mut](TObject& o, std::int64_t v) { mut(o).SetVisible(v != 0); };
@@ -225,6 +226,7 @@ bool BindNative(TPropertyInfo& p, const CatalogueProperty& d, NativeBinding bind
     p.IsStored = [control](const TObject& o) { return !control(o).Caption().empty(); };
   } else if (d.Name == "Font" && p.Kind == TPropKind::Class) {
     p.GetObject = [mut](TObject& o) -> TPersistent* { return mut(o).Font(); };
+    p.ReadObject = [control](const TObject& o) -> const TPersistent* { return &control(o).Font(); };
     p.IsStored = [control](const TObject& o) { return control(o).IsFontStored(); };
   } else {
     return false;

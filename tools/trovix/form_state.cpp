@@ -50,7 +50,7 @@ Json FontJson(const TFont& font) {
   return j;
 }
 
-Json PropertyJson(const TPropertyInfo& p, TObject& object) {
+Json PropertyJson(const TPropertyInfo& p, const TObject& object) {
   switch (p.Kind) {
     case TPropKind::Integer: {
       std::int64_t v = p.GetOrd(object);
@@ -72,9 +72,9 @@ Json PropertyJson(const TPropertyInfo& p, TObject& object) {
     case TPropKind::String: return p.GetString(object);
     case TPropKind::Float: return p.GetFloat(object);
     case TPropKind::Class: {
-      TPersistent* sub = p.GetObject ? p.GetObject(object) : nullptr;
+      const TPersistent* sub = p.ReadObject ? p.ReadObject(object) : nullptr;
       if (!sub) return nullptr;
-      if (auto* font = dynamic_cast<TFont*>(sub)) return FontJson(*font);
+      if (auto* font = dynamic_cast<const TFont*>(sub)) return FontJson(*font);
       return PublishedProperties(*sub);
     }
   }
@@ -112,7 +112,7 @@ Json ButtonJson(TSpeedButton* button) {
 
 }  // namespace
 
-Json PublishedProperties(TObject& object) {
+Json PublishedProperties(const TObject& object) {
   Json j = Json::object();
   for (const TPropertyInfo* p : object.ClassType().AllProperties()) j[p->Name] = PropertyJson(*p, object);
   return j;

@@ -26,7 +26,7 @@ Json ComponentState(TComponent& component);
 Json CollectorState(TTrovebar& bar);
 // A published property's value as JSON: numbers, booleans, identifiers and strings as they are,
 // sets as lists of names, sub-objects (Font) as objects of their own properties.
-Json PublishedProperties(TObject& object);
+Json PublishedProperties(const TObject& object);
 
 // The value at a dotted path: keys, list positions, and in `components` and `collectors` a
 // component's name. Nothing when the path leads nowhere.

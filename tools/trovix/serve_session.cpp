@@ -101,8 +101,8 @@ Json PropertyRows(TComponent& component) {
       continue;
     }
     // A sub-object's properties are rows of their own (Font.Name); a reference is shown by name.
-    TPersistent* sub = p->GetObject ? p->GetObject(component) : nullptr;
-    if (!sub || dynamic_cast<TComponent*>(sub)) {
+    const TPersistent* sub = p->ReadObject ? p->ReadObject(component) : nullptr;
+    if (!sub || dynamic_cast<const TComponent*>(sub)) {
       rows.push_back(PropertyRow(p->Name, *p, value, component));
       continue;
     }
