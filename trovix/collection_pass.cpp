@@ -457,7 +457,7 @@ TNVC& TTrovebar::AppendRecord(const std::string& name, const std::string& title,
                               TComponent* named) {
   auto record = std::make_unique<TNVC>();
   record->Name = name;
-  record->ClassName = className;
+  record->ClassName = TSharedText(className);
   record->Title = title;
   record->Component = nullptr;
 

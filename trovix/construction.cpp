@@ -222,7 +222,7 @@ TTrovebar::~TTrovebar() {
           }
           const std::string name = FNVCs[i]->Name;
           const std::string title = FNVCs[i]->Title;
-          const std::string className = FNVCs[i]->ClassName;
+          const std::string className = FNVCs[i]->ClassName.Text();
           FreeNVC(FNVCs[i]);
           FNVCs.Delete(i);
           int foreign = receiver->FForeignNames.IndexOf(name);

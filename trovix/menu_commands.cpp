@@ -66,7 +66,7 @@ void TTrovebar::PopupVerbMenuClick(TObject* sender) {
       text += LineBreak;
       text += "Name:  " + record.Name;
       text += LineBreak;
-      text += "Class: " + record.ClassName;
+      text += "Class: " + record.ClassName.Text();
       text += LineBreak;
       text += "Inherited Class: " + (parent ? parent->Name : std::string());
       ShowMessage(text);
@@ -125,7 +125,7 @@ void TTrovebar::PopupVerbMenuClick(TObject* sender) {
 
   const std::string name = slot->Name;
   const std::string title = slot->Title;
-  const std::string className = slot->ClassName;
+  const std::string className = slot->ClassName.Text();
   FreeNVC(slot);
   FNVCs.Delete(index);
   FNVCs.Pack();

@@ -20,7 +20,7 @@ void TTrovebar::WriteData(TWriter& writer) {
     if (!record) continue;
     writer.WriteString(record->Name);
     writer.WriteString(record->Title);
-    writer.WriteString(record->ClassName);
+    writer.WriteString(record->ClassName.Text());
   }
   writer.WriteListEnd();
 }

@@ -33,7 +33,8 @@ class FormReadingTest : public ::testing::Test {
     std::vector<std::string> out;
     auto* collector = dynamic_cast<TTrovebar*>(root.FindComponent(bar));
     if (!collector) return {"<no collector " + bar + ">"};
-    for (const auto& r : collector->NVCs()) out.push_back(r ? r->Name + "/" + r->Title + "/" + r->ClassName : "<nil>");
+    for (const auto& r : collector->NVCs())
+      out.push_back(r ? r->Name + "/" + r->Title + "/" + r->ClassName.Text() : "<nil>");
     return out;
   }
 

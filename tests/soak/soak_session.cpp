@@ -397,7 +397,7 @@ SoakSession::Records SoakSession::RecordsOf(TComponent& root) const {
       // told apart by name.
       auto& list = records[bar->Name()];
       for (const auto& r : bar->NVCs())
-        if (r) list.push_back({r->Name, r->Title, r->ClassName});
+        if (r) list.push_back({r->Name, r->Title, r->ClassName.Text()});
     }
   return records;
 }

@@ -26,7 +26,7 @@ TEST_F(CollectionTest, PassTakesTheNonVisualComponentsInFormOrder) {
   EXPECT_EQ(RecordNames(*bar), (std::vector<std::string>{"Table1", "DataSource1", "MainMenu1", "Timer1"}));
   TNVC* table = RecordOf(*bar, "Table1");
   EXPECT_EQ(table->Title, "Table1");
-  EXPECT_EQ(table->ClassName, "TTable");
+  EXPECT_EQ(table->ClassName.Text(), "TTable");
 }
 
 TEST_F(CollectionTest, ClassRuleComparesExcludedNamesExactlyAlongTheChain) {

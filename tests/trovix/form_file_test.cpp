@@ -41,7 +41,7 @@ class CollectorFormFileTest : public ::testing::Test {
   }
   static std::vector<std::string> Records(const TTrovebar& bar) {
     std::vector<std::string> out;
-    for (const auto& r : bar.NVCs()) out.push_back(r->Name + "/" + r->Title + "/" + r->ClassName);
+    for (const auto& r : bar.NVCs()) out.push_back(r->Name + "/" + r->Title + "/" + r->ClassName.Text());
     return out;
   }
   std::unique_ptr<DesignerSession> Session;

@@ -294,7 +294,7 @@ TEST_F(HandOverTest, RecordsGoToTheFirstOtherCollectorLastFirstWithTheMessage) {
 
   EXPECT_EQ(RecordNames(*B), (std::vector<std::string>{"X", "R", "Q", "P"}));
   EXPECT_EQ(RecordOf(*B, "P")->Title, "Title P");
-  EXPECT_EQ(RecordOf(*B, "P")->ClassName, "TTable");
+  EXPECT_EQ(RecordOf(*B, "P")->ClassName.Text(), "TTable");
   EXPECT_NE(ButtonOf(*B, "P"), nullptr);
   EXPECT_EQ(ButtonOf(*B, "P")->Parent(), B);
   EXPECT_EQ(B->ForeignNames().IndexOf("Q"), -1);

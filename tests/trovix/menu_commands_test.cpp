@@ -297,7 +297,7 @@ TEST_F(MenuCommandsTest, MoveToHandsTheRecordToTheNamedCollector) {
   EXPECT_GE(y->ForeignNames().IndexOf("Table2"), 0) << "only the moved name leaves Y's list";
   TNVC* moved = RecordOf(*y, "Table1");
   EXPECT_EQ(moved->Title, "Customers");
-  EXPECT_EQ(moved->ClassName, "TTable");
+  EXPECT_EQ(moved->ClassName.Text(), "TTable");
   EXPECT_EQ(moved->Component, Form->FindComponent("Table1")) << "the receiver was refreshed";
   EXPECT_NE(moved->Button, nullptr);
   EXPECT_EQ(Designer->ModifiedCount, 0);

@@ -105,7 +105,7 @@ TEST_F(StoredListTest, RecordsAreWrittenAsThreeStringsEachAndReadBackInOrder) {
   ReadInto(*copy, writer.Properties);
   EXPECT_EQ(RecordNames(*copy), (std::vector<std::string>{"Table1", "Timer1"}));
   EXPECT_EQ(RecordOf(*copy, "Table1")->Title, "Customers");
-  EXPECT_EQ(RecordOf(*copy, "Timer1")->ClassName, "TTimer");
+  EXPECT_EQ(RecordOf(*copy, "Timer1")->ClassName.Text(), "TTimer");
   EXPECT_NE(ButtonOf(*copy, "Table1"), nullptr);
   EXPECT_NE(ButtonOf(*copy, "Timer1"), nullptr);
   EXPECT_NE(ButtonOf(*copy, "Table1"), ButtonOf(*copy, "Timer1"));

@@ -143,7 +143,7 @@ Json CollectorState(TTrovebar& bar) {
     Json r = Json::object();
     r["Name"] = record->Name;
     r["Title"] = record->Title;
-    r["ClassName"] = record->ClassName;
+    r["ClassName"] = record->ClassName.Text();
     r["Component"] = record->Component ? Json(record->Component->Name()) : Json(nullptr);
     r["Button"] = ButtonJson(record->Button.get());
     records.push_back(r);

@@ -41,7 +41,8 @@ void WriteFormSummary(std::ostream& out, TComponent& root, const std::vector<Unk
       for (const auto& record : bar->NVCs()) records += record ? 1 : 0;
       out << "  collector " << bar->Name() << ": " << Counted(records, "record", "records") << '\n';
       for (const auto& record : bar->NVCs())
-        if (record) out << "    " << record->Name << ": " << record->ClassName << " \"" << record->Title << "\"\n";
+        if (record)
+          out << "    " << record->Name << ": " << record->ClassName.Text() << " \"" << record->Title << "\"\n";
     }
     for (const Json& w : warnings) out << "warning: " << w.get<std::string>() << '\n';
     return;
@@ -61,7 +62,7 @@ void WriteFormSummary(std::ostream& out, TComponent& root, const std::vector<Unk
     for (const auto& record : collectors[b]->NVCs()) {
       if (!record) continue;
       out << (first ? "" : ",")
-          << JsonLine(Json{{"name", record->Name}, {"title", record->Title}, {"class", record->ClassName}});
+          << JsonLine(Json{{"name", record->Name}, {"title", record->Title}, {"class", record->ClassName.Text()}});
       first = false;
     }
     out << "]}";
