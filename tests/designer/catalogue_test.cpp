@@ -180,6 +180,8 @@ TEST(StandInValues, FindsEverySlotSetWhateverTheOrderAndNoOther) {
     EXPECT_EQ(it->second, c.Expected);
   }
   EXPECT_EQ(values.end() - values.find(1), 5);
+  const StandInValues<double> none;
+  EXPECT_EQ(none.find(0), none.end());
 }
 
 TEST(CatalogueText, ParsesClassParentAndPage) {
