@@ -147,13 +147,15 @@ WindowTarget* WindowSystem::Target(HWND window) const {
 void WindowSystem::SetClientInsets(HWND window, const TRect& insets) {
   Window* w = Find(window);
   if (!w) return;
-  if (window != 0 && !(w->Insets == insets)) {
+  if (window != 0 && !(w->ClientInsets() == insets)) {
     if (Window* parent = Find(w->Parent)) {
       ++parent->Kids().Stamps.Sized;
       parent->Kids().CountPlaced(*w);
     }
   }
-  w->Insets = insets;
+  if (insets == TRect{}) w->Insets.reset();
+  else if (w->Insets) *w->Insets = insets;
+  else w->Insets = std::make_unique<TRect>(insets);
 }
 
 void WindowSystem::SetBounds(HWND window, const TRect& bounds) {
@@ -290,7 +292,8 @@ TPoint WindowSystem::ClientOrigin(HWND window) const {
   const Window* w = Find(window);
   if (!w || window == 0) return {};
   TPoint base = w->Parent == 0 ? TPoint{} : ClientOrigin(w->Parent);
-  return {base.X + w->Bounds.Left + w->Insets.Left, base.Y + w->Bounds.Top + w->Insets.Top};
+  const TRect insets = w->ClientInsets();
+  return {base.X + w->Bounds.Left + insets.Left, base.Y + w->Bounds.Top + insets.Top};
 }
 
 TRect WindowSystem::ScreenRect(HWND window) const {
@@ -304,8 +307,9 @@ TRect WindowSystem::ScreenRect(HWND window) const {
 TRect WindowSystem::ClientRect(HWND window) const {
   const Window* w = Find(window);
   if (!w || window == 0) return {};
-  int width = w->Bounds.Width() - w->Insets.Left - w->Insets.Right;
-  int height = w->Bounds.Height() - w->Insets.Top - w->Insets.Bottom;
+  const TRect insets = w->ClientInsets();
+  int width = w->Bounds.Width() - insets.Left - insets.Right;
+  int height = w->Bounds.Height() - insets.Top - insets.Bottom;
   return {0, 0, std::max(width, 0), std::max(height, 0)};
 }
 

@@ -182,10 +182,13 @@ class WindowSystem {
     mutable std::uint32_t Index = 0;
     std::uint64_t Rank = 0;
     TRect Bounds;
-    TRect Insets;
     DWORD Style = 0;
     std::uint32_t Timers = 0;  // how many of FTimers are its own
     WindowTarget* Target = nullptr;
+    // Its client insets (a form's frame), kept only while they are others than none: most
+    // windows never have any.
+    std::unique_ptr<TRect> Insets;
+    TRect ClientInsets() const { return Insets ? *Insets : TRect{}; }
     // Made with its first child: most windows (a designer's icons, a collector's buttons) have
     // none, and a form may hold a great many of them.
     std::unique_ptr<Family> Kin;

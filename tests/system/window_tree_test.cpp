@@ -105,6 +105,16 @@ TEST_F(WindowTree, RectanglesAreInScreenCoordinatesAndTheClientAreaLosesTheFrame
     ASSERT_TRUE(GetClientRect(k.Window, &r));
     EXPECT_EQ(r, k.ClientRect) << "window " << k.Window;
   }
+  // Insets given back are none again; given anew, they hold again.
+  TRect now;
+  ws().SetClientInsets(form, {});
+  ASSERT_TRUE(GetClientRect(form, &now));
+  EXPECT_EQ(now, Rect(0, 0, 400, 300));
+  ASSERT_TRUE(GetWindowRect(inner, &now));
+  EXPECT_EQ(now, Rect(115, 76, 145, 96));
+  ws().SetClientInsets(form, {1, 2, 3, 4});
+  ASSERT_TRUE(GetClientRect(form, &now));
+  EXPECT_EQ(now, Rect(0, 0, 396, 294));
   TRect untouched = Rect(1, 2, 3, 4), r = untouched;
   EXPECT_FALSE(GetWindowRect(0xDEAD, &r));
   EXPECT_FALSE(GetClientRect(0xDEAD, &r));
