@@ -331,7 +331,7 @@ class TComponentReader final : public TReader {
         const bool isInline = state.Flags.Contains(ffInline);
         state.Flags = {ffInherited};
         if (isInline) state.Flags.Include(ffInline);
-        state.ChildPos.reset();
+        state.SetChildPos(std::nullopt);
         state.ChildPosType = vaNull;
       } else {
         AppliedValues(*c, state.Own);
@@ -461,7 +461,7 @@ class TComponentReader final : public TReader {
     KeepAsAncestors(state);
     state.Omitted = FAncestor;
     state.Flags = header.Flags;
-    state.ChildPos = header.ChildPos;
+    state.SetChildPos(header.ChildPos);
     state.ChildPosType = header.ChildPosType;
     state.ResourceHeader = resourceHeader.empty() ? nullptr : std::make_unique<const std::string>(resourceHeader);
     FNames.clear();
@@ -811,7 +811,7 @@ class TComponentWriter final : public TWriter {
     if (state && state->Omitted && !Differs(c, depth)) return;
     if (state)
       FDriver.WriteObjectBegin(state->Flags,
-                               state->ChildPos ? std::optional<std::int64_t>(*state->ChildPos) : std::nullopt,
+                               state->ChildPos() ? std::optional<std::int64_t>(*state->ChildPos()) : std::nullopt,
                                c.ClassName(), c.Name(), state->ChildPosType);
     else FDriver.WriteObjectBegin({}, std::nullopt, c.ClassName(), c.Name());
     WriteProperties(c);

@@ -51,9 +51,17 @@ struct TStreamedState {
   // has not changed since is written as the stream had it, or not at all. Components whose
   // values stood alike share one (most of a form's buttons do); null when there is none.
   std::shared_ptr<const std::vector<TFormProperty>> Baseline;
-  TFilerFlags Flags;
-  std::optional<int> ChildPos;
+  // Its position among its parent's children ([n]) as its stream gave it, if it gave one.
+  std::optional<int> ChildPos() const { return HasChildPos ? std::optional<int>(ChildPosition) : std::nullopt; }
+  void SetChildPos(std::optional<int> pos) {
+    HasChildPos = pos.has_value();
+    ChildPosition = pos.value_or(0);
+  }
+  // The small fields stand together: a form holds a great many of these.
+  int ChildPosition = 0;
+  bool HasChildPos = false;
   TValueType ChildPosType = vaNull;
+  TFilerFlags Flags;
   // An inherited component that the inheriting stream did not name: it is written, as inherited,
   // only when something of it (or of what it holds) differs from its ancestor.
   bool Omitted = false;

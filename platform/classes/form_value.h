@@ -71,7 +71,7 @@ long double ExtendedToLongDouble(const TExtendedBytes& bytes);
 
 // The prefix flags of an object in the stream (ffInherited = 1, ffChildPos = 2, ffInline = 4).
 enum class TFilerFlag { ffInherited, ffChildPos, ffInline };
-using TFilerFlags = TSet<TFilerFlag>;
+using TFilerFlags = TSet<TFilerFlag, std::uint8_t>;
 using enum TFilerFlag;
 
 struct TFormProperty;
