@@ -107,5 +107,6 @@ bool TPropertyInfo::Stored(const TObject& object) const {
   if (NeverStored) return false;
   if (IsStored) return IsStored(object);
   if (Default && GetOrd) return GetOrd(object) != *Default;
+  if (TextDefault && GetString) return GetString(object) != *TextDefault;
   return true;
 }

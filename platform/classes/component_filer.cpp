@@ -1,6 +1,7 @@
 #include "platform/classes/component_filer.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <map>
 #include <optional>
@@ -163,40 +164,109 @@ class TPropertyLookup {
   Table* FLast = nullptr;
 };
 
-// An ordinal with a plain default that holds it is not written while it keeps it, and a value
-// that leaves it differs from it: such a property needs no baseline when its stream lacks it.
-bool BaselineNeedless(const TPropertyInfo& p, const TObject& object) {
-  return !p.NeverStored && !p.IsStored && p.Default && p.GetOrd && p.GetOrd(object) == *p.Default;
-}
+// How the baseline looks at each published property of a class (AllProperties, in order), kept
+// once per class of a read in a few bytes a property: the walk over every property of every
+// component reads these, and of a property's own large record only the getter it calls.
+//
+// A property with a plain default (an ordinal's, or a string's) that holds it is not written
+// while it keeps it, and a value that leaves it differs from it as the writer compares them: such
+// a property needs no baseline when its stream lacks it. An identifier's default must be empty,
+// since identifiers compare ignoring letter case where the default does not.
+class TBaselineLayouts {
+ public:
+  enum class TTest : std::uint8_t {
+    Sub,      // a sub-object, whose own properties are looked at
+    Ordinal,  // needs no baseline while GetOrd gives Default
+    Text,     // needs no baseline while GetString gives *TextDefault
+    Kept,     // always kept, unless its stream gave it as it stands
+  };
+  struct TEntry {
+    const TPropertyInfo* Property;
+    TTest Test;
+    std::int64_t Default;
+    const std::string* TextDefault;
+  };
+
+  const std::vector<TEntry>& Of(const TClassInfo& cls) {
+    if (FLast && FLast->Class == &cls) return FLast->Entries;
+    for (const std::unique_ptr<Layout>& l : FLayouts)
+      if (l->Class == &cls) return (FLast = l.get())->Entries;
+    auto l = std::make_unique<Layout>(Layout{&cls, {}});
+    for (const TPropertyInfo* p : cls.AllProperties()) {
+      if (p->Kind == TPropKind::Class) {
+        if (p->ReadObject) l->Entries.push_back({p, TTest::Sub, 0, nullptr});
+        continue;
+      }
+      const bool plain = !p->NeverStored && !p->IsStored;
+      if (plain && p->Default && p->GetOrd) l->Entries.push_back({p, TTest::Ordinal, *p->Default, nullptr});
+      else if (plain && p->TextDefault && p->GetString && (!p->Ident || p->TextDefault->empty()))
+        l->Entries.push_back({p, TTest::Text, 0, &*p->TextDefault});
+      else l->Entries.push_back({p, TTest::Kept, 0, nullptr});
+    }
+    FLayouts.push_back(std::move(l));
+    return (FLast = FLayouts.back().get())->Entries;
+  }
+
+ private:
+  struct Layout {
+    const TClassInfo* Class;
+    std::vector<TEntry> Entries;
+  };
+  std::vector<std::unique_ptr<Layout>> FLayouts;
+  Layout* FLast = nullptr;
+};
 
 // The published values worth remembering once the stream has been read: a value the stream holds
-// as it stands is compared with the stream's own, and one that BaselineNeedless covers with its
-// default; everything else is kept. applied are the component's streamed published values.
+// as it stands is compared with the stream's own, and one whose default covers it (see
+// TBaselineLayouts) is left out; everything else is kept. applied are the component's streamed
+// published values.
 void CollectBaseline(const TObject& object, const std::string& prefix, const TStreamedState& state,
-                     std::span<const TAppliedValue> applied, std::vector<TFormProperty>& baseline, int depth) {
-  for (const TPropertyInfo* p : object.ClassType().AllProperties()) {
-    if (p->Kind == TPropKind::Class) {
-      if (!p->ReadObject || depth > 4) continue;
+                     std::span<const TAppliedValue> applied, std::vector<TFormProperty>& baseline, int depth,
+                     TBaselineLayouts& layouts) {
+  using TTest = TBaselineLayouts::TTest;
+  // The streamed values of this object itself, looked at for each of its properties; when there
+  // are too many to list here, each property looks at all of them. A bit a property marks those
+  // that may be among them, so that most properties look at none.
+  auto mark = [](const TPropertyInfo* p) {
+    return std::uint64_t{1} << ((reinterpret_cast<std::uintptr_t>(p) * 0x9E3779B97F4A7C15ull) >> 58);
+  };
+  const TAppliedValue* own[16];
+  std::size_t owned = 0;
+  std::uint64_t marks = 0;
+  for (const TAppliedValue& a : applied)
+    if (a.Target == &object) {
+      marks |= mark(a.Property);
+      if (owned < std::size(own)) own[owned] = &a;
+      ++owned;
+    }
+  const bool listed = owned <= std::size(own);
+  TFormValue now;  // the property's current value, once it is made
+  for (const TBaselineLayouts::TEntry& entry : layouts.Of(object.ClassType())) {
+    const TPropertyInfo* p = entry.Property;
+    if (entry.Test == TTest::Sub) {
+      if (depth > 4) continue;
       if (const TPersistent* sub = p->ReadObject(object))
-        CollectBaseline(*sub, prefix + p->Name + ".", state, applied, baseline, depth + 1);
+        CollectBaseline(*sub, prefix + p->Name + ".", state, applied, baseline, depth + 1, layouts);
       continue;
     }
-    bool streamed = false, same = false;
-    std::optional<TFormValue> now;
-    for (const TAppliedValue& a : applied) {
+    bool streamed = false, same = false, made = false;
+    for (std::size_t i = 0, n = !(marks & mark(p)) ? 0 : listed ? owned : applied.size(); i < n; ++i) {
+      const TAppliedValue& a = listed ? *own[i] : applied[i];
       if (a.Target != &object || a.Property != p) continue;
       streamed = true;
       if (a.IsInteger) {
         same = p->GetOrd(object) == a.Integer;  // as SameValue compares two integers
       } else {
-        if (!now) now = PropertyValue(*p, object);
-        same = SameValue(TPackedValueReader(state.Own.Values, a.At).ReadValue(), *now);
+        if (!made) now = PropertyValue(*p, object);
+        made = true;
+        same = SameValue(TPackedValueReader(state.Own.Values, a.At).ReadValue(), now);
       }
       if (same) break;
     }
-    if (same || (!streamed && BaselineNeedless(*p, object))) continue;
-    if (!now) now = PropertyValue(*p, object);
-    baseline.push_back({prefix + p->Name, std::move(*now)});
+    if (same) continue;
+    if (!streamed && entry.Test == TTest::Ordinal && p->GetOrd(object) == entry.Default) continue;
+    if (!streamed && entry.Test == TTest::Text && p->GetString(object) == *entry.TextDefault) continue;
+    baseline.push_back({prefix + p->Name, made ? std::move(now) : PropertyValue(*p, object)});
   }
 }
 
@@ -209,13 +279,26 @@ class TSharingPool {
   // The kept list equal to items, else a copy of them kept from now on; null for none.
   std::shared_ptr<const std::vector<T>> Share(const std::vector<T>& items) {
     if (items.empty()) return nullptr;
+    // Components of a few classes take turns in a form (a label, then its edit): the lists shared
+    // last are compared first, which spares hashing the items. Kept lists differ from each other,
+    // so whichever equal one is found is the one.
+    for (const auto& recent : FRecent)
+      if (recent && *recent == items) return recent;
     std::vector<std::shared_ptr<const std::vector<T>>>& alike = FByHash[HashOf(items)];
     for (const auto& kept : alike)
-      if (*kept == items) return kept;
-    return alike.emplace_back(std::make_shared<const std::vector<T>>(items));
+      if (*kept == items) return Remember(kept);
+    return Remember(alike.emplace_back(std::make_shared<const std::vector<T>>(items)));
   }
 
  private:
+  const std::shared_ptr<const std::vector<T>>& Remember(const std::shared_ptr<const std::vector<T>>& kept) {
+    FRecent[FNextRecent] = kept;
+    FNextRecent = (FNextRecent + 1) % FRecent.size();
+    return kept;
+  }
+  std::array<std::shared_ptr<const std::vector<T>>, 4> FRecent;
+  std::size_t FNextRecent = 0;
+
   // Over what operator== compares, so that equal lists hash alike.
   static std::size_t HashOf(const std::vector<T>& items) {
     std::size_t h = items.size();
@@ -337,7 +420,7 @@ class TComponentReader final : public TReader {
         AppliedValues(*c, state.Own);
       }
       baseline.clear();
-      CollectBaseline(*c, "", state, FAppliedNow, baseline, 0);
+      CollectBaseline(*c, "", state, FAppliedNow, baseline, 0, FBaselineLayouts);
       state.Baseline = pool.Share(baseline);
     }
     for (TComponent* c : FRead) c->Loaded();
@@ -690,6 +773,7 @@ class TComponentReader final : public TReader {
   const TComponentFactory& FFactory;
   const TReadOptions& FOptions;
   TPropertyLookup FProperties;
+  TBaselineLayouts FBaselineLayouts;
   std::vector<TComponent*> FRead;          // in the order first read
   std::vector<TAppliedValue> FAppliedNow;  // of the component whose baseline is being taken
   DeclaredList FDeclared;

@@ -41,6 +41,8 @@ struct TPropertyInfo {
   std::function<const TPersistent*(const TObject&)> ReadObject;
   // The stored default of an ordinal property: a value equal to it is not written.
   std::optional<std::int64_t> Default;
+  // The stored default of a string property: a text equal to it is not written.
+  std::optional<std::string> TextDefault;
   // Overrides the default test when set: whether the current value is written.
   std::function<bool(const TObject&)> IsStored;
   bool NeverStored = false;

@@ -187,8 +187,7 @@ void BindText(TPropertyInfo& p, int slot, std::string def) {
   p.SetString = [slot](TObject& o, const std::string& v) {
     if (CatalogueValues* s = Store(o)) s->Texts[slot] = v;
   };
-  auto get = p.GetString;
-  p.IsStored = [get, def](const TObject& o) { return get(o) != def; };
+  p.TextDefault = std::move(def);
 }
 
 // Which of a catalogue property's kind the platform implements natively: none, those of every
@@ -223,7 +222,7 @@ bool BindNative(TPropertyInfo& p, const CatalogueProperty& d, NativeBinding bind
   } else if (d.Name == "Caption" && p.Kind == TPropKind::String) {
     p.GetString = [control](const TObject& o) { return control(o).Caption(); };
     p.SetString = [mut](TObject& o, const std::string& v) { mut(o).SetCaption(v); };
-    p.IsStored = [control](const TObject& o) { return !control(o).Caption().empty(); };
+    p.TextDefault = "";
   } else if (d.Name == "Font" && p.Kind == TPropKind::Class) {
     p.GetObject = [mut](TObject& o) -> TPersistent* { return mut(o).Font(); };
     p.ReadObject = [control](const TObject& o) -> const TPersistent* { return &control(o).Font(); };

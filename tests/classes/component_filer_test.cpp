@@ -24,8 +24,10 @@ using form_test::Bytes;
 using form_test::HexOf;
 
 // Level has the stored default it is constructed with; Span is constructed as 28 with a stored
-// default of 27, so it is written while it has the value it was made with. Marks is a declared
-// list of integers, written while it holds any. Every write of Level and every Loaded is logged.
+// default of 27, so it is written while it has the value it was made with. Note is a string and
+// OnPing an identifier with the stored default they are made with, '' each; Mode an identifier made
+// as and stored unless it is Auto. Marks is a declared list of integers, written while it holds
+// any. Every write of Level and every Loaded is logged.
 class TGauge : public TComponent {
   TROVIX_CLASS_INFO
  public:
@@ -37,6 +39,12 @@ class TGauge : public TComponent {
   }
   int Span() const { return FSpan; }
   void SetSpan(int value) { FSpan = value; }
+  const std::string& Note() const { return FNote; }
+  void SetNote(const std::string& value) { FNote = value; }
+  const std::string& OnPing() const { return FOnPing; }
+  void SetOnPing(const std::string& value) { FOnPing = value; }
+  const std::string& Mode() const { return FMode; }
+  void SetMode(const std::string& value) { FMode = value; }
   void DefineProperties(TFiler& filer) override {
     filer.DefineProperty(
         "Marks",
@@ -66,6 +74,7 @@ class TGauge : public TComponent {
   std::vector<std::string>& FLog;
   int FLevel = 10;
   int FSpan = 28;
+  std::string FNote, FOnPing, FMode = "Auto";
 };
 
 const TClassInfo& TGauge::StaticClass() {
@@ -73,6 +82,14 @@ const TClassInfo& TGauge::StaticClass() {
     TClassInfo c{"TGauge", &TComponent::StaticClass(), {}, {}};
     c.Properties.push_back(IntegerProperty<TGauge, int>("Level", &TGauge::Level, &TGauge::SetLevel, 10));
     c.Properties.push_back(IntegerProperty<TGauge, int>("Span", &TGauge::Span, &TGauge::SetSpan, 27));
+    auto text = [&c](const char* name, auto get, auto set, bool ident, const char* def) {
+      TPropertyInfo& p = c.Properties.emplace_back(StringProperty<TGauge>(name, get, set));
+      p.Ident = ident;
+      p.TextDefault = def;
+    };
+    text("Note", &TGauge::Note, &TGauge::SetNote, false, "");
+    text("OnPing", &TGauge::OnPing, &TGauge::SetOnPing, true, "");
+    text("Mode", &TGauge::Mode, &TGauge::SetMode, true, "Auto");
     return c;
   }();
   return info;
@@ -151,6 +168,21 @@ TEST(ComponentFilerTest, WritesStoredDefaultsAndWhatTheStreamHeld) {
        [](TGauge& g) { g.Marks.clear(); }, Lines({"object G: TGauge", "end"})},
       {"a new one goes after the published properties", nullptr, [](TGauge& g) { g.Marks = {7}; },
        Lines({"object G: TGauge", "  Span = 28", "  Marks = (", "    7)", "end"})},
+      {"strings and identifiers at their stored default are not written", nullptr,
+       [](TGauge& g) {
+         g.SetNote("x");
+         g.SetNote("");
+       },
+       Lines({"object G: TGauge", "  Span = 28", "end"})},
+      {"away from it they are, also where the stream did not hold them", "object G: TGauge\r\nend\r\n",
+       [](TGauge& g) {
+         g.SetNote("hi");
+         g.SetOnPing("GPing");
+         g.SetMode("Manual");
+       },
+       Lines({"object G: TGauge", "  Note = 'hi'", "  OnPing = GPing", "  Mode = Manual", "end"})},
+      {"an identifier that only changes its letter case is the one the stream left out", "object G: TGauge\r\nend\r\n",
+       [](TGauge& g) { g.SetMode("AUTO"); }, Lines({"object G: TGauge", "end"})},
   };
   for (const WalkCase& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -240,7 +272,9 @@ TEST(ComponentFilerTest, ComponentsWhoseStreamsNameTheirPropertiesAlikeShareTheN
   EXPECT_EQ(*record("C").Names, (std::vector<TStreamedName>{{"Marks", true, false}, {"Level", false, false}}));
   ASSERT_NE(state("A")->Baseline, nullptr) << "Span is not what it was made with";
   EXPECT_EQ(state("A")->Baseline, state("B")->Baseline);
-  EXPECT_EQ(*state("A")->Baseline, (std::vector<TFormProperty>{{"Span", TFormValue::FromInteger(28)}}));
+  // Note and OnPing stand at their defaults, which covers them; Mode's default is no identifier's.
+  EXPECT_EQ(*state("A")->Baseline, (std::vector<TFormProperty>{{"Span", TFormValue::FromInteger(28)},
+                                                               {"Mode", TFormValue::FromIdent("Auto")}}));
   const TFormValue marks = TFormValue::FromList({TFormValue::FromInteger(2), TFormValue::FromInteger(3)});
   EXPECT_EQ(StreamedValue(*form.Root.FindComponent("B"), "marks"), marks);
   EXPECT_EQ(StreamedValue(*form.Root.FindComponent("A"), "Level"), TFormValue::FromInteger(1));
