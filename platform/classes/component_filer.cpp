@@ -1122,14 +1122,21 @@ std::optional<TFormValue> StreamedValue(const TComponent& component, std::string
   return found->Value.ReadValue();
 }
 
-bool HasStreamedValue(const TComponent& component, std::string_view name) {
+bool HasAnyStreamedValue(const TComponent& component, std::span<const std::string_view> names) {
   const TStreamedState* state = StreamedStateOf(component);
   if (!state) return false;
-  auto holds = [name](const TStreamedRecord& r) {
-    return r.Names && std::any_of(r.Names->begin(), r.Names->end(),
-                                  [name](const TStreamedName& e) { return SameText(e.Name, name); });
+  auto holds = [names](const TStreamedRecord& r) {
+    if (!r.Names) return false;
+    for (const TStreamedName& e : *r.Names)
+      for (std::string_view name : names)
+        if (e.Name.size() == name.size() && SameText(e.Name, name)) return true;
+    return false;
   };
   return holds(state->Own) || std::any_of(state->Ancestors.begin(), state->Ancestors.end(), holds);
+}
+
+bool HasStreamedValue(const TComponent& component, std::string_view name) {
+  return HasAnyStreamedValue(component, {&name, 1});
 }
 
 bool StreamedInsideAnother(const TComponent& component) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,8 +154,9 @@ bool ResolvePropertyPath(TObject& object, std::string_view path, TObject*& targe
 // each call makes the value afresh: ask once and keep it.
 std::optional<TFormValue> StreamedValue(const TComponent& component, std::string_view name);
 // Whether the object's form file held a property of that name, as StreamedValue finds it, without
-// making its value.
+// making its value; and whether it held any of these.
 bool HasStreamedValue(const TComponent& component, std::string_view name);
+bool HasAnyStreamedValue(const TComponent& component, std::span<const std::string_view> names);
 // Whether the object stood inside another object of its stream that is not its parent component
 // (see TStreamedState::StreamedParent).
 bool StreamedInsideAnother(const TComponent& component);

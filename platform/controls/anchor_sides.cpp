@@ -55,18 +55,15 @@ TPoint ChildSpacingOf(const TControl& container) {
 }
 
 bool UsesSideLayout(const TWinControl& container) {
-  static constexpr const char* ContainerNames[] = {"ChildSizing.LeftRightSpacing", "ChildSizing.TopBottomSpacing",
-                                                   "ChildSizing.HorizontalSpacing", "ChildSizing.VerticalSpacing"};
-  static constexpr const char* ChildNames[] = {
+  static constexpr std::string_view ContainerNames[] = {"ChildSizing.LeftRightSpacing", "ChildSizing.TopBottomSpacing",
+                                                        "ChildSizing.HorizontalSpacing", "ChildSizing.VerticalSpacing"};
+  static constexpr std::string_view ChildNames[] = {
       "AnchorSideLeft.Control",   "AnchorSideTop.Control", "AnchorSideRight.Control",
       "AnchorSideBottom.Control", "BorderSpacing.Around",  "BorderSpacing.Left",
       "BorderSpacing.Top",        "BorderSpacing.Right",   "BorderSpacing.Bottom"};
-  auto any = [](const TControl& c, const auto& names) {
-    return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return HasStreamedValue(c, n); });
-  };
-  if (any(container, ContainerNames)) return true;
+  if (HasAnyStreamedValue(container, ContainerNames)) return true;
   return std::any_of(container.ControlList().begin(), container.ControlList().end(),
-                     [&](const TControl* c) { return any(*c, ChildNames); });
+                     [&](const TControl* c) { return HasAnyStreamedValue(*c, ChildNames); });
 }
 
 TRect ClientInsetsFromFile(const TWinControl& container) {
