@@ -339,10 +339,18 @@ std::size_t IdentifierCharLength(std::string_view text, std::size_t pos, bool fi
 }
 
 bool IsIdentifier(std::string_view text) {
-  std::size_t pos = 0, length = IdentifierCharLength(text, 0, true);
-  if (length == 0) return false;
-  for (pos = length; pos < text.size(); pos += length)
-    if ((length = IdentifierCharLength(text, pos, false)) == 0) return false;
+  // Most names are ASCII throughout: those are told byte by byte, the rest character by
+  // character from the first byte past ASCII on.
+  auto letter = [](unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_'; };
+  std::size_t pos = 0;
+  for (; pos < text.size(); ++pos) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b >= 0x80) break;
+    if (!letter(b) && (pos == 0 || b < '0' || b > '9')) return false;
+  }
+  if (pos == text.size()) return pos > 0;
+  for (std::size_t length = 0; pos < text.size(); pos += length)
+    if ((length = IdentifierCharLength(text, pos, pos == 0)) == 0) return false;
   return true;
 }
 

@@ -89,6 +89,38 @@ TEST(FormCodePages, TellsWhetherTextFitsACodePage) {
     EXPECT_EQ(FitsCodePage(row.Text, row.CodePage), row.Fits) << row.Text << " in " << CodePageName(row.CodePage);
 }
 
+// A name is an identifier when it starts with a letter or _ and goes on with those or digits,
+// letters beyond ASCII included; the ASCII part is told byte by byte, the rest by character.
+TEST(FormCodePages, IdentifiersStartWithALetterAndGoOnWithLettersAndDigits) {
+  const struct {
+    std::string Text;
+    bool Identifier;
+  } rows[] = {
+      {"", false},
+      {"A", true},
+      {"_x1", true},
+      {"Button12", true},
+      {"1a", false},
+      {"a-b", false},
+      {"a b", false},
+      {"a.b", false},
+      {"Caf\xC3\xA9", true},
+      {"\xC3\xA9t\xC3\xA9", true},
+      {"\xC3\xA9 t", false},
+      {"ab\xC3\xA9"
+       "9",
+       true},
+      {"9\xC3\xA9", false},
+      {"\xC3\xA9"
+       "9_",
+       true},
+      {"\xC3\xA9"
+       "9-",
+       false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(IsIdentifier(row.Text), row.Identifier) << row.Text;
+}
+
 TEST(FormCodePages, Utf16KeepsPairsAndLoneSurrogates) {
   // "a", U+1F600 as a pair, a lone high surrogate, "b".
   const unsigned char units[] = {'a', 0, 0x3D, 0xD8, 0x00, 0xDE, 0x3D, 0xD8, 'b', 0};
