@@ -868,7 +868,7 @@ class TComponentWriter final : public TWriter {
       return;
     }
     FDriver.WritePropName(name);
-    WritePackedValue(value, FDriver, [this](std::string_view text, TValueType kind) {
+    CopyValue(value, FDriver, [this](std::string_view text, TValueType kind) {
       return FitsCodePage(text, kind) ? kind : StringTypeFor(text, FDriver.CodePage());
     });
   }

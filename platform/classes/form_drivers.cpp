@@ -227,7 +227,9 @@ namespace {
 // refusal can be reported where the input holds what was refused.
 class Copier {
  public:
-  Copier(TAbstractObjectReader& from, TAbstractObjectWriter& to) : FFrom(from), FTo(to) {}
+  using TStringKind = std::function<TValueType(std::string_view, TValueType)>;
+  Copier(TAbstractObjectReader& from, TAbstractObjectWriter& to, const TStringKind* stringKind = nullptr)
+      : FFrom(from), FTo(to), FStringKind(stringKind) {}
 
   void Run(void (Copier::*walk)()) {
     try {
@@ -291,7 +293,7 @@ class Copier {
       case vaWString:
       case vaUTF8String: {
         const TValueType read = FFrom.ReadString(FText);
-        FTo.WriteString(FText, read);
+        FTo.WriteString(FText, FStringKind && FInCollection == 0 ? (*FStringKind)(FText, read) : read);
         return;
       }
       case vaIdent: FTo.WriteIdent(FFrom.ReadIdent()); return;
@@ -310,6 +312,8 @@ class Copier {
         FTo.WriteListBegin();
         while (!FFrom.EndOfList()) {
           CountItem(FFrom, FLeft);
+          // The binary form ends a list at a Null; the readers of streams never give one there.
+          if (FFrom.NextValue() == vaNull) throw EWriteError("A list cannot hold Null: it would end the list");
           Value();
         }
         FFrom.ReadListEnd();
@@ -318,6 +322,7 @@ class Copier {
       case vaCollection:
         FFrom.ReadCollectionBegin();
         FTo.WriteCollectionBegin();
+        ++FInCollection;
         while (!FFrom.EndOfList()) {
           CountItem(FFrom, FLeft);
           TValueType orderType;
@@ -330,6 +335,7 @@ class Copier {
           FFrom.ReadCollectionItemEnd();
           FTo.WriteCollectionItemEnd();
         }
+        --FInCollection;
         FFrom.ReadCollectionEnd();
         FTo.WriteCollectionEnd();
         return;
@@ -345,6 +351,8 @@ class Copier {
 
   TAbstractObjectReader& FFrom;
   TAbstractObjectWriter& FTo;
+  const TStringKind* FStringKind;  // null: every string keeps its kind
+  int FInCollection = 0;           // the collections the value being copied stands in
   std::size_t FAt = 0;
   std::string FText;                   // reused for each string value
   int FDepth = 0;                      // of the value being copied, 0 between values
@@ -355,7 +363,10 @@ class Copier {
 
 void CopyObject(TAbstractObjectReader& from, TAbstractObjectWriter& to) { Copier(from, to).Run(&Copier::Object); }
 
-void CopyValue(TAbstractObjectReader& from, TAbstractObjectWriter& to) { Copier(from, to).Run(&Copier::Value); }
+void CopyValue(TAbstractObjectReader& from, TAbstractObjectWriter& to,
+               const std::function<TValueType(std::string_view text, TValueType kind)>& stringKind) {
+  Copier(from, to, stringKind ? &stringKind : nullptr).Value();
+}
 
 void ReadFormObject(TAbstractObjectReader& r, TFormObject& o) {
   const TFormObjectHeader h = r.ReadObjectBegin();

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -162,11 +163,15 @@ class TAbstractObjectWriter {
   void WriteValue(const TFormValue& value);
 };
 
-// Copies one object with everything in it, or one value, from a reader to a writer: converting
-// between the formats is one driver copied into the other. A name or identifier that the writer
-// cannot spell fails as the reader's error at its place.
+// Copies one object with everything in it from a reader to a writer: converting between the
+// formats is one driver copied into the other. A name or identifier that the writer cannot spell
+// fails as the reader's error at its place.
 void CopyObject(TAbstractObjectReader& from, TAbstractObjectWriter& to);
-void CopyValue(TAbstractObjectReader& from, TAbstractObjectWriter& to);
+// Copies one value, holding no more items than a value read whole may; what the writer refuses
+// fails as the writer said it. stringKind, when given, chooses the kind of each string that stands
+// alone or in lists (not those in a collection) from its text and its kind as read.
+void CopyValue(TAbstractObjectReader& from, TAbstractObjectWriter& to,
+               const std::function<TValueType(std::string_view text, TValueType kind)>& stringKind = {});
 
 // The value tree (form_value.h) through the drivers: an object read whole, and written.
 void ReadFormObject(TAbstractObjectReader& reader, TFormObject& into);

@@ -145,9 +145,3 @@ class TPackedValueReader final : public TAbstractObjectReader {
   std::string_view FBytes;
   std::size_t FPos;
 };
-
-// Writes the next packed value to a writer as WriteValue writes a TFormValue. stringKind, when
-// given, chooses the kind of each string that stands alone or in lists (not those in a
-// collection) from its text and its kind as read.
-void WritePackedValue(TPackedValueReader& from, TAbstractObjectWriter& to,
-                      const std::function<TValueType(std::string_view text, TValueType kind)>& stringKind = {});

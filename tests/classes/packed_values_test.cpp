@@ -13,6 +13,8 @@
 #include "platform/classes/binary_form_reader.h"
 #include "platform/classes/binary_form_writer.h"
 #include "platform/classes/exceptions.h"
+#include "platform/classes/text_form_reader.h"
+#include "platform/classes/text_form_writer.h"
 #include "tests/classes/form_test_helpers.h"
 
 namespace {
@@ -145,7 +147,7 @@ TEST(PackedValues, AStreamsValueIsPackedFromItsReaderAndWrittenBackByteForByte) 
   std::string written;
   BinaryFormWriter to(written);
   TPackedValueReader reader(packed);
-  for (int i = 0; i < 3; ++i) WritePackedValue(reader, to);
+  for (int i = 0; i < 3; ++i) CopyValue(reader, to);
   EXPECT_EQ(HexOf(written), HexOf(stream));
 }
 
@@ -160,7 +162,7 @@ TEST(PackedValues, WritingChoosesTheKindsOfStringsAloneAndInListsAndRefusesNullI
   BinaryFormWriter to(written);
   TPackedValueReader reader(packed);
   auto wide = [](std::string_view, TValueType) { return vaWString; };
-  for (int i = 0; i < 3; ++i) WritePackedValue(reader, to, wide);
+  for (int i = 0; i < 3; ++i) CopyValue(reader, to, wide);
   EXPECT_EQ(HexOf(written), HexOf(Bytes("12 01 00 00 00 61 00"              // alone: as chosen
                                         "01 12 01 00 00 00 62 00 00"        // in a list: as chosen
                                         "0E 01 01 'C' 06 01 'c' 00 00")));  // in a collection: as read
@@ -173,7 +175,37 @@ TEST(PackedValues, WritingChoosesTheKindsOfStringsAloneAndInListsAndRefusesNullI
   TPackedValueReader nullReader(withNull);
   std::string out;
   BinaryFormWriter binary(out);
-  EXPECT_THROW(WritePackedValue(nullReader, binary), EWriteError);
+  EXPECT_THROW(CopyValue(nullReader, binary), EWriteError);
+}
+
+// A value is copied to a writer with the writer's refusal as the writer said it; a stream copied
+// whole tells it at the reader's place, where the file holds what was refused.
+TEST(PackedValues, AWritersRefusalOfAValueIsTheWritersAndOfAStreamTheReaders) {
+  std::string packed;
+  TPackedValueWriter(packed).WriteIdent("two words");
+  TPackedValueReader reader(packed);
+  std::string text;
+  TextFormWriter to(text);
+  try {
+    CopyValue(reader, to);
+    ADD_FAILURE() << "copied";
+  } catch (const EReadError& e) {
+    ADD_FAILURE() << "a reader's error: " << e.Message();
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), "The text form cannot spell the name \"two words\"");
+  }
+  const std::string stream = Bytes("'TPF0' 06 'TForm1' 02 'F1' 01 'X' 07 09 'two words' 00 00");
+  BinaryFormReader from(stream);
+  from.ReadSignature();
+  std::string out;
+  TextFormWriter writer(out);
+  try {
+    CopyObject(from, writer);
+    ADD_FAILURE() << "copied";
+  } catch (const EReadError& e) {
+    EXPECT_NE(e.Message().find("a name that the text form can spell at byte offset 16"), std::string::npos)
+        << e.Message();
+  }
 }
 
 TEST(PackedValues, ObjectsAreNoValuesAndDamageIsAnError) {
