@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -184,12 +185,38 @@ bool DyadicFixed(double value, std::string& out) {
 // as a single name (an identifier, or identifiers joined by dots) is refused rather than written
 // as text that means something else.
 bool IsDottedName(std::string_view name) {
-  for (;;) {
-    const std::size_t dot = name.find('.');
-    if (!IsIdentifier(name.substr(0, dot))) return false;
-    if (dot == std::string_view::npos) return true;
-    name.remove_prefix(dot + 1);
+  // An ASCII name, as nearly every one is, is told in one pass over its bytes: 1 marks the bytes
+  // that may start an identifier, 2 those that may go on with one.
+  static constexpr auto kIdentifierBytes = [] {
+    std::array<std::uint8_t, 128> bytes{};
+    for (int c = 0; c < 128; ++c) {
+      const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+      bytes[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((letter ? 3 : 0) | (c >= '0' && c <= '9' ? 2 : 0));
+    }
+    return bytes;
+  }();
+  bool start = true;  // at the start of an identifier
+  for (const char ch : name) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x80) {
+      // Beyond ASCII: identifier by identifier, character by character.
+      for (;;) {
+        const std::size_t dot = name.find('.');
+        if (!IsIdentifier(name.substr(0, dot))) return false;
+        if (dot == std::string_view::npos) return true;
+        name.remove_prefix(dot + 1);
+      }
+    }
+    if (b == '.') {
+      if (start) return false;
+      start = true;
+    } else if (!(kIdentifierBytes[b] & (start ? 1 : 2))) {
+      return false;
+    } else {
+      start = false;
+    }
   }
+  return !start;
 }
 
 // Elements of a set of numbers are integers and of a set of characters #n; the text reader

@@ -50,6 +50,21 @@ TEST(FuzzRegressionsTest, NamesTheTextFormCannotSpellAreRefusedWhenConvertingToT
        "A\x05"
        "Font.\x02\x01\x00\x00"s,
        "byte offset 9"},
+      {"dotted property name starting with a dot",
+       "TPF0\x02TA\x01"
+       "A\x05"
+       ".Font\x02\x01\x00\x00"s,
+       "byte offset 9"},
+      {"dotted property name with an empty part",
+       "TPF0\x02TA\x01"
+       "A\x0A"
+       "Font..Name\x02\x01\x00\x00"s,
+       "byte offset 9"},
+      {"dotted property name with a part starting with a digit",
+       "TPF0\x02TA\x01"
+       "A\x06"
+       "Font.1\x02\x01\x00\x00"s,
+       "byte offset 9"},
       {"identifier value",
        "TPF0\x02TA\x01"
        "A\x01L\x07\x02"
