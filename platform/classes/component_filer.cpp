@@ -472,15 +472,17 @@ class TComponentReader final : public TReader {
   // their names once the stream is read rather than listed as they are read, so that a form of a
   // million values holds no list of them beside their records.
   void AppliedValues(TComponent& c, const TStreamedRecord& record) {
+    if (!record.size()) return;
     auto find = [this](const TClassInfo& cls, std::string_view name) { return FProperties.Find(cls, name); };
+    const std::vector<const TPropertyInfo*>& resolved = ResolvedOwn(*record.Names, c.ClassType());
     TPackedValueReader values(record.Values);
     for (std::size_t i = 0; i < record.size(); ++i) {
       const TStreamedName& e = (*record.Names)[i];
       const std::size_t at = values.offset();
-      TObject* target = nullptr;
-      const TPropertyInfo* info = nullptr;
+      TObject* target = &c;
+      const TPropertyInfo* info = resolved[i];
       // What was neither declared nor kept raw was applied, when it names a published property.
-      if (!e.Defined && !e.Raw && ResolveWith(c, e.Name, target, info, find)) {
+      if (info == &kResolveHere ? ResolveWith(c, e.Name, target, info, find) : info != nullptr) {
         if (info->Kind == TPropKind::Integer && IsIntegerType(values.NextValue())) {
           FAppliedNow.push_back({target, info, at, values.ReadInteger(), true});
           continue;
@@ -489,6 +491,24 @@ class TComponentReader final : public TReader {
       }
       values.SkipValue();
     }
+  }
+
+  // What the names of a list resolve to on a component of that class, found once for each list
+  // and class of the read: a name without a dot its published property (nullptr for none, for a
+  // sub-object, and for a declared or raw value), a dotted one kResolveHere, since the sub-object
+  // it goes through is the component's own.
+  static inline const TPropertyInfo kResolveHere{};
+  const std::vector<const TPropertyInfo*>& ResolvedOwn(const std::vector<TStreamedName>& names, const TClassInfo& cls) {
+    auto [it, added] = FResolved.try_emplace({&names, &cls});
+    if (added)
+      for (const TStreamedName& e : names) {
+        const TPropertyInfo* p = nullptr;
+        if (e.Defined || e.Raw) p = nullptr;
+        else if (e.Name.find('.') != std::string::npos) p = &kResolveHere;
+        else if ((p = FProperties.Find(cls, e.Name)) && p->Kind == TPropKind::Class) p = nullptr;
+        it->second.push_back(p);
+      }
+    return it->second;
   }
 
   // Reads a whole stream into c (the root, or an inline frame): its root object's values, then
@@ -774,6 +794,13 @@ class TComponentReader final : public TReader {
   const TReadOptions& FOptions;
   TPropertyLookup FProperties;
   TBaselineLayouts FBaselineLayouts;
+  // ResolvedOwn's answers, by list of names and class.
+  struct TPairHash {
+    std::size_t operator()(const std::pair<const void*, const void*>& p) const {
+      return TPointerHash{}(p.first) ^ (TPointerHash{}(p.second) << 1);
+    }
+  };
+  std::unordered_map<std::pair<const void*, const void*>, std::vector<const TPropertyInfo*>, TPairHash> FResolved;
   std::vector<TComponent*> FRead;          // in the order first read
   std::vector<TAppliedValue> FAppliedNow;  // of the component whose baseline is being taken
   DeclaredList FDeclared;
