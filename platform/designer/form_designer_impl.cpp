@@ -63,7 +63,9 @@ bool TFormDesignerImpl::Designs(const TComponent* component) const {
   if (!component) return false;
   if (component == FRoot) return true;
   // Only the root's own components: those are the ones the platform tells the designer about.
-  for (int i = 0; i < FRoot->ComponentCount(); ++i)
+  // Compared by address alone, since the component may be gone; from the last, which is mostly
+  // the one just dropped.
+  for (int i = FRoot->ComponentCount() - 1; i >= 0; --i)
     if (FRoot->Components(i) == component) return !component->InState(csDestroying);
   return false;
 }
