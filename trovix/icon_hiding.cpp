@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/system/win_api.h"
 #include "platform/system/window_system.h"
@@ -56,15 +58,32 @@ void TTrovebar::ShowComponents(bool show) {
 
   // Designer positions of the collected components. A record may not have found its component
   // yet (read from a file, or just handed over); it has no position to set.
-  Cell cell(!show, formWidth);
-  for (const std::unique_ptr<TNVC>& record : std::as_const(FNVCs)) {
-    if (record->Component == nullptr) continue;
-    if (show) {
+  const std::unique_ptr<HiddenRecords> hidden = std::move(FHiddenRecords);
+  if (show) {
+    Cell cell(false, formWidth);
+    for (const std::unique_ptr<TNVC>& record : std::as_const(FNVCs)) {
+      if (record->Component == nullptr) continue;
       record->Component->SetDesignInfo(PackDesignInfo(cell.X, cell.Y));
       cell.Advance();
-    } else {
-      record->Component->SetDesignInfo(PackDesignInfo(HiddenX, 0));
     }
+  } else {
+    // Hiding again: the records hidden last time stand where this would put them, while no record
+    // changed and no DesignInfo did since; only those without a component then, and those that
+    // came since, are looked at.
+    const bool resuming = hidden && hidden->Records == FNVCs.Changes() && hidden->RecordCount <= FNVCs.Count() &&
+                          hidden->DesignInfos == TComponent::DesignInfoChanges();
+    std::vector<int> unresolved;
+    auto hide = [&](int i) {
+      TComponent* component = std::as_const(FNVCs)[i]->Component;
+      if (component == nullptr) unresolved.push_back(i);
+      else component->SetDesignInfo(PackDesignInfo(HiddenX, 0));
+    };
+    if (resuming)
+      for (int i : hidden->Unresolved) hide(i);
+    for (int i = resuming ? hidden->RecordCount : 0; i < FNVCs.Count(); ++i) hide(i);
+    if (FNVCs.Count() > 0)
+      FHiddenRecords = std::make_unique<HiddenRecords>(
+          HiddenRecords{FNVCs.Changes(), FNVCs.Count(), TComponent::DesignInfoChanges(), std::move(unresolved)});
   }
 
   // Every icon window of the form, whoever collected its component, from the back to the front.

@@ -221,7 +221,17 @@ class TTrovebar : public TCustomControl {
     HWND Last = 0;  // the frontmost icon window placed
     int X = 0, Y = 0;
   };
+  // What the last hiding of this collector's components left: the records it reached, those whose
+  // component was not found yet, and the count of DesignInfo changes after it. While no record
+  // changed and no component's DesignInfo did since, the records reached then are hidden still.
+  struct HiddenRecords {
+    std::uint64_t Records = 0;
+    int RecordCount = 0;
+    std::uint64_t DesignInfos = 0;
+    std::vector<int> Unresolved;
+  };
   std::optional<Passed> FPassed;
+  std::unique_ptr<HiddenRecords> FHiddenRecords;  // none while it must look at every record
   std::shared_ptr<PassIndex> FOwnIndex;
   std::optional<Refreshed> FRefreshed;
   // What the collectors of a form share (trovix/form_shared.h), made with the unit's state so

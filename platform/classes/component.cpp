@@ -43,6 +43,8 @@ struct ComponentNameEqual {
 };
 struct Indexed {};
 
+std::uint64_t designInfoChanges = 0;
+
 }  // namespace
 
 struct TComponent::Owned {
@@ -84,6 +86,14 @@ TComponent::~TComponent() {
     }
   }
 }
+
+void TComponent::SetDesignInfo(std::int32_t value) {
+  if (value == FDesignInfo) return;
+  FDesignInfo = value;
+  ++designInfoChanges;
+}
+
+std::uint64_t TComponent::DesignInfoChanges() { return designInfoChanges; }
 
 void TComponent::SetName(const std::string& name) {
   if (name == FName) return;
@@ -285,7 +295,7 @@ void TComponent::DefineProperties(TFiler& filer) {
       "Left",
       [this, high](TReader& r) {
         auto v = static_cast<std::uint16_t>(r.ReadInteger());
-        FDesignInfo = static_cast<std::int32_t>((static_cast<std::uint32_t>(high(FDesignInfo)) << 16) | v);
+        SetDesignInfo(static_cast<std::int32_t>((static_cast<std::uint32_t>(high(FDesignInfo)) << 16) | v));
       },
       [this, low](TWriter& w) { w.WriteInteger(low(FDesignInfo)); },
       low(FDesignInfo) != filer.AncestorInteger("Left").value_or(0));
@@ -293,7 +303,7 @@ void TComponent::DefineProperties(TFiler& filer) {
       "Top",
       [this, low](TReader& r) {
         auto v = static_cast<std::uint16_t>(r.ReadInteger());
-        FDesignInfo = static_cast<std::int32_t>((static_cast<std::uint32_t>(v) << 16) | low(FDesignInfo));
+        SetDesignInfo(static_cast<std::int32_t>((static_cast<std::uint32_t>(v) << 16) | low(FDesignInfo)));
       },
       [this, high](TWriter& w) { w.WriteInteger(high(FDesignInfo)); },
       high(FDesignInfo) != filer.AncestorInteger("Top").value_or(0));

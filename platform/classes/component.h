@@ -75,7 +75,10 @@ class TComponent : public TPersistent {
   std::uint64_t Serial() const { return FSerial; }
 
   std::int32_t DesignInfo() const { return FDesignInfo; }
-  void SetDesignInfo(std::int32_t value) { FDesignInfo = value; }
+  void SetDesignInfo(std::int32_t value);
+  // Counts the changes of any component's DesignInfo in the program: while it stays the same, every
+  // component's DesignInfo is what it was.
+  static std::uint64_t DesignInfoChanges();
   std::int32_t Tag() const { return FTag; }
   void SetTag(std::int32_t value) { FTag = value; }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/designer/icon_windows.h"
 #include "platform/system/win_api.h"
 #include "tests/trovix/fixture.h"
 
@@ -95,6 +96,40 @@ TEST_F(IconHidingTest, HidingPutsEveryCollectedComponentAndIconFarLeft) {
   for (TComponent* c : components) EXPECT_EQ(c->DesignInfo(), 0xD8F0) << c->Name();
   std::vector<TPoint> expected{{-10000, 0}, {-9970, 0}, {-9940, 0}};
   EXPECT_EQ(Places(icons), expected);
+}
+
+TEST_F(IconHidingTest, HidingAgainPutsFarLeftWhatMovedOrCameOrFoundItsComponentSince) {
+  // A later hiding may look only at the records that can have changed since the last one;
+  // whatever happened in between, every collected component ends far left.
+  TComponent* first = Collected("Timer1");
+  Bar->ComponentRefUpd();
+  Bar->AddComponent("Timer2", "Timer2", "TTimer");  // its component comes later
+  Bar->ShowComponents(false);
+  struct Step {
+    const char* What;
+    std::function<void()> Change;
+  };
+  const Step steps[] = {
+      {"nothing", [] {}},
+      {"a component moved", [&] { first->SetDesignInfo(MakeDesignInfo(5, 5)); }},
+      {"a record found its component", [&] { Add("TTimer", "Timer2"), Bar->ComponentRefUpd(); }},
+      {"a record came", [&] { Collected("Timer3"), Bar->ComponentRefUpd(); }},
+      {"the components shown", [&] { Bar->ShowComponents(true); }},
+      {"a component gone and one of its name made",
+       [&] {
+         delete Form->FindComponent("Timer2"), Bar->ComponentRefUpd();
+         Collected("Timer2"), Bar->ComponentRefUpd();
+       }},
+  };
+  for (const Step& step : steps) {
+    step.Change();
+    Bar->ShowComponents(false);
+    for (int i = 0; i < Form->ComponentCount(); ++i) {
+      const TComponent* c = Form->Components(i);
+      if (c == Bar) continue;
+      EXPECT_EQ(c->DesignInfo(), 0xD8F0) << c->Name() << " after " << step.What;
+    }
+  }
 }
 
 TEST_F(IconHidingTest, HiddenIconsBeyondOneRowStartAFurtherRowFarLeft) {
