@@ -65,6 +65,8 @@ HWND WindowSystem::CreateWindowHandle(const std::string& className, HWND parent,
 void WindowSystem::Link(Window& w, std::size_t at, bool came) {
   Family& kin = Find(w.Parent)->Kids();
   auto& siblings = kin.Children;
+  // A window put in front keeps the gaps behind it; any other place is counted without them.
+  if (at < siblings.size()) kin.CloseGaps();
   at = std::min(at, siblings.size());
   // The rank between the neighbours' ranks, when there is room.
   const Window* behind = at > 0 ? Find(siblings[at - 1]) : nullptr;
@@ -90,6 +92,7 @@ void WindowSystem::Link(Window& w, std::size_t at, bool came) {
 }
 
 void WindowSystem::Rerank(Family& kin) {
+  kin.CloseGaps();
   const std::size_t count = kin.Children.size();
   for (std::size_t i = 0; i < count; ++i) {
     Window* child = Find(kin.Children[i]);
@@ -103,9 +106,24 @@ void WindowSystem::Unlink(Window& w) {
   if (!parent) return;
   Family& kin = parent->Kids();
   auto& siblings = kin.Children;
-  const std::ptrdiff_t index = ChildIndexOf(w.Handle);
-  if (index < 0) return;
-  siblings.erase(siblings.begin() + index);
+  std::size_t at = w.Index;
+  if (at >= siblings.size() || siblings[at] != w.Handle) {
+    const std::ptrdiff_t index = ChildIndexOf(w.Handle);
+    if (index < 0) return;
+    at = static_cast<std::size_t>(index);
+  }
+  if (at + 1 == siblings.size()) {
+    siblings.pop_back();
+    while (!siblings.empty() && siblings.back() == 0) {
+      siblings.pop_back();
+      --kin.Gaps;
+    }
+    return;
+  }
+  siblings[at] = 0;
+  // Closing the gaps walks the list once they are as many as the windows, so that each window that
+  // goes costs the same.
+  if (++kin.Gaps * 2 > siblings.size()) kin.CloseGaps();
 }
 
 void WindowSystem::DestroyWindowHandle(HWND window) {
@@ -191,6 +209,7 @@ void WindowSystem::ChildGone(const Window& w) {
 void WindowSystem::ChildPassing(const Window& w, std::size_t from, std::size_t to) {
   Window* parent = Find(w.Parent);
   if (!parent) return;
+  parent->Kids().CloseGaps();
   const auto& siblings = parent->Kids().Children;
   for (std::size_t i = from; i < to && i < siblings.size(); ++i) {
     const Window* other = Find(siblings[i]);
@@ -238,7 +257,9 @@ DWORD WindowSystem::StyleOf(HWND window) const {
 const std::vector<HWND>& WindowSystem::ChildrenOf(HWND window) const {
   static const std::vector<HWND> none;
   const Window* w = Find(window);
-  return w && w->Kin ? w->Kin->Children : none;
+  if (!w || !w->Kin) return none;
+  w->Kin->CloseGaps();
+  return w->Kin->Children;
 }
 
 std::ptrdiff_t WindowSystem::ChildIndexOf(HWND window) const {
@@ -246,7 +267,9 @@ std::ptrdiff_t WindowSystem::ChildIndexOf(HWND window) const {
   if (!w) return -1;
   const Window* parent = Find(w->Parent);
   if (!parent || !parent->Kin) return -1;
-  const Family& kin = *parent->Kin;
+  // Places are counted without the gaps.
+  Family& kin = *parent->Kin;
+  kin.CloseGaps();
   const auto& siblings = kin.Children;
   if (w->Index < siblings.size() && siblings[w->Index] == window) return static_cast<std::ptrdiff_t>(w->Index);
   const auto found = std::lower_bound(siblings.begin(), siblings.end(), w->Rank,

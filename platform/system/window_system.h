@@ -159,7 +159,17 @@ class WindowSystem {
   struct Window;
   // What a window with children keeps of them.
   struct Family {
-    std::vector<HWND> Children;  // back to front, so in the order of their Rank
+    // Back to front, so in the order of their Rank. A child that goes from anywhere but the front
+    // leaves a 0 in its place until the list is next read by place, so that the children after it
+    // keep theirs: the windows of a large form going one by one do not move all the others each
+    // time. The front entry is never a 0.
+    std::vector<HWND> Children;
+    std::size_t Gaps = 0;
+    void CloseGaps() {
+      if (Gaps == 0) return;
+      std::erase(Children, HWND{0});
+      Gaps = 0;
+    }
     ChildStamps Stamps;
     std::vector<ClassStamps> ByClass;  // by the children's ClassId
     ClassStamps& Of(const Window& child) {

@@ -24,6 +24,7 @@ class WindowTree : public ::testing::Test {
     for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) order.push_back(w);
     return order;
   }
+  void ChangeSiblingsAtRandom(int every);
 };
 
 TEST_F(WindowTree, GetWindowWalksFromTheFrontAndANewChildGoesToTheFront) {
@@ -144,7 +145,16 @@ TEST_F(WindowTree, GetClassNameTruncatesToTheCallersBuffer) {
 
 TEST_F(WindowTree, ZOrderAndPlacesFollowEveryChangeOfTheSiblings) {
   // Many changes of a few siblings against a plain list of them; the runs of windows placed in
-  // front of the same sibling use up the room between two places again and again.
+  // front of the same sibling use up the room between two places again and again. Looked at after
+  // every step, and after every 25, so that the places left by the windows that went stay open
+  // while the others come, go and move.
+  for (const int every : {1, 25}) {
+    SCOPED_TRACE("looked at every " + std::to_string(every) + " steps");
+    ChangeSiblingsAtRandom(every);
+  }
+}
+
+void WindowTree::ChangeSiblingsAtRandom(int every) {
   HWND form = Make("TForm", 0), other = Make("TForm", 0);
   std::vector<HWND> model;  // back to front
   std::mt19937 random(20);
@@ -180,10 +190,11 @@ TEST_F(WindowTree, ZOrderAndPlacesFollowEveryChangeOfTheSiblings) {
       HWND w = Make("A", other);
       ws().SetParentWindow(w, form), model.push_back(w);
     }
-    ASSERT_EQ(ws().ChildrenOf(form), model) << "step " << step;
+    if (step % every != 0) continue;
     const HWND probe = pick();
     ASSERT_EQ(ws().ChildIndexOf(probe), std::find(model.begin(), model.end(), probe) - model.begin())
         << "step " << step;
+    ASSERT_EQ(ws().ChildrenOf(form), model) << "step " << step;
   }
   for (std::size_t i = 0; i < model.size(); ++i) EXPECT_EQ(ws().ChildIndexOf(model[i]), static_cast<std::ptrdiff_t>(i));
   std::vector<HWND> frontToBack(model.rbegin(), model.rend());
