@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/component.h"
@@ -63,6 +64,12 @@ using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, i
 // never get one. Set, tested and called as the function it holds. A copy shares its handler, so
 // that many controls given one handler hold it once; a handler runs to its end even when it sets
 // its own event anew.
+// The count of holders keeps a shared handler alive; g++ 12 cannot follow the count across
+// inlined copies at -O3 and takes the copy of a handler still held for a use after its delete.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 template <class Function>
 class TControlEvent {
  public:
@@ -103,11 +110,14 @@ class TControlEvent {
     std::size_t Holders;
   };
   void Release() noexcept {
-    if (FHandler && --FHandler->Holders == 0) delete FHandler;
-    FHandler = nullptr;
+    Handler* released = std::exchange(FHandler, nullptr);
+    if (released && --released->Holders == 0) delete released;
   }
   Handler* FHandler = nullptr;
 };
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
 
 // What the child controls of one parent with one GroupIndex share (speed buttons): the one that is
 // down, whether all of them may be up, and how many belong to it.
