@@ -64,6 +64,10 @@ void JoinSurrogatePairs(std::string& s) {
   s.resize(out);
 }
 
+// Whether a line ends at i: a LF, a CRLF (at its LF) or a CR alone.
+bool EndsLine(std::string_view text, std::size_t i) {
+  return text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
+}
 }  // namespace
 
 bool ParseExtendedNumber(std::string_view text, long double& value) {
@@ -105,7 +109,7 @@ std::size_t TextFormReader::LineOf(std::size_t offset, std::size_t* lineStart) c
   // Lines and columns are worked out only for errors, so that scanning need not count them.
   std::size_t line = 1, start = FBodyStart;
   for (std::size_t i = FBodyStart; i < offset && i < FText.size(); ++i) {
-    if (FText[i] == '\n' || (FText[i] == '\r' && (i + 1 >= FText.size() || FText[i + 1] != '\n'))) {
+    if (EndsLine(FText, i)) {
       ++line;
       start = i + 1;
     }
@@ -795,8 +799,7 @@ class LineCounter {
   explicit LineCounter(std::string_view text) : FText(text) {}
   std::size_t LineOf(std::size_t offset) {
     for (; FPos < offset && FPos < FText.size(); ++FPos)
-      if (FText[FPos] == '\n' || (FText[FPos] == '\r' && (FPos + 1 >= FText.size() || FText[FPos + 1] != '\n')))
-        ++FLine;
+      if (EndsLine(FText, FPos)) ++FLine;
     return FLine;
   }
 
