@@ -83,6 +83,8 @@ struct CatalogueState {
   std::map<const TClassInfo*, const TClassInfo*> LclClasses;
   // The properties of a designed form's own class beyond the native TForm's, by library.
   std::vector<TPropertyInfo> FormProperties[2];
+  // The properties of a designed data module's own class, the same in both libraries.
+  std::vector<TPropertyInfo> DataModuleProperties;
 };
 
 CatalogueState& State() {
@@ -390,6 +392,11 @@ void MakeProperties(CatalogueState& state) {
         }
       }
     }
+    if (e.Class == TDataModule::StaticClass().Name)
+      for (const CatalogueProperty& d : e.Properties) {
+        bool nativeBound = false;
+        state.DataModuleProperties.push_back(MakeProperty(e.Class, d, types, slot++, NativeBinding::None, nativeBound));
+      }
     auto found = state.Classes.find(e.Class);
     if (found == state.Classes.end()) continue;
     auto& cls = const_cast<TClassInfo&>(*found->second);  // made by this file, not yet in use
@@ -659,11 +666,16 @@ const TClassInfo& RootClassFor(const std::string& name, const TClassInfo& family
     made[{name, ancestor}] = &cls;
     return cls;
   }
-  if (name == base.Name) return base;
-  // A class is named as a component is, so that the form saves as it was made.
-  if (!IsValidIdent(name)) throw EComponentError(Format("'%s' is not a valid class name", name));
-  for (const TClassInfo* known : {CatalogueClass(name), FindClass(name)})
-    if (known && known->InheritsFrom(family) && (known->Create || FindNative(known))) return *known;
+  // A root of the library's own class publishes what that class does there, as one of a class
+  // of its own would.
+  const bool own = name == base.Name;
+  if (own && properties.empty()) return base;
+  if (!own) {
+    // A class is named as a component is, so that the form saves as it was made.
+    if (!IsValidIdent(name)) throw EComponentError(Format("'%s' is not a valid class name", name));
+    for (const TClassInfo* known : {CatalogueClass(name), FindClass(name)})
+      if (known && known->InheritsFrom(family) && (known->Create || FindNative(known))) return *known;
+  }
   auto& made = MadeForRoots();
   if (auto it = made.find({name, library}); it != made.end()) return *it->second;
   // A name that some other kind of class already took gets a root class of its own all the same:
@@ -683,8 +695,8 @@ const TClassInfo& FormClassFor(const std::string& name, const TClassInfo* ancest
 }
 
 const TClassInfo& DataModuleClassFor(const std::string& name, const TClassInfo* ancestor) {
-  static const std::vector<TPropertyInfo> none;
-  return RootClassFor<TDataModule>(name, TDataModule::StaticClass(), ancestor, TLibrary::Vcl, none);
+  return RootClassFor<TDataModule>(name, TDataModule::StaticClass(), ancestor, TLibrary::Vcl,
+                                   State().DataModuleProperties);
 }
 
 const TClassInfo& FrameClassFor(const std::string& name, const TClassInfo* ancestor) {

@@ -751,3 +751,49 @@ TEST_F(FormFilesTest, AFormPublishesItsLibrarysFormPropertiesWithTheirDefaults) 
     Session->Close(&root);
   }
 }
+
+// A form whose class is the library's TForm itself, and a data module of its own class or of
+// TDataModule, publish what those classes do: the file's values are read into them, the file
+// saves as it was read, and a change is written.
+TEST_F(FormFilesTest, RootsOfTheLibrarysOwnClassesPublishWhatThoseClassesDo) {
+  struct Row {
+    const char* Text;
+    const char* Class;
+    const char* Property;  // read from the file
+    const char* Value;
+    const char* Other;  // left at its default
+    const char* Set;    // a change made, and how it is written
+    const char* Written;
+  } rows[] = {
+      {"object Form1: TForm\r\n  Caption = 'x'\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\n"
+       "  KeyPreview = True\r\nend\r\n",
+       "TForm", "KeyPreview", "True", "OnCreate", "Position=4", "  Position = poScreenCenter\r\n"},
+      {"object DataModule1: TDataModule\r\n  OnCreate = DataModuleCreate\r\n  Height = 150\r\n  Width = 215\r\n"
+       "end\r\n",
+       "TDataModule", "OnCreate", "DataModuleCreate", "OnDestroy", "OldCreateOrder=1", "  OldCreateOrder = True\r\n"},
+      {"object Data: TData\r\n  OldCreateOrder = False\r\n  Height = 150\r\n  Width = 215\r\nend\r\n", "TData",
+       "OldCreateOrder", "False", "OnCreate", "OldCreateOrder=1", "  OldCreateOrder = True\r\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Text);
+    TComponent& root = OpenFormBytes(*Session, r.Text, {});
+    EXPECT_EQ(root.ClassName(), r.Class);
+    std::optional<TFormValue> v = ReadPropertyValue(root, r.Property);
+    ASSERT_TRUE(v.has_value());
+    std::string shown = v->Text;
+    if (v->Type == vaTrue || v->Type == vaFalse) shown = v->Type == vaTrue ? "True" : "False";
+    EXPECT_EQ(shown, r.Value);
+    TObject* target = nullptr;
+    const TPropertyInfo* p = nullptr;
+    EXPECT_TRUE(ResolvePropertyPath(root, r.Other, target, p)) << r.Other;
+    EXPECT_EQ(SaveFormBytes(root, TFormFormat::Text), r.Text);
+
+    const std::string set = r.Set;
+    const std::string property = set.substr(0, set.find('='));
+    ASSERT_TRUE(ResolvePropertyPath(root, property, target, p)) << property;
+    p->SetOrd(*target, std::stoi(set.substr(set.find('=') + 1)));
+    const std::string saved = SaveFormBytes(root, TFormFormat::Text);
+    EXPECT_NE(saved.find(r.Written), std::string::npos) << saved;
+    Session->Close(&root);
+  }
+}
