@@ -14,6 +14,7 @@
   const inspector = document.getElementById("inspector");
   const inspectorCaption = document.getElementById("inspector-caption");
   const transcript = document.getElementById("transcript");
+  const messages = document.getElementById("messages");
 
   live.design = null;
   live.actions = 0;
@@ -63,6 +64,14 @@
     drawHandles(design);
     buildTree(design);
     buildInspector(design);
+    showMessages(design.messages || []);
+  }
+
+  // What opening the form told (an ancestor or a frame not found), as the designer's messages.
+  function showMessages(lines) {
+    if (messages.childElementCount === lines.length) return;
+    messages.replaceChildren(...lines.map((line) => element("li", {}, line)));
+    messages.parentElement.hidden = lines.length === 0;
   }
 
   live.stream.addEventListener("status", (event) => {

@@ -255,6 +255,7 @@ test("a data module shows its icons on a plain surface, where a press selects, a
     const at = (x, y) => ({ x: box.x + x, y: box.y + y });
     const white = await canvas.evaluate((c) => [...c.getContext("2d").getImageData(250, 150, 1, 1).data].join());
     assert.equal(white, "255,255,255,255", "a plain white surface");
+    assert.equal(await page.locator("#messages-panel").isHidden(), true, "opening it told nothing");
 
     // A press on an icon selects its component; one on the surface selects the module.
     const icon = at(44, 34);
@@ -264,6 +265,11 @@ test("a data module shows its icons on a plain surface, where a press selects, a
     const empty = at(250, 150);
     await page.mouse.click(empty.x, empty.y);
     await until(async () => (await server.state()).selection[0] === "Data1", "the press to select the module");
+    // The inspector shows what a data module publishes, the file's value among it.
+    await inspected(page, "Data1");
+    const rows = await properties(page).getByRole("rowheader").allTextContents();
+    assert.deepEqual(rows.filter((r) => /^(OldCreateOrder|OnCreate|OnDestroy)$/.test(r)), ["OldCreateOrder", "OnCreate", "OnDestroy"]);
+    assert.equal(await properties(page).getByRole("checkbox", { name: "OldCreateOrder" }).isChecked(), false);
 
     // A timer dropped from the palette stands where it was dropped.
     await page.getByRole("toolbar", { name: "Palette" }).getByRole("button", { name: "TTimer", exact: true }).click();
@@ -426,5 +432,19 @@ test("the palette shows whole rows of classes, also after it is scrolled, and sc
   } finally {
     await page.close();
     await server.stop();
+  }
+});
+
+test("what opening the form told, an ancestor not found, shows in the page's messages", async () => {
+  const { server, page } = await open("orphan.dfm", ["--stand-ins"]);
+  try {
+    const messages = page.getByRole("log", { name: "Messages" });
+    await until(async () => (await messages.locator("li").count()) === 1, "the message of the open");
+    assert.match(await messages.textContent(), /warning: .*TOrders.*read as it stands, without its ancestor/);
+    const end = await server.stop(true);
+    assert.match(end.stderr, /without its ancestor/, "the terminal is told too");
+  } finally {
+    await page.close();
+    fs.rmSync(server.dir, { recursive: true, force: true });
   }
 });

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <streambuf>
 #include <thread>
+#include <vector>
 
 #include "platform/classes/form_convert.h"
 #include "platform/controls/dialogs.h"
@@ -103,7 +104,16 @@ int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& e
     channel.AddTranscript(std::move(line));
   });
   std::ostream transcript(&lines);
-  SessionRunner runner(transcript, err, runnerOptions);
+  // What opening the form tells (an ancestor or a frame that was not found, say) goes to the
+  // terminal and to the page's messages.
+  std::vector<std::string> messages;
+  bool opening = true;
+  LineSink told([&](std::string line) {
+    err << line << '\n';
+    if (opening) messages.push_back(std::move(line));
+  });
+  std::ostream errors(&told);
+  SessionRunner runner(transcript, errors, runnerOptions);
   bool binary = false;
   if (options.FormFile.empty()) {
     runner.RunLine("form TForm1 Form1 640x480", "serve", 0);
@@ -114,6 +124,7 @@ int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& e
     if (runner.OpenData(bytes->View(), options.FormFile, false, options.StandIns, nullptr, bytes.get()) != ExitDone)
       return ExitFailed;
   }
+  opening = false;
   TComponent* root = runner.CurrentRoot();
   TFormDesignerImpl* designer = root ? runner.Session().DesignerOf(root) : nullptr;
   // A form or frame shows its picture; a data module its icons on the designer's window of it.
@@ -134,7 +145,7 @@ int ServeCommand(const ServeOptions& options, std::ostream& out, std::ostream& e
   runner.Session().OnVerb = [&](const std::string& component, const std::string& verb) {
     runner.RecordVerb(component, verb, live.Actions());
   };
-  ServeSession session(runner, live, *designer, options.FormFile, binary);
+  ServeSession session(runner, live, *designer, options.FormFile, binary, std::move(messages));
   live.OnMouse = [&](const PageInput& input, TPoint screen) { return session.Mouse(input, screen); };
   LiveServer server(live, channel, queue, [root, designer] { return JsonLine(FormState(*root, designer)); });
   server.SetServices({[&](const std::string& action) { return session.Act(action); }, [&] { return session.Design(); },

@@ -137,8 +137,13 @@ bool Inside(const fs::path& path, const fs::path& folder) {
 }  // namespace
 
 ServeSession::ServeSession(SessionRunner& runner, LiveDesigner& live, TFormDesignerImpl& designer, std::string file,
-                           bool binary)
-    : FRunner(runner), FLive(live), FDesigner(designer), FFile(std::move(file)), FBinary(binary) {
+                           bool binary, std::vector<std::string> messages)
+    : FRunner(runner),
+      FLive(live),
+      FDesigner(designer),
+      FFile(std::move(file)),
+      FBinary(binary),
+      FMessages(std::move(messages)) {
   std::error_code ec;
   fs::path folder = FFile.empty() ? fs::current_path(ec) : fs::absolute(FFile, ec).parent_path();
   fs::path canonical = fs::canonical(folder, ec);
@@ -515,6 +520,7 @@ std::string ServeSession::Design() const {
   j["selection"] = selection;
   j["components"] = components;
   j["inspector"] = {{"component", shown->Name()}, {"class", shown->ClassName()}, {"rows", PropertyRows(*shown)}};
+  j["messages"] = FMessages;
   return JsonLine(j);
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/page_input.h"
 #include "tools/trovix/form_state.h"
@@ -18,14 +19,16 @@ class TFormDesignerImpl;
 class ServeSession {
  public:
   // file is the form file opened (empty for a new form); Save As writes only inside its folder
-  // (the current folder for a new form). binary: the file is in the binary format.
-  ServeSession(SessionRunner& runner, LiveDesigner& live, TFormDesignerImpl& designer, std::string file, bool binary);
+  // (the current folder for a new form). binary: the file is in the binary format. messages: what
+  // opening the form told, for the page to show.
+  ServeSession(SessionRunner& runner, LiveDesigner& live, TFormDesignerImpl& designer, std::string file, bool binary,
+               std::vector<std::string> messages = {});
 
   // The page's action, a JSON object with "do": select, add, delete, set, rename, place, nudge,
   // save or saveAs. Answers {} or {"error": why}; a refused action changes nothing.
   std::string Act(const std::string& body);
-  // The components by parent, the selection with its places on the picture, and the published
-  // properties of the component the inspector shows.
+  // The components by parent, the selection with its places on the picture, the published
+  // properties of the component the inspector shows, and what opening the form told.
   std::string Design() const;
   // The palette's pages with their classes, and a class's palette picture as PNG (empty: none).
   std::string Palette() const;
@@ -55,6 +58,7 @@ class ServeSession {
   std::string FFile;
   std::string FFolder;  // where Save As may write
   bool FBinary;
+  std::vector<std::string> FMessages;
   // A press the designer took, and the icon it may drag.
   // The sides of a control that a drag moves: all four to move it, one or two to resize it.
   struct DragEdges {
