@@ -329,49 +329,93 @@ const TFormValue* BaselineOf(const TStreamedState* state, std::string_view path)
   return nullptr;
 }
 
+// Everything root owns is written, and of the components those own what came from a stream (a
+// collector's menus and the like stay out). The walk calls visit for each of them, those an owner
+// owns one after another, and then goes into each of those from the last to the first; what it
+// holds is one step per level of ownership, so that a form of many components is not listed
+// again beside itself.
+template <class Visit>
+void ForEachWritten(TComponent& root, Visit&& visit) {
+  auto writes = [&root](TComponent& owner, TComponent& c) { return &owner == &root || StreamedStateOf(c); };
+  struct Step {
+    TComponent* Owner;
+    int Next;  // the next of its components to go into, from the last
+  };
+  std::vector<Step> steps;
+  auto enter = [&](TComponent& owner) {
+    for (int i = 0; i < owner.ComponentCount(); ++i)
+      if (TComponent* c = owner.Components(i); writes(owner, *c)) visit(*c);
+    steps.push_back({&owner, owner.ComponentCount() - 1});
+  };
+  enter(root);
+  while (!steps.empty()) {
+    Step& step = steps.back();
+    while (step.Next >= 0 && !writes(*step.Owner, *step.Owner->Components(step.Next))) --step.Next;
+    if (step.Next < 0) {
+      steps.pop_back();
+      continue;
+    }
+    enter(*step.Owner->Components(step.Next--));
+  }
+}
+
+// Whether c is written with root: root owns it, or it came from a stream and its owner is written.
+bool WrittenWith(const TComponent& root, const TComponent& c) {
+  for (const TComponent* k = &c;;) {
+    const TComponent* owner = k->Owner();
+    if (!owner) return false;
+    if (owner == &root) return true;
+    if (!StreamedStateOf(*k)) return false;
+    k = owner;
+  }
+}
+
 // Components of a scope by the component they nest in.
 using ChildMap = std::unordered_map<const TComponent*, std::vector<TComponent*>>;
 
-// Everything root owns is written, and of the components those own what came from a stream (a
-// collector's menus and the like stay out). Each goes inside the component it nests in: its
-// parent component, else the object it stood in, else its owner.
+// Each written component goes inside the component it nests in: its parent component, else the
+// object it stood in, else its owner. The lists take the room they need, counted first.
 void MapTree(TComponent& root, ChildMap& map) {
-  std::vector<TComponent*> all;
-  std::vector<TComponent*> pending{&root};
-  while (!pending.empty()) {
-    TComponent* owner = pending.back();
-    pending.pop_back();
-    for (int i = 0; i < owner->ComponentCount(); ++i) {
-      TComponent* c = owner->Components(i);
-      if (owner != &root && !StreamedStateOf(*c)) continue;
-      all.push_back(c);
-      pending.push_back(c);
-    }
-  }
-  // What is written, by serial: a sorted array takes a third of the room of a hash map's nodes,
-  // and a form of many components is written with all of them held besides.
+  // What is written, by serial, for the objects components stood in; made when first wanted,
+  // since most forms have none.
   std::vector<std::pair<std::uint64_t, TComponent*>> bySerial;
-  bySerial.reserve(all.size());
-  for (TComponent* c : all) bySerial.emplace_back(c->Serial(), c);
-  std::sort(bySerial.begin(), bySerial.end());
-  auto written = [&bySerial](std::uint64_t serial) -> TComponent* {
+  bool sorted = false;
+  auto written = [&](std::uint64_t serial) -> TComponent* {
+    if (!sorted) {
+      ForEachWritten(root, [&bySerial](TComponent& c) { bySerial.emplace_back(c.Serial(), &c); });
+      std::sort(bySerial.begin(), bySerial.end());
+      sorted = true;
+    }
     auto it = std::lower_bound(bySerial.begin(), bySerial.end(), serial,
                                [](const auto& entry, std::uint64_t s) { return entry.first < s; });
     return it != bySerial.end() && it->first == serial ? it->second : nullptr;
   };
-  for (TComponent* c : all) {
-    TComponent* parent = c->GetParentComponent();
-    if (parent && parent != &root && !written(parent->Serial())) parent = nullptr;
+  auto nest = [&](TComponent& c) -> const TComponent* {
+    TComponent* parent = c.GetParentComponent();
+    if (parent && parent != &root && !WrittenWith(root, *parent)) parent = nullptr;
     if (!parent) {
-      const TStreamedState* state = StreamedStateOf(*c);
+      const TStreamedState* state = StreamedStateOf(c);
       if (state && state->StreamedParent) {
         TComponent* streamed = written(state->StreamedParent);
-        if (streamed != c) parent = streamed;
+        if (streamed != &c) parent = streamed;
       }
     }
-    if (!parent) parent = c->Owner();
-    map[parent].push_back(c);
-  }
+    return parent ? parent : c.Owner();
+  };
+  std::unordered_map<const TComponent*, std::size_t> counts;
+  ForEachWritten(root, [&](TComponent& c) { ++counts[nest(c)]; });
+  for (const auto& [parent, count] : counts) map[parent].reserve(count);
+  ForEachWritten(root, [&](TComponent& c) { map[nest(c)].push_back(&c); });
+}
+
+// Whether children, in component order, are already in the order the stream gave them: each
+// stands where the stream had it, as far as both go, so that those the stream did not name all
+// come after.
+bool InStreamedOrder(const std::vector<TComponent*>& children, const TCompactList<std::uint64_t>& streamed) {
+  const std::size_t n = std::min(children.size(), streamed.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (children[i]->Serial() != streamed[i]) return false;
+  return true;
 }
 
 // The reading walk. Every component is loading and reading until the whole stream is read;
@@ -930,10 +974,14 @@ class TComponentWriter final : public TWriter {
 
     std::vector<TComponent*> children;
     if (auto it = FChildren.find(&c); it != FChildren.end()) children = std::move(it->second);
-    // Children as the stream had them first, then the new ones in component order.
+    // Children as the stream had them first, then the new ones in component order. Mostly the
+    // components stand in the stream's order already, and are written as they stand.
     std::vector<TComponent*> ordered;
-    ordered.reserve(children.size());
-    if (state && !state->ChildOrder.empty()) {
+    if (!state || InStreamedOrder(children, state->ChildOrder)) {
+      ordered = std::move(children);
+      children.clear();
+    } else {
+      ordered.reserve(children.size());
       // Each child's place by its serial, sorted: as small as the list of children itself.
       std::vector<std::pair<std::uint64_t, std::size_t>> place;
       place.reserve(children.size());

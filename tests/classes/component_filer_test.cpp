@@ -194,6 +194,50 @@ TEST(ComponentFilerTest, WritesStoredDefaultsAndWhatTheStreamHeld) {
   }
 }
 
+// Children are written in the order their stream had them, whatever the order of their owner's
+// components has become, and the new ones after them in component order; an object read inside
+// another that does not own it is written inside it again.
+TEST(ComponentFilerTest, ChildrenKeepTheirStreamedOrderAndPlace) {
+  const std::string read = Lines({"object G: TGauge", "  object A: TGauge", "  end", "  object B: TGauge", "  end",
+                                  "  object C: TGauge", "    object D: TGauge", "    end", "  end", "end"});
+  auto moveToEnd = [](TGauge& g, const char* name) {
+    TComponent* c = g.FindComponent(name);
+    g.RemoveComponent(c);
+    g.InsertComponent(c);
+  };
+  auto add = [](TGauge& g, const char* name) {
+    static std::vector<std::string> log;
+    auto* n = new TGauge(&g, log);
+    n->SetName(name);
+    n->SetSpan(27);
+  };
+  const std::string asRead = read;
+  const WalkCase cases[] = {
+      {"as read", nullptr, [](TGauge&) {}, asRead},
+      {"a child moved to the end of the components", nullptr, [&](TGauge& g) { moveToEnd(g, "A"); }, asRead},
+      {"all moved, the nested one too", nullptr,
+       [&](TGauge& g) {
+         for (const char* name : {"D", "C", "B", "A"}) moveToEnd(g, name);
+       },
+       asRead},
+      {"a new one comes last", nullptr,
+       [&](TGauge& g) {
+         add(g, "N");
+         moveToEnd(g, "B");
+       },
+       Lines({"object G: TGauge", "  object A: TGauge", "  end", "  object B: TGauge", "  end", "  object C: TGauge",
+              "    object D: TGauge", "    end", "  end", "  object N: TGauge", "  end", "end"})},
+  };
+  for (const WalkCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    GaugeForm form;
+    form.ReadText(read);
+    ASSERT_EQ(form.Root.ComponentCount(), 4);
+    c.Edit(form.Root);
+    EXPECT_EQ(form.Text(), c.Written);
+  }
+}
+
 TEST(ComponentFilerTest, UnchangedValuesKeepTheKindTheStreamGaveThem) {
   // Level as a 16-bit integer and the marks' 5 as a 32-bit one, where the narrowest kinds would do.
   const std::string stream = Bytes(
