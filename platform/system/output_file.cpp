@@ -17,20 +17,26 @@
 namespace {
 
 // Follows symbolic links from path to the file they lead to, which need not exist yet (a link to
-// a file still to be made). Gives up after as many links as the system itself follows.
-std::string FollowLinks(const std::string& path) {
+// a file still to be made). Gives up, with the system's reason in error, on a link that cannot be
+// read and after as many links as the system itself follows (a loop): the rename into place would
+// otherwise replace the link itself.
+std::optional<std::string> FollowLinks(const std::string& path, int& error) {
   namespace fs = std::filesystem;
   fs::path target = path;
-  for (int hops = 0; hops < 40; ++hops) {
+  for (int hops = 0; hops <= 40; ++hops) {
     struct stat st;
     if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target.string();
     std::vector<char> link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
-    if (n < 0 || static_cast<std::size_t>(n) >= link.size()) return target.string();
+    if (n < 0 || static_cast<std::size_t>(n) >= link.size()) {
+      error = n < 0 ? errno : ENAMETOOLONG;
+      return std::nullopt;
+    }
     fs::path next(std::string(link.data(), static_cast<std::size_t>(n)));
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
-  return target.string();  // the open then reports the loop
+  error = ELOOP;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -99,7 +105,10 @@ OutputFile::OutputFile(const std::string& path) : FName(path), FPath(path), FStr
       FPath = real;
       std::free(real);
     } else {
-      FPath = FollowLinks(path);
+      int error = 0;
+      std::optional<std::string> target = FollowLinks(path, error);
+      if (!target) Throw(error);
+      FPath = *target;
     }
     // A file that may not be written is not replaced either, though its folder would allow it.
     if (exists && ::access(FPath.c_str(), W_OK) != 0) Throw(errno);

@@ -118,6 +118,10 @@ TEST_F(OutputFileTest, EveryFailureNamesTheFileAndTheReason) {
   fs::create_directories(Dir / "folder");
   WriteOutputFile(Path("locked.dfm"), "x");
   ::chmod(Path("locked.dfm").c_str(), 0444);
+  // Links that lead round in a loop: the rename into place would replace the link named.
+  fs::create_symlink("loop2.dfm", Dir / "loop.dfm");
+  fs::create_symlink("loop.dfm", Dir / "loop2.dfm");
+  fs::create_symlink("self.dfm", Dir / "self.dfm");
   struct Case {
     std::string Path;
     std::string Reason;
@@ -127,10 +131,13 @@ TEST_F(OutputFileTest, EveryFailureNamesTheFileAndTheReason) {
       {Path("missing/x.dfm"), "No such file or directory"},
       {"/dev/full", "No space left on device"},
       {"/dev/full/x", "Not a directory"},
+      {Path("loop.dfm"), "Too many levels of symbolic links"},
+      {Path("self.dfm"), "Too many levels of symbolic links"},
   };
   if (::geteuid() != 0) cases.push_back({Path("locked.dfm"), "Permission denied"});
   for (const Case& c : cases) EXPECT_EQ(Failure(c.Path), "cannot write " + c.Path + ": " + c.Reason) << c.Path;
   EXPECT_EQ(Failure("/dev/null"), "");
+  for (const char* link : {"loop.dfm", "loop2.dfm", "self.dfm"}) EXPECT_TRUE(fs::is_symlink(Dir / link)) << link;
 }
 
 TEST_F(OutputFileTest, DescriptorIsWrittenAsAStream) {
