@@ -319,6 +319,22 @@ TEST_F(ToolTest, BadScriptsEndWithAClearMessage) {
   }
 }
 
+// A NUL byte would end a file's name where the system reads it, so that a script naming "a\0b.dfm"
+// would write or read the file "a".
+TEST_F(ToolTest, AFileNameHoldingANulByteIsAScriptError) {
+  using namespace std::string_literals;
+  const std::string a = (Dir / "a").string(), form = Example("orders.dfm");
+  WriteOutputFile(a, form);
+  for (const std::string& line : {"save a\0b.dfm"s, "save \"a\0b.dfm\" binary"s, "render a\0b.png"s, "open a\0b.dfm"s,
+                                  "search-path a\0b"s, "ancestor TForm2=a\0b.dfm"s}) {
+    EXPECT_EQ(Run("form TForm1 F\n" + line + "\nsave a\n"), ExitUsage) << line;
+    EXPECT_NE(Errors.str().find("test.trs:2:"), std::string::npos) << line << ": " << Errors.str();
+    EXPECT_NE(Errors.str().find(": a file name cannot hold a NUL byte"), std::string::npos)
+        << line << ": " << Errors.str();
+    EXPECT_EQ(ReadInputFile(a), form) << line;
+  }
+}
+
 // Values are read as the property system reads those of a form file; what it refuses is a script
 // error naming the value's column and what the property takes.
 TEST_F(ToolTest, SetReadsValuesThroughTheProperty) {

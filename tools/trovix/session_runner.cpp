@@ -32,6 +32,14 @@ class SessionRunner::Failed : public std::runtime_error {
 
 namespace {
 
+// The file a word of a script names. A NUL byte would end the name where the system reads it, so
+// that another file than the one named would be read or replaced.
+const std::string& FileName(int line, const ScriptWord& word) {
+  if (word.Text.find('\0') != std::string::npos)
+    throw ScriptError(line, word.Column, "a file name cannot hold a NUL byte");
+  return word.Text;
+}
+
 const char* DialogTypeName(TMsgDlgType type) {
   switch (type) {
     case mtWarning: return "mtWarning";
@@ -647,7 +655,7 @@ void SessionRunner::Open(const ScriptLine& line) {
       throw ScriptError(line.Number, w[i].Column,
                         "expected runtime or stand-ins after the file name, got " + Quote(w[i].Text));
   }
-  const std::string path = InputPath(w[1].Text);
+  const std::string path = InputPath(FileName(line.Number, w[1]));
   std::optional<FileIdentity> file = IdentityOf(path);
   if (file && IsOneOf(*file, FOptions.Outputs)) {
     FOutputRefused = true;
@@ -672,7 +680,7 @@ void SessionRunner::Open(const ScriptLine& line) {
 
 void SessionRunner::SearchPath(const ScriptLine& line) {
   const ScriptWord& dir = line.Words[1];
-  const std::string path = InputPath(dir.Text);
+  const std::string path = InputPath(FileName(line.Number, dir));
   std::error_code ec;
   if (!std::filesystem::is_directory(path, ec))
     throw ScriptError(line.Number, dir.Column, Quote(dir.Text) + " is not a folder");
@@ -682,7 +690,7 @@ void SessionRunner::SearchPath(const ScriptLine& line) {
 void SessionRunner::Ancestor(const ScriptLine& line) {
   const ScriptWord& word = line.Words[1];
   try {
-    auto [cls, file] = ParseAncestorEntry(word.Text);
+    auto [cls, file] = ParseAncestorEntry(FileName(line.Number, word));
     FOptions.Search.Files.emplace_back(cls, InputPath(file));
   } catch (const std::invalid_argument& e) {
     throw ScriptError(line.Number, word.Column, e.what());
@@ -698,8 +706,9 @@ void SessionRunner::SaveCommand(const ScriptLine& line) {
       throw ScriptError(line.Number, w[2].Column, "expected text or binary, got " + Quote(w[2].Text));
   }
   Root(line);
+  const std::string& file = FileName(line.Number, w[1]);
   try {
-    Save(w[1].Text, text);
+    Save(file, text);
   } catch (const std::exception& e) {
     Fail(w[1].Column, e.what());
   }
@@ -920,9 +929,10 @@ void SessionRunner::State(const ScriptLine& line) {
 
 void SessionRunner::RenderCommand(const ScriptLine& line) {
   Root(line);
+  const std::string& file = FileName(line.Number, line.Words[1]);
   std::vector<std::string> warnings;
   try {
-    warnings = Render(line.Words[1].Text);
+    warnings = Render(file);
   } catch (const std::exception& e) {
     Fail(line.Words[1].Column, e.what());
   }
