@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -753,6 +754,27 @@ TEST_F(ToolTest, AnOutputIsNeverOneOfTheInputs) {
     EXPECT_NE(err.str().find(c.Message), std::string::npos) << c.What << "\ngot: " << err.str();
     EXPECT_EQ(ReadInputFile(form), formBytes) << c.What;
     EXPECT_EQ(ReadInputFile(script), c.Script) << c.What;
+  }
+  // A script read from standard input is that file too, when a file is redirected to it.
+  const std::string saving = "form TForm1 F\nsave " + script + "\n";
+  const std::pair<std::string, std::string> fromInput[] = {
+      {script, "form TForm1 F\n"}, {"/dev/stdin", "form TForm1 F\n"}, {"", saving}};
+  for (const auto& [transcript, text] : fromInput) {
+    WriteOutputFile(script, text);
+    const int saved = ::dup(STDIN_FILENO);
+    const int file = ::open(script.c_str(), O_RDONLY);
+    ASSERT_GE(file, 0);
+    ::dup2(file, STDIN_FILENO);
+    ::close(file);
+    std::ifstream in(script);
+    std::ostringstream out, err;
+    const int code = RunCommand(RunOptions{{"-"}, transcript, "", ""}, in, out, err);
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    EXPECT_EQ(code, transcript.empty() ? ExitFailed : ExitUsage) << transcript << ": " << err.str();
+    EXPECT_NE(err.str().find(transcript.empty() ? "one of this run's own files" : "is the script -"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(ReadInputFile(script), text) << transcript;
   }
   // Saving over the form file opened is what saving is for.
   std::ostringstream out, err;

@@ -1,6 +1,9 @@
 #include "tools/trovix/commands.h"
 #include "platform/system/platform_context.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
@@ -28,6 +31,15 @@ extern const std::size_t trovix_example_orders_size;
 namespace {
 
 std::string Q(const std::string& text) { return QuoteScriptWord(text); }
+
+// Standard input as one of a run's files, when it is a file that an output of the run could
+// replace (one redirected to it) or a pipe that /dev/stdin would reach the other end of; a
+// terminal or a device is no such file.
+std::optional<FileIdentity> StandardInputIdentity() {
+  struct stat st;
+  if (::fstat(STDIN_FILENO, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino};
+}
 
 // Opens a transcript file, or says why it cannot.
 std::unique_ptr<OutputFile> OpenTranscript(const std::string& path, std::ostream& err) {
@@ -174,7 +186,7 @@ int RunCommand(const RunOptions& options, std::istream& in, std::ostream& out, s
   std::vector<FileIdentity> scripts, transcripts;
   if (file && file->Target()) transcripts.push_back(*file->Target());
   for (const std::string& script : options.Scripts) {
-    std::optional<FileIdentity> identity = script == "-" ? std::nullopt : IdentityOf(script);
+    std::optional<FileIdentity> identity = script == "-" ? StandardInputIdentity() : IdentityOf(script);
     if (!identity) continue;
     if (!transcripts.empty() && *identity == transcripts.front()) {
       err << "trovix run: the transcript " << options.TranscriptFile << " is the script " << script

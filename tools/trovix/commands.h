@@ -33,8 +33,10 @@ bool FormRunnerOptions(const std::vector<std::string>& folders, const std::vecto
                        const char* command, RunnerOptions& options, std::ostream& err);
 
 struct RunOptions {
-  std::vector<std::string> Scripts;  // "-" is standard input
-  std::string TranscriptFile;        // empty: out
+  // "-" is standard input: the stream given to RunCommand, which is the process's own as the file
+  // an output is compared with.
+  std::vector<std::string> Scripts;
+  std::string TranscriptFile;  // empty: out
   std::string FramesDirectory;
   // Where the files the scripts write go (empty: the current directory); a file a script reads is
   // looked for there, then beside the script.
