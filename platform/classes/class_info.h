@@ -12,7 +12,8 @@
 #include "platform/classes/property.h"
 
 class TObject;
-class StandIn;  // a designer's object of a class the platform does not implement
+class StandIn;          // a designer's object of a class the platform does not implement
+class CatalogueValues;  // slot_values.h
 class TComponent;
 
 struct TClassInfo {
@@ -59,6 +60,10 @@ class TObject {
   // object. Asked at each read of such a property, so it is one call instead of a cast across the
   // class tree.
   virtual const StandIn* AsStandIn() const { return nullptr; }
+  // Where the object keeps the values of its properties that live in slots (TPropertyInfo::Slot),
+  // nullptr for an object that keeps none: each of those then has its default. One call for the
+  // same reason.
+  virtual const CatalogueValues* AsCatalogueValues() const { return nullptr; }
   // The class test: is this object a T or derived from it.
   template <class T>
   bool Is() const {

@@ -160,10 +160,7 @@ std::optional<std::int64_t> ParseNumber(std::string_view text) {
 
 // The object's own store of the catalogue's values: a stand-in's, else a designed root's (a form
 // of a class of its own); nullptr for an object that has none.
-const CatalogueValues* Store(const TObject& o) {
-  if (const StandIn* s = o.AsStandIn()) return s;
-  return dynamic_cast<const CatalogueValues*>(&o);
-}
+const CatalogueValues* Store(const TObject& o) { return o.AsCatalogueValues(); }
 CatalogueValues* Store(TObject& o) { return const_cast<CatalogueValues*>(Store(std::as_const(o))); }
 
 void BindOrdinal(TPropertyInfo& p, int slot, std::int64_t def) {

@@ -17,6 +17,7 @@ class TStandIn final : public Base, public StandIn {
   TStandIn(TComponent* owner, const TClassInfo& cls) : Base(owner), FClass(&cls) {}
   const TClassInfo& ClassType() const override { return *FClass; }
   const StandIn* AsStandIn() const override { return this; }
+  const CatalogueValues* AsCatalogueValues() const override { return this; }
 
  protected:
   bool KeepsBaseNotification() const override {
@@ -36,6 +37,7 @@ class TRuntimeClassOf final : public Base, public CatalogueValues {
  public:
   TRuntimeClassOf(TComponent* owner, const TClassInfo& cls) : Base(owner), FClass(&cls) {}
   const TClassInfo& ClassType() const override { return *FClass; }
+  const CatalogueValues* AsCatalogueValues() const override { return this; }
 
  protected:
   bool KeepsBaseNotification() const override {
