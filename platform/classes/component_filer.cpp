@@ -14,6 +14,7 @@
 #include "platform/classes/identifiers.h"
 #include "platform/classes/name_map.h"
 #include "platform/classes/packed_values.h"
+#include "platform/classes/slot_values.h"
 
 namespace {
 
@@ -172,6 +173,10 @@ class TPropertyLookup {
 // while it keeps it, and a value that leaves it differs from it as the writer compares them: such
 // a property needs no baseline when its stream lacks it. An identifier's default must be empty,
 // since identifiers compare ignoring letter case where the default does not.
+//
+// Of such a property kept in a slot (TPropertyInfo::Slot), an object whose slot values hold
+// nothing there has the default without its getter being asked: most of a stand-in's properties
+// are, and its values hold the few its stream or its class set.
 class TBaselineLayouts {
  public:
   enum class TTest : std::uint8_t {
@@ -185,6 +190,7 @@ class TBaselineLayouts {
     TTest Test;
     std::int64_t Default;
     const std::string* TextDefault;
+    int Slot = -1;  // the property's, for an Ordinal or a Text test
   };
 
   const std::vector<TEntry>& Of(const TClassInfo& cls) {
@@ -198,9 +204,9 @@ class TBaselineLayouts {
         continue;
       }
       const bool plain = !p->NeverStored && !p->IsStored;
-      if (plain && p->Default && p->GetOrd) l->Entries.push_back({p, TTest::Ordinal, *p->Default, nullptr});
+      if (plain && p->Default && p->GetOrd) l->Entries.push_back({p, TTest::Ordinal, *p->Default, nullptr, p->Slot});
       else if (plain && p->TextDefault && p->GetString && (!p->Ident || p->TextDefault->empty()))
-        l->Entries.push_back({p, TTest::Text, 0, &*p->TextDefault});
+        l->Entries.push_back({p, TTest::Text, 0, &*p->TextDefault, p->Slot});
       else l->Entries.push_back({p, TTest::Kept, 0, nullptr});
     }
     FLayouts.push_back(std::move(l));
@@ -240,6 +246,12 @@ void CollectBaseline(const TObject& object, const std::string& prefix, const TSt
       ++owned;
     }
   const bool listed = owned <= std::size(own);
+  const CatalogueValues* slots = object.AsCatalogueValues();
+  auto holds = [slots](const TBaselineLayouts::TEntry& entry) {
+    if (!slots) return false;
+    if (entry.Test == TTest::Ordinal) return slots->Ordinals.find(entry.Slot) != slots->Ordinals.end();
+    return slots->Texts.find(entry.Slot) != slots->Texts.end();
+  };
   TFormValue now;  // the property's current value, once it is made
   for (const TBaselineLayouts::TEntry& entry : layouts.Of(object.ClassType())) {
     const TPropertyInfo* p = entry.Property;
@@ -249,6 +261,8 @@ void CollectBaseline(const TObject& object, const std::string& prefix, const TSt
         CollectBaseline(*sub, prefix + p->Name + ".", state, applied, baseline, depth + 1, layouts);
       continue;
     }
+    // Not streamed and at its default in its slot: no baseline.
+    if (entry.Slot >= 0 && !(marks & mark(p)) && !holds(entry)) continue;
     bool streamed = false, same = false, made = false;
     for (std::size_t i = 0, n = !(marks & mark(p)) ? 0 : listed ? owned : applied.size(); i < n; ++i) {
       const TAppliedValue& a = listed ? *own[i] : applied[i];

@@ -48,6 +48,11 @@ struct TPropertyInfo {
   bool NeverStored = false;
   // Written again where a stream held it, even when the stored test says no.
   bool KeepWhenStreamed = false;
+  // Where an object keeps the value, when its accessors keep it in the object's slot values
+  // (TObject::AsCatalogueValues: an ordinal among the ordinals, a text among the texts, a number
+  // among the floats): an object that holds none there, or keeps no slot values, has the default.
+  // -1 for a property kept anywhere else.
+  int Slot = -1;
 
   bool Stored(const TObject& object) const;
 };

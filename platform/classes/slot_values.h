@@ -1,7 +1,7 @@
 #pragma once
 // The values an object keeps of the properties that no native member holds, each property by its
-// slot: a property that has no value here has its default. The catalogue's classes keep most of
-// their properties this way.
+// slot (TPropertyInfo::Slot): a property that has no value here has its default. The catalogue's
+// classes keep most of their properties this way.
 
 #include <algorithm>
 #include <cstddef>

@@ -164,6 +164,7 @@ const CatalogueValues* Store(const TObject& o) { return o.AsCatalogueValues(); }
 CatalogueValues* Store(TObject& o) { return const_cast<CatalogueValues*>(Store(std::as_const(o))); }
 
 void BindOrdinal(TPropertyInfo& p, int slot, std::int64_t def) {
+  p.Slot = slot;
   p.Default = def;
   p.GetOrd = [slot, def](const TObject& o) {
     const CatalogueValues* s = Store(o);
@@ -177,6 +178,7 @@ void BindOrdinal(TPropertyInfo& p, int slot, std::int64_t def) {
 }
 
 void BindText(TPropertyInfo& p, int slot, std::string def) {
+  p.Slot = slot;
   p.GetString = [slot, def](const TObject& o) {
     const CatalogueValues* s = Store(o);
     if (!s) return def;
@@ -312,6 +314,7 @@ TPropertyInfo MakeProperty(const std::string& cls, const CatalogueProperty& d, c
     }
     case TPropKind::Float: {
       double value = def.empty() ? 0.0 : std::stod(def);
+      p.Slot = slot;
       p.GetFloat = [slot, value](const TObject& o) {
         const CatalogueValues* s = Store(o);
         if (!s) return value;

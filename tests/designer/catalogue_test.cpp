@@ -1,8 +1,10 @@
 #include "platform/designer/catalogue.h"
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/classes/component_filer.h"
 
@@ -182,6 +184,46 @@ TEST(StandInValues, FindsEverySlotSetWhateverTheOrderAndNoOther) {
   EXPECT_EQ(values.end() - values.find(1), 5);
   const StandInValues<double> none;
   EXPECT_EQ(none.find(0), none.end());
+}
+
+// A property kept in a slot reads the object's slot values, and nothing else: the filer takes one
+// whose slot holds nothing for its default without asking its getter.
+TEST_F(Catalogue, PropertiesInSlotsReadTheirSlotAndNothingElse) {
+  std::vector<const TClassInfo*> classes{&FormClassFor("TSlotsForm"),
+                                         &FormClassFor("TSlotsLclForm", nullptr, TLibrary::Lcl),
+                                         &DataModuleClassFor("TSlotsModule")};
+  for (const CatalogueEntry& e : StandardCatalogue())
+    for (TLibrary library : {TLibrary::Vcl, TLibrary::Lcl})
+      classes.push_back(&ClassForLibrary(Class(e.Class), library));
+  int checked = 0;
+  for (const TClassInfo* cls : classes) {
+    std::unique_ptr<TComponent> c(ConstructComponent(*cls, nullptr));
+    auto* slots = const_cast<CatalogueValues*>(c->AsCatalogueValues());
+    for (const TPropertyInfo* p : cls->AllProperties()) {
+      if (p->Slot < 0) continue;
+      SCOPED_TRACE(cls->Name + "." + p->Name);
+      ++checked;
+      if (p->GetOrd) {
+        ASSERT_TRUE(p->Default);
+        EXPECT_EQ(p->GetOrd(*c), *p->Default) << "nothing held: the default";
+        if (!slots) continue;
+        slots->Ordinals[p->Slot] = *p->Default + 1;
+        EXPECT_EQ(p->GetOrd(*c), *p->Default + 1);
+      } else if (p->GetString) {
+        ASSERT_TRUE(p->TextDefault);
+        EXPECT_EQ(p->GetString(*c), *p->TextDefault) << "nothing held: the default";
+        if (!slots) continue;
+        slots->Texts[p->Slot] = *p->TextDefault + "held";
+        EXPECT_EQ(p->GetString(*c), *p->TextDefault + "held");
+      } else {
+        ASSERT_TRUE(p->GetFloat);
+        if (!slots) continue;
+        slots->Floats[p->Slot] = 12.5;
+        EXPECT_EQ(p->GetFloat(*c), 12.5);
+      }
+    }
+  }
+  EXPECT_GT(checked, 1000);
 }
 
 TEST(CatalogueText, ParsesClassParentAndPage) {
