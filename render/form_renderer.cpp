@@ -310,8 +310,7 @@ void FormRenderer::PaintRegion(const TRect& region) {
   CairoDeviceContext& dc = *FDevice;
   dc.PushClip(FRegion);
   FIcons.Prepare(FIconWindows, Offset(FForm.ClientRect(), FForm.ClientToScreen({0, 0})), dc);
-  FFace = PropertyValues(FForm).Color("Color", clBtnFace);
-  if (FFace == clDefault || FFace == clNone) FFace = clBtnFace;
+  FFace = ShownColor(FForm, clBtnFace);
   if (!FFrame) PaintFormFrame();
   TPoint clientOrigin = ClientToSurface({0, 0});
   // A frame's picture is all client area, as large as its file says.

@@ -92,27 +92,29 @@ std::string ShownCaptionOf(const TControl& control, const OtherFormLookup* other
   return ShownCaption(CaptionOf(control, others));
 }
 
-// A control's colour: its file's, its parent's where it takes that, else the class's own.
-TColor ColorOf(const TControl& control, TColor fallback) {
-  const PropertyValues values(control);
-  TColor color = values.Color("Color", clNone);
-  if (color != clNone && color != clDefault) return color;
-  if (values.Boolean("ParentColor", false) && control.Parent()) {
-    const PropertyValues parent(*control.Parent());
-    TColor inherited = parent.Color("Color", clNone);
-    if (inherited != clNone && inherited != clDefault) return inherited;
-  }
-  return fallback;
+// Whether a control shows its parent's colour: while ParentColor holds, as its file or else its
+// class says. A Color of its own in the file turns it off, as reading that Color does; a control
+// whose class publishes no ParentColor follows its parent only where its file says so.
+bool FollowsParentColor(const PropertyValues& values) {
+  if (values.InFile("ParentColor")) return values.Boolean("ParentColor", false);
+  return !values.InFile("Color") && values.Has("ParentColor") && values.Boolean("ParentColor", false);
 }
 
-// A splitter shows its parent's colour (it has none of its own while ParentColor holds, as it does
-// unless the file says otherwise), else its own.
-TColor SplitterColorOf(const TControl& control) {
-  const PropertyValues values(control);
-  if (values.InFile("Color") || !values.Boolean("ParentColor", true) || !control.Parent())
-    return ColorOf(control, clBtnFace);
-  return ColorOf(*control.Parent(), clBtnFace);
+}  // namespace
+
+TColor ShownColor(const TControl& control, TColor fallback) {
+  const TControl* shown = &control;
+  while (FollowsParentColor(PropertyValues(*shown))) {
+    // A root that takes its parent's colour has the face of what it stands on in the designer.
+    if (!shown->Parent()) return clBtnFace;
+    shown = shown->Parent();
+  }
+  const TColor color = PropertyValues(*shown).Color("Color", clNone);
+  if (color != clNone && color != clDefault) return color;
+  return shown == &control ? fallback : clBtnFace;
 }
+
+namespace {
 
 // A push button's face; a speed button's is sunken while it is down, and a flat one that is up
 // has no edge.
@@ -189,8 +191,8 @@ void PaintCheckBox(TControl& control, TCanvas& canvas, const TRect& r, const std
 void PaintEdit(TControl& control, TCanvas& canvas, const TRect& r, StandInFamily family) {
   const PropertyValues values(control);
   const bool framed = values.Text("BorderStyle") != "bsNone";
-  if (framed) Field(canvas, r, ColorOf(control, clWindow));
-  else Face(canvas, r, ColorOf(control, clWindow));
+  if (framed) Field(canvas, r, ShownColor(control, clWindow));
+  else Face(canvas, r, ShownColor(control, clWindow));
   TRect inner{r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2};
   std::string text;
   if (family == StandInFamily::SpinEdit) {
@@ -223,7 +225,7 @@ void PaintEdit(TControl& control, TCanvas& canvas, const TRect& r, StandInFamily
 
 void PaintComboBox(TControl& control, TCanvas& canvas, const TRect& r, StandInFamily family) {
   const PropertyValues values(control);
-  Field(canvas, r, ColorOf(control, clWindow));
+  Field(canvas, r, ShownColor(control, clWindow));
   std::string text = values.Text("Text");
   const std::vector<std::string> items = values.Strings("Items.Strings");
   const std::int64_t index = values.Integer("ItemIndex", -1);
@@ -249,8 +251,8 @@ void PaintComboBox(TControl& control, TCanvas& canvas, const TRect& r, StandInFa
 
 void PaintLabel(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption) {
   const PropertyValues values(control);
-  TColor color = values.Color("Color", clNone);
-  if (color != clNone && color != clDefault && !values.Boolean("Transparent", false)) Face(canvas, r, color);
+  const TColor color = ShownColor(control, clNone);
+  if (color != clNone && !values.Boolean("Transparent", false)) Face(canvas, r, color);
   const std::string layout = values.Text("Layout");
   const VAlign valign = layout == "tlCenter" ? VAlign::Center : layout == "tlBottom" ? VAlign::Bottom : VAlign::Top;
   const bool wrap = values.Boolean("WordWrap", false);
@@ -263,7 +265,7 @@ void PaintLabel(TControl& control, TCanvas& canvas, const TRect& r, const std::s
 
 void PaintPanel(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption) {
   const PropertyValues values(control);
-  Face(canvas, r, ColorOf(control, clBtnFace));
+  Face(canvas, r, ShownColor(control, clBtnFace));
   TRect edge = r;
   if (values.Text("BorderStyle") == "bsSingle") {
     canvas.DrawEdge(edge, EDGE_SUNKEN, BF_RECT);
@@ -284,14 +286,14 @@ void PaintPanel(TControl& control, TCanvas& canvas, const TRect& r, const std::s
 
 // The frame of a group box, and where its inside starts below the caption.
 int PaintGroupFrame(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption) {
-  Face(canvas, r, ColorOf(control, clBtnFace));
+  Face(canvas, r, ShownColor(control, clBtnFace));
   const int mid = canvas.TextHeight("Wg") / 2;
   const TRect frame{r.Left, r.Top + mid, r.Right, r.Bottom};
   canvas.DrawEdge(frame, BDR_SUNKENOUTER, BF_RECT);
   canvas.DrawEdge(Rect(frame.Left + 1, frame.Top + 1, frame.Right, frame.Bottom), BDR_RAISEDINNER, BF_RECT);
   if (!caption.empty()) {
     const int w = canvas.TextWidth(caption);
-    Face(canvas, Rect(7, 0, 9 + w + 2, mid * 2), ColorOf(control, clBtnFace));
+    Face(canvas, Rect(7, 0, 9 + w + 2, mid * 2), ShownColor(control, clBtnFace));
     Text(canvas, r, 9, 0, caption, TextColor(control, canvas.Font().Color()));
   }
   return mid * 2;
@@ -485,7 +487,7 @@ void PaintToolButton(TControl& control, TCanvas& canvas, const TRect& r, const O
 // The channel with the thumb at Position between Min and Max.
 void PaintTrackBar(TControl& control, TCanvas& canvas, const TRect& r) {
   const PropertyValues values(control);
-  Face(canvas, r, ColorOf(control, clBtnFace));
+  Face(canvas, r, ShownColor(control, clBtnFace));
   const bool vertical = values.Text("Orientation") == "trVertical";
   const std::int64_t min = values.Integer("Min", 0), max = std::max(values.Integer("Max", 10), min + 1);
   const double at =
@@ -777,16 +779,16 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
     case StandInFamily::SpinEdit: PaintEdit(control, canvas, r, family); return;
     case StandInFamily::ComboBox:
     case StandInFamily::DatePicker: PaintComboBox(control, canvas, r, family); return;
-    case StandInFamily::Memo: PaintMemo(control, canvas, r, ColorOf(control, clWindow)); return;
+    case StandInFamily::Memo: PaintMemo(control, canvas, r, ShownColor(control, clWindow)); return;
     case StandInFamily::ListBox:
     case StandInFamily::CheckListBox:
-      PaintListBox(control, canvas, r, ColorOf(control, clWindow), family == StandInFamily::CheckListBox, warnings);
+      PaintListBox(control, canvas, r, ShownColor(control, clWindow), family == StandInFamily::CheckListBox, warnings);
       return;
     case StandInFamily::TreeView:
-      PaintTreeView(control, canvas, r, ColorOf(control, clWindow), layout.OtherForms(), warnings);
+      PaintTreeView(control, canvas, r, ShownColor(control, clWindow), layout.OtherForms(), warnings);
       return;
     case StandInFamily::ListView:
-      PaintListView(control, canvas, r, ColorOf(control, clWindow), layout.OtherForms(), warnings);
+      PaintListView(control, canvas, r, ShownColor(control, clWindow), layout.OtherForms(), warnings);
       return;
     case StandInFamily::Label: PaintLabel(control, canvas, r, caption); return;
     case StandInFamily::Panel: PaintPanel(control, canvas, r, caption); return;
@@ -796,21 +798,21 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
       PaintItemGroup(control, canvas, r, caption, family == StandInFamily::RadioGroup, warnings);
       return;
     case StandInFamily::StatusBar: PaintStatusBar(control, canvas, r); return;
-    case StandInFamily::Grid: PaintGrid(control, canvas, r, ColorOf(control, clWindow)); return;
+    case StandInFamily::Grid: PaintGrid(control, canvas, r, ShownColor(control, clWindow)); return;
     case StandInFamily::Navigator: PaintNavigator(canvas, r); return;
     case StandInFamily::PageControl: PaintPageControl(control, canvas, r, layout); return;
     case StandInFamily::ToolBar:
     case StandInFamily::TabSheet:  // a plain page: its caption is its tab's
-      Face(canvas, r, ColorOf(control, clBtnFace));
+      Face(canvas, r, ShownColor(control, clBtnFace));
       return;
-    case StandInFamily::Splitter: Face(canvas, r, SplitterColorOf(control)); return;
+    case StandInFamily::Splitter: Face(canvas, r, ShownColor(control, clBtnFace)); return;
     case StandInFamily::ToolButton: PaintToolButton(control, canvas, r, layout.OtherForms()); return;
     case StandInFamily::TrackBar: PaintTrackBar(control, canvas, r); return;
     case StandInFamily::ProgressBar: PaintProgressBar(control, canvas, r); return;
     case StandInFamily::UpDown: PaintUpDown(control, canvas, r); return;
     case StandInFamily::ScrollBar: ScrollBar(canvas, r, values.Text("Kind") == "sbVertical"); return;
     case StandInFamily::ScrollBox:
-      Face(canvas, r, ColorOf(control, clBtnFace));
+      Face(canvas, r, ShownColor(control, clBtnFace));
       if (values.Text("BorderStyle", "bsSingle") != "bsNone") canvas.DrawEdge(r, EDGE_SUNKEN, BF_RECT);
       return;
     case StandInFamily::Bevel: PaintBevel(control, canvas, r); return;
@@ -819,7 +821,7 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
     case StandInFamily::Image: PaintPicture(control, canvas, r, warnings); return;
     case StandInFamily::Other:
       if (dynamic_cast<TWinControl*>(&control)) {
-        Face(canvas, r, ColorOf(control, clBtnFace));
+        Face(canvas, r, ShownColor(control, clBtnFace));
         canvas.DrawEdge(r, BDR_SUNKENOUTER, BF_RECT);
       } else {
         canvas.Pen.Color = clBtnShadow;

@@ -57,6 +57,11 @@ enum class StandInFamily {
 // file says, while one a component makes for itself (the collector's) paints itself.
 StandInFamily StandInFamilyOf(const TControl& control);
 
+// The colour a control shows: its parent's (and so on up) while it takes its parent's, else its
+// own. A colour left to the system (clDefault, or none at all) is the fallback for the control
+// itself and the face for a parent; a root that takes its parent's colour shows the face.
+TColor ShownColor(const TControl& control, TColor fallback);
+
 // The width a control takes for its text when it sizes itself to it (a label with AutoSize on);
 // 0 for every other control.
 int StandInAutoWidth(const TControl& control, DeviceContext& dc);

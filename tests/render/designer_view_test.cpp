@@ -358,6 +358,50 @@ TEST_F(DesignerViewTest, SplittersShowTheirParentsColour) {
   EXPECT_EQ(At(80, 270), Face);  // on the sheet
 }
 
+// A control shows its parent's colour, up the chain, while ParentColor holds: as its class has it
+// (a scroll box, a group box, a label) unless its file gives a Color of its own or
+// sets ParentColor. A class without it (an edit) keeps its own colour.
+TEST_F(DesignerViewTest, ControlsShowTheirParentsColourWhileParentColorHolds) {
+  Open(
+      "object Form1: TForm1\n  ClientWidth = 400\n  ClientHeight = 200\n  Color = clTeal\n"
+      "  object Box: TScrollBox\n    Left = 0\n    Top = 0\n    Width = 200\n    Height = 100\n"
+      "    BorderStyle = bsNone\n"
+      "    object Group: TGroupBox\n      Left = 10\n      Top = 10\n      Width = 80\n      Height = 80\n    end\n"
+      "    object Own: TScrollBox\n      Left = 100\n      Top = 10\n      Width = 40\n      Height = 40\n"
+      "      BorderStyle = bsNone\n      Color = clRed\n"
+      "      object OnRed: TLabel\n        Left = 0\n        Top = 20\n        Width = 30\n        Height = 15\n"
+      "        AutoSize = False\n      end\n    end\n"
+      "    object Plain: TScrollBox\n      Left = 150\n      Top = 10\n      Width = 40\n      Height = 40\n"
+      "      BorderStyle = bsNone\n      ParentColor = False\n    end\n  end\n"
+      "  object Entry: TEdit\n    Left = 210\n    Top = 10\n    Width = 80\n    Height = 21\n  end\n"
+      "end\n");
+  constexpr std::uint32_t Teal = 0x008080, White = 0xFFFFFF;
+  const struct {
+    const char* Where;
+    int X, Y;
+    std::uint32_t Rgb;
+  } cases[] = {
+      {"the scroll box on the form", 5, 95, Teal},
+      {"the group box in it", 50, 60, Teal},
+      {"a scroll box of its own colour", 130, 15, Red},
+      {"a label on it", 110, 35, Red},
+      {"a scroll box that does not follow its parent", 170, 30, White},
+      {"an edit", 280, 20, White},
+  };
+  for (const auto& c : cases) EXPECT_EQ(At(c.X, c.Y), c.Rgb) << c.Where;
+}
+
+// A frame that takes its parent's colour, as frames do, shows the face it stands on in the
+// designer, not its class's window colour.
+TEST_F(DesignerViewTest, FrameShowsTheFaceWhileItTakesItsParentsColour) {
+  Open(
+      "object Frame1: TFrame1\n  Left = 0\n  Top = 0\n  Width = 100\n  Height = 80\n  TabOrder = 0\n"
+      "  object Group: TGroupBox\n    Left = 10\n    Top = 10\n    Width = 50\n    Height = 50\n  end\nend\n");
+  ASSERT_TRUE(FormRenderer::IsFrame(dynamic_cast<const TWinControl&>(*Session->Roots().back())));
+  EXPECT_EQ(At(80, 70), Face);
+  EXPECT_EQ(At(30, 40), Face);
+}
+
 // An image shows its picture (here a PNG stretched over it); a damaged one a crossed box, with a
 // warning that names it.
 TEST_F(DesignerViewTest, ImagesShowTheirPicturesAndDamagedOnesAWarning) {
