@@ -58,6 +58,7 @@ constexpr FamilyName Families[] = {
     {"TCustomListView", StandInFamily::ListView},
     {"TCustomTreeView", StandInFamily::TreeView},
     {"TCustomLabel", StandInFamily::Label},
+    {"TCustomLinkLabel", StandInFamily::LinkLabel},
     {"TStaticText", StandInFamily::Label},
     {"TCustomStaticText", StandInFamily::Label},
     {"TCustomRadioGroup", StandInFamily::RadioGroup},
@@ -261,6 +262,40 @@ void PaintLabel(TControl& control, TCanvas& canvas, const TRect& r, const std::s
   if (!wrap && values.Boolean("AutoSize", true)) box.Right = std::max(box.Right, canvas.TextWidth(caption));
   PlacedText(canvas, box, caption, AlignmentOf(values.Text("Alignment")), valign, wrap,
              TextColor(control, canvas.Font().Color()));
+}
+
+// A link label's caption: its text with the links its <a> tags mark drawn in the system's colour
+// of links, underlined, on one line from the top left, the tags themselves left out.
+void PaintLinkLabel(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption) {
+  constexpr TColor LinkColor = 0xCC6600;  // RGB 0, 102, 204
+  if (const TColor color = ShownColor(control, clNone); color != clNone) Face(canvas, r, color);
+  const TColor plain = TextColor(control, canvas.Font().Color());
+  const TFontStyles style = canvas.Font().Style();
+  int x = 0;
+  bool link = false;
+  std::size_t at = 0;
+  while (at < caption.size() && x < r.Right) {
+    const std::size_t tag = caption.find('<', at);
+    const std::string run = caption.substr(at, tag == std::string::npos ? std::string::npos : tag - at);
+    if (!run.empty()) {
+      TFontStyles shown = style;
+      if (link) shown.Include(fsUnderline);
+      canvas.Font().SetStyle(shown);
+      Text(canvas, r, x, 0, run, link && IsEnabled(control) ? LinkColor : plain);
+      x += canvas.TextWidth(run);
+    }
+    if (tag == std::string::npos) break;
+    const std::size_t end = caption.find('>', tag);
+    if (end == std::string::npos) {
+      Text(canvas, r, x, 0, caption.substr(tag), plain);
+      break;
+    }
+    const std::string_view name = std::string_view(caption).substr(tag + 1, end - tag - 1);
+    if (name.size() >= 1 && (name[0] == 'a' || name[0] == 'A') && (name.size() == 1 || name[1] == ' ')) link = true;
+    else if (name == "/a" || name == "/A") link = false;
+    at = end + 1;
+  }
+  canvas.Font().SetStyle(style);
 }
 
 void PaintPanel(TControl& control, TCanvas& canvas, const TRect& r, const std::string& caption) {
@@ -791,6 +826,7 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
       PaintListView(control, canvas, r, ShownColor(control, clWindow), layout.OtherForms(), warnings);
       return;
     case StandInFamily::Label: PaintLabel(control, canvas, r, caption); return;
+    case StandInFamily::LinkLabel: PaintLinkLabel(control, canvas, r, CaptionOf(control, layout.OtherForms())); return;
     case StandInFamily::Panel: PaintPanel(control, canvas, r, caption); return;
     case StandInFamily::GroupBox: PaintGroupFrame(control, canvas, r, caption); return;
     case StandInFamily::RadioGroup:

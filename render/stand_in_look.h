@@ -28,6 +28,7 @@ enum class StandInFamily {
   TreeView,
   ListView,
   Label,
+  LinkLabel,
   Panel,
   GroupBox,
   RadioGroup,

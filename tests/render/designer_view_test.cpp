@@ -402,6 +402,28 @@ TEST_F(DesignerViewTest, FrameShowsTheFaceWhileItTakesItsParentsColour) {
   EXPECT_EQ(At(30, 40), Face);
 }
 
+// A link label shows its caption as text on its parent's colour, from its top left, the part its
+// <a> tags mark in the colour of links and underlined, the tags left out.
+TEST_F(DesignerViewTest, LinkLabelsShowTheirLinksOnTheirParentsColour) {
+  Open(
+      "object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 100\n  Color = clTeal\n"
+      "  object Link: TLinkLabel\n    Left = 10\n    Top = 10\n    Width = 250\n    Height = 20\n"
+      "    Caption = 'WW <a href=\"http://x\">WWWW</a> WW'\n  end\nend\n");
+  constexpr std::uint32_t Teal = 0x008080;
+  // Ink by its kind: the text's (near black) and the links' (blue, no red), 1 where it is.
+  const auto ink = [this](std::uint32_t (*kind)(std::uint32_t)) {
+    return [this, kind](int x, int y) { return kind(At(x, y)); };
+  };
+  const auto plain = ink([](std::uint32_t p) { return std::uint32_t{(p & 0xC0C0C0) == 0}; });
+  const auto link = ink([](std::uint32_t p) { return std::uint32_t{(p & 0xFF) > 0xA0 && (p >> 16) < 0x40}; });
+  const int text = CountIn(plain, Rect(10, 10, 260, 30), 1), links = CountIn(link, Rect(10, 10, 260, 30), 1);
+  EXPECT_GT(text, 10);
+  EXPECT_GT(links, text);  // four letters of eight, and the underline
+  EXPECT_EQ(At(255, 27), Teal);
+  // No tag shows: the text ends well before the label does.
+  EXPECT_EQ(CountIn(plain, Rect(180, 10, 260, 30), 1) + CountIn(link, Rect(180, 10, 260, 30), 1), 0);
+}
+
 // An image shows its picture (here a PNG stretched over it); a damaged one a crossed box, with a
 // warning that names it.
 TEST_F(DesignerViewTest, ImagesShowTheirPicturesAndDamagedOnesAWarning) {
