@@ -165,7 +165,10 @@ void TTrovebar::Collect() {
   const int count = FForm->ComponentCount();
   const bool whole = !settled && !surveyed;
   std::vector<int> places = settled ? last->Unnamed : surveyed ? survey->Unnamed : std::vector<int>{};
-  const int from = settled ? last->Components : surveyed ? survey->Components : count;
+  // A collector that alone holds records asks about each component in turn: the census of what
+  // every collector holds would answer the same after one more look at each of its records.
+  const bool alone = whole && FNVCs.Count() > 0 && AloneHolding();
+  const int from = settled ? last->Components : surveyed ? survey->Components : alone ? 0 : count;
   for (int i = from; i < count; ++i) places.push_back(i);
   if (surveyed) FForeignNames.Share(survey->Foreign);
   std::vector<int> unnamed;
@@ -178,7 +181,7 @@ void TTrovebar::Collect() {
     index = std::make_shared<PassIndex>();
     BuildPassIndex(*index, true);
   }
-  if (whole) AddEveryComponent(*index, unnamed);
+  if (whole && !alone) AddEveryComponent(*index, unnamed);
   bool othersIndexed = false;
   for (int i : places) {
     TComponent* component = FForm->Components(i);
@@ -244,6 +247,12 @@ const std::vector<TTrovebar*>& TTrovebar::FormCollectors() {
   seen.Components = count;
   seen.Collectors = shared.CollectorsGone;
   return seen.Bars;
+}
+
+bool TTrovebar::AloneHolding() {
+  for (const TTrovebar* other : FormCollectors())
+    if (other != this && other->FNVCs.Count() > 0) return false;
+  return true;
 }
 
 void TTrovebar::BuildPassIndex(PassIndex& index, bool own) {

@@ -133,6 +133,8 @@ class TTrovebar : public TCustomControl {
   void AddComponent(const std::string& name, const std::string& title, const std::string& className, PassIndex& index);
   // Fills the index from the records of this collector (own) or of the other collectors.
   void BuildPassIndex(PassIndex& index, bool own);
+  // Whether no other collector of the form holds records.
+  bool AloneHolding();
   // AddComponent for every (name, title, class name) that next gives until it says there are no
   // more, with one index for them all: what the others hold does not change meanwhile.
   using NextTriple = std::function<bool(std::string& name, std::string& title, std::string& className)>;
