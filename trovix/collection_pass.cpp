@@ -55,6 +55,7 @@ struct TTrovebar::PassIndex {
       if (record.Component) Components.insert(record.Component);
       else Unresolved.TryAdd(record.Name, true);
     }
+    bool Empty() const { return Names.empty() && Components.empty() && Unresolved.Empty(); }
     bool Hold(const std::string& name, const TComponent* named) const {
       if (Names.contains(name)) return true;
       if (!named) return false;
@@ -177,6 +178,7 @@ void TTrovebar::Collect() {
   // this collector's own records lasts from pass to pass while they stay as they are.
   std::shared_ptr<PassIndex> index = settled && last->RecordCount == FNVCs.Count() ? std::move(FOwnIndex) : nullptr;
   FOwnIndex.reset();
+  if (!index) index = TakeReadIndex();
   if (!index) {
     index = std::make_shared<PassIndex>();
     BuildPassIndex(*index, true);
@@ -388,6 +390,7 @@ void TTrovebar::AddComponents(const NextTriple& next) {
                        read->FormNamesGivenUp == FForm->NamesGivenUp() && read->Collectors == shared.CollectorsGone &&
                        read->RecordLists == shared.RecordLists && FNVCs.Count() == 0;
   std::shared_ptr<PassIndex> index = indexed ? shared.Read->Held : std::make_shared<PassIndex>();
+  const TTrovebar* sole = indexed ? shared.Read->Sole : nullptr;
   shared.Read.reset();
   if (!indexed) {
     BuildPassIndex(*index, true);
@@ -396,14 +399,38 @@ void TTrovebar::AddComponents(const NextTriple& next) {
   std::string name, title, className;
   while (next(name, title, className)) AddComponent(name, title, className, *index);
   if (!FForm) return;
-  // What this collector took is held by another for the next one.
-  for (const auto& record : std::as_const(FNVCs))
-    if (record) index->Others.Add(*record);
+  // What this collector took is held by another for the next one. While the others held nothing,
+  // its own part of the index is that part as it stands, and stays this collector's own for its
+  // first pass.
+  if (FNVCs.Count() > 0) {
+    if (index->Others.Empty()) {
+      index->Others = std::move(index->Own);
+      sole = this;
+    } else {
+      for (const auto& record : std::as_const(FNVCs))
+        if (record) index->Others.Add(*record);
+      sole = nullptr;
+    }
+  }
   index->Own = {};
   if (!index->Related && FForeignNames.Count() > 0) index->Related = &FForeignNames;
   shared.Read = Shared::Reading{
-      FForm,           FForm->OwnedRemovals(), FForm->NamesGivenUp(), shared.CollectorsGone, shared.RecordLists,
-      std::move(index)};
+      FForm, FForm->OwnedRemovals(), FForm->NamesGivenUp(), shared.CollectorsGone, shared.RecordLists, std::move(index),
+      sole};
+}
+
+std::shared_ptr<TTrovebar::PassIndex> TTrovebar::TakeReadIndex() {
+  std::optional<Shared::Reading>& read = SharedState().Read;
+  // The records of the stored list, untouched since and none resolved yet, are indexed as they
+  // would be anew: by their names alone.
+  if (!read || read->Form != FForm || read->Sole != this || read->RecordLists != SharedState().RecordLists)
+    return nullptr;
+  for (const auto& record : std::as_const(FNVCs))
+    if (!record || record->Component) return nullptr;
+  auto index = std::make_shared<PassIndex>();
+  index->Own = std::move(read->Held->Others);
+  read.reset();
+  return index;
 }
 
 bool TTrovebar::CanWeCollect(TComponent* component) const {

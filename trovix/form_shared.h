@@ -89,6 +89,9 @@ struct TTrovebar::Shared {
     const TComponent* Form = nullptr;
     std::uint64_t FormRemovals = 0, FormNamesGivenUp = 0, Collectors = 0, RecordLists = 0;
     std::shared_ptr<PassIndex> Held;
+    // The one collector whose records these are, when one alone holds any: its first pass takes
+    // them back as its own index.
+    const TTrovebar* Sole = nullptr;
   };
   std::optional<Reading> Read;
 

@@ -133,6 +133,9 @@ class TTrovebar : public TCustomControl {
   void AddComponent(const std::string& name, const std::string& title, const std::string& className, PassIndex& index);
   // Fills the index from the records of this collector (own) or of the other collectors.
   void BuildPassIndex(PassIndex& index, bool own);
+  // The index of this collector's records that reading its stored list left, while they stayed
+  // as read; else nil.
+  std::shared_ptr<PassIndex> TakeReadIndex();
   // Whether no other collector of the form holds records.
   bool AloneHolding();
   // AddComponent for every (name, title, class name) that next gives until it says there are no

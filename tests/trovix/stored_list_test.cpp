@@ -241,6 +241,62 @@ TEST_F(StoredListTest, LoadedPutsADockedBarAtItsRetractedPlace) {
   }
 }
 
+// The first pass after the stored lists were read ends as it would over records made one by one:
+// the records of names that find no component go, the components nobody holds are taken, and
+// what another collector holds is barred; whether the records were resolved before it or not.
+TEST_F(StoredListTest, FirstPassAfterReadingTakesAndBarsWhatTheRecordsLeave) {
+  using Names = std::vector<std::string>;
+  struct Bar {
+    Names Stored, Records, Foreign;
+  };
+  struct Row {
+    const char* Case;
+    bool ResolvedFirst;
+    std::vector<Bar> Bars;
+  };
+  const Row rows[] = {
+      {"one collector", false, {{{"Table1", "TABLE1", "Timer1"}, {"Table1", "Timer1", "Query1"}, {}}}},
+      {"one collector, a name gone",
+       false,
+       {{{"Table1", "TABLE1", "Gone1", "Timer1"}, {"Table1", "Timer1", "Query1"}, {}}}},
+      {"one collector, resolved", true, {{{"Table1", "TABLE1", "Timer1"}, {"Table1", "Timer1", "Query1"}, {}}}},
+      {"a second one read empty",
+       false,
+       {{{"Timer1"}, {"Timer1", "Table1", "Query1"}, {}}, {{}, {}, {"Table1", "Timer1", "Query1"}}}},
+      {"two holding",
+       false,
+       {{{"Table1", "Gone1"}, {"Table1", "Query1"}, {"Timer1"}},
+        {{"Timer1", "table1"}, {"Timer1"}, {"table1", "Query1"}}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Case);
+    TearDown();
+    SetUp();
+    Add("TTable", "Table1");
+    Add("TTimer", "Timer1");
+    Add("TQuery", "Query1");
+    std::vector<TTrovebar*> bars;
+    for (const Bar& b : row.Bars) {
+      TTrovebar* bar = AddBar("Trovebar" + std::to_string(bars.size() + 1));
+      std::vector<Value> values{Begin};
+      for (const std::string& name : b.Stored)
+        for (const std::string& text : {name, name, std::string("TTable")}) values.push_back(S(text));
+      values.push_back(End);
+      ReadInto(*bar, {{"NVCs", values}});
+      bars.push_back(bar);
+    }
+    for (TTrovebar* bar : bars) {
+      bar->SetComponentState(csLoading, false);
+      if (row.ResolvedFirst) bar->ComponentRefUpd();
+    }
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+      bars[i]->Collect();
+      EXPECT_EQ(RecordNames(*bars[i]), row.Bars[i].Records) << "collector " << i + 1;
+      EXPECT_EQ(bars[i]->ForeignNames().Items(), row.Bars[i].Foreign) << "collector " << i + 1;
+    }
+  }
+}
+
 TEST_F(StoredListTest, StoredRecordOfAComponentNoCollectorMayHoldIsDroppedWhenResolved) {
   TTrovebar* bar = AddBar("Trovebar1");
   (new TTestControl(Form, TestClass("TButton")))->SetName("Button1");
