@@ -25,7 +25,6 @@ bool Reached(std::uint32_t now, std::uint32_t due) { return static_cast<std::int
 }  // namespace
 
 WindowSystem::WindowSystem() : FClock(std::make_unique<VirtualClock>()) {
-  FWindows[0] = Window{};  // the desktop: parent of every top-level window
   FClassNames.push_back(&FClassIds.try_emplace(std::string()).first->first);
 }
 
@@ -34,13 +33,36 @@ WindowSystem::~WindowSystem() = default;
 WindowSystem& WindowSystem::Current() { return PlatformContext::Current().Get<WindowSystem>(); }
 
 WindowSystem::Window* WindowSystem::Find(HWND window) {
-  auto it = FWindows.find(window);
-  return it == FWindows.end() ? nullptr : &it->second;
+  return const_cast<Window*>(static_cast<const WindowSystem&>(*this).Find(window));
 }
 
 const WindowSystem::Window* WindowSystem::Find(HWND window) const {
-  auto it = FWindows.find(window);
-  return it == FWindows.end() ? nullptr : &it->second;
+  if (window == 0) return &FDesktop;
+  if (window < FFirstHandle || FBlocks.empty()) return nullptr;
+  const std::size_t place = window - FFirstHandle;
+  const std::size_t block = place / kBlockWindows;
+  if (block >= FBlocks.size() || !FBlocks[block]) return nullptr;
+  const Window& w = FBlocks[block]->Places[place % kBlockWindows];
+  return w.Handle == window ? &w : nullptr;
+}
+
+WindowSystem::Window& WindowSystem::Place(HWND handle) {
+  if (FBlocks.empty()) FFirstHandle = handle;
+  const std::size_t place = handle - FFirstHandle;
+  const std::size_t block = place / kBlockWindows;
+  if (block >= FBlocks.size()) FBlocks.resize(block + 1);
+  if (!FBlocks[block]) FBlocks[block] = std::make_unique<Block>();
+  ++FBlocks[block]->Windows;
+  ++FWindowCount;
+  return FBlocks[block]->Places[place % kBlockWindows];
+}
+
+void WindowSystem::Erase(HWND handle) {
+  const std::size_t place = handle - FFirstHandle;
+  const std::size_t block = place / kBlockWindows;
+  FBlocks[block]->Places[place % kBlockWindows] = Window{};
+  --FWindowCount;
+  if (--FBlocks[block]->Windows == 0 && block + 1 < FBlocks.size()) FBlocks[block].reset();
 }
 
 HWND WindowSystem::CreateWindowHandle(const std::string& className, HWND parent, const TRect& bounds,
@@ -56,7 +78,7 @@ HWND WindowSystem::CreateWindowHandle(const std::string& className, HWND parent,
   w.Bounds = bounds;
   w.Style = style;
   w.Target = target;
-  Window& made = FWindows[handle] = std::move(w);
+  Window& made = Place(handle) = std::move(w);
   // A new window goes in front of its siblings.
   Link(made, SIZE_MAX, true);
   return handle;
@@ -148,7 +170,7 @@ void WindowSystem::DestroyWindowHandle(HWND window) {
   if (w->Timers > 0)
     FTimers.erase(std::remove_if(FTimers.begin(), FTimers.end(), [&](const Timer& t) { return t.Window == window; }),
                   FTimers.end());
-  FWindows.erase(window);
+  Erase(window);
 }
 
 bool WindowSystem::IsWindow(HWND window) const { return window != 0 && Find(window) != nullptr; }
@@ -171,9 +193,7 @@ void WindowSystem::SetClientInsets(HWND window, const TRect& insets) {
       parent->Kids().CountPlaced(*w);
     }
   }
-  if (insets == TRect{}) w->Insets.reset();
-  else if (w->Insets) *w->Insets = insets;
-  else w->Insets = std::make_unique<TRect>(insets);
+  if (w->Kin || !(insets == TRect{})) w->Kids().Insets = insets;
 }
 
 void WindowSystem::SetBounds(HWND window, const TRect& bounds) {

@@ -3,6 +3,7 @@
 // thread's message queue; timers; the clock; the cursor. One object holds it all; the Win32-named
 // free functions in win_api.h are a thin facade over the current one.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -92,8 +93,8 @@ class WindowSystem {
   void PlaceInFrontOf(HWND window, HWND sibling);
   TRect ScreenRect(HWND window) const;
   TRect ClientRect(HWND window) const;
-  TPoint ClientOrigin(HWND window) const;  // screen position of the client area's top-left
-  std::size_t WindowCount() const { return FWindows.size(); }
+  TPoint ClientOrigin(HWND window) const;                   // screen position of the client area's top-left
+  std::size_t WindowCount() const { return FWindowCount; }  // the desktop included
 
   // Messages. A posted message waits in the queue; a sent one is handled before Send returns.
   // Messages to a window that no longer exists are dropped. An exception that escapes a handler
@@ -157,8 +158,10 @@ class WindowSystem {
 
  private:
   struct Window;
-  // What a window with children keeps of them.
+  // What a window with children keeps of them, and its client insets (a form's frame): most
+  // windows have neither.
   struct Family {
+    TRect Insets;
     // Back to front, so in the order of their Rank. A child that goes from anywhere but the front
     // leaves a 0 in its place until the list is next read by place, so that the children after it
     // keep theirs: the windows of a large form going one by one do not move all the others each
@@ -195,13 +198,10 @@ class WindowSystem {
     DWORD Style = 0;
     std::uint32_t Timers = 0;  // how many of FTimers are its own
     WindowTarget* Target = nullptr;
-    // Its client insets (a form's frame), kept only while they are others than none: most
-    // windows never have any.
-    std::unique_ptr<TRect> Insets;
-    TRect ClientInsets() const { return Insets ? *Insets : TRect{}; }
-    // Made with its first child: most windows (a designer's icons, a collector's buttons) have
-    // none, and a form may hold a great many of them.
+    // Made with its first child or its first client insets: most windows (a designer's icons, a
+    // collector's buttons, a form's controls) have neither, and a form may hold a great many.
     std::unique_ptr<Family> Kin;
+    TRect ClientInsets() const { return Kin ? Kin->Insets : TRect{}; }
     Family& Kids() {
       if (!Kin) Kin = std::make_unique<Family>();
       return *Kin;
@@ -217,6 +217,9 @@ class WindowSystem {
   };
   Window* Find(HWND window);
   const Window* Find(HWND window) const;
+  // The place of a window being made; the end of one that goes.
+  Window& Place(HWND handle);
+  void Erase(HWND handle);
   void Unlink(Window& w);
   // Counts on the parent's stamps a child that goes, or one that passes siblings in the z-order.
   void ChildGone(const Window& w);
@@ -228,7 +231,19 @@ class WindowSystem {
   void Rerank(Family& kin);
   LRESULT Deliver(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 
-  std::unordered_map<HWND, Window> FWindows;  // node-based: a Window stays where it is
+  // The windows by handle. Handles are given in rising order and never again, so a window's place
+  // is its handle's distance from the first handle made here: blocks of places, made when a
+  // handle first falls in them and let go once every window in them went (but the last block,
+  // where the next handles fall). A Window stays where it is while it lives.
+  static constexpr std::size_t kBlockWindows = 64;
+  struct Block {
+    std::array<Window, kBlockWindows> Places;  // a place's Handle is 0 while it holds no window
+    std::size_t Windows = 0;
+  };
+  std::vector<std::unique_ptr<Block>> FBlocks;
+  HWND FFirstHandle = 0;  // the handle of the first block's first place
+  Window FDesktop;        // handle 0: the parent of every top-level window
+  std::size_t FWindowCount = 1;
   // Each class name once, for all its windows, numbered in the order first made.
   std::unordered_map<std::string, std::uint32_t> FClassIds;
   std::vector<const std::string*> FClassNames;  // the keys of FClassIds, by number

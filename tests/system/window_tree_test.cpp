@@ -264,6 +264,42 @@ TEST_F(WindowTree, DestroyingAWindowTakesItsChildrenAndHandlesAreNeverReused) {
   EXPECT_NE(afterReset, next);
 }
 
+// Windows made and destroyed by the hundred, while another window system makes its own between
+// them: each handle names its own window, and only while it lives, with what was set on it kept.
+TEST_F(WindowTree, EveryHandleNamesItsOwnWindowWhileItLivesWhateverCameAndWent) {
+  WindowSystem second;
+  HWND form = Make("TForm", 0, Rect(0, 0, 800, 600));
+  std::vector<std::pair<HWND, int>> kept;
+  std::vector<HWND> gone, theirs;
+  for (int i = 0; i < 400; ++i) {
+    HWND w = Make(i % 2 ? "A" : "B", form, Bounds(i, i, 10, 10));
+    if (i % 50 == 7) theirs.push_back(second.CreateWindowHandle("C", 0, {}, nullptr));
+    if (i < 150 || i % 7 != 0) gone.push_back(w);
+    else kept.emplace_back(w, i);
+  }
+  const std::size_t before = ws().WindowCount();
+  for (HWND w : gone) ws().DestroyWindowHandle(w);
+  EXPECT_EQ(ws().WindowCount(), before - gone.size());
+  HWND late = Make("A", form, Bounds(1, 2, 3, 4));
+  for (HWND w : gone) EXPECT_FALSE(ws().IsWindow(w)) << w;
+  std::vector<HWND> front{late};
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+    const auto [w, i] = *it;
+    ASSERT_TRUE(ws().IsWindow(w)) << w;
+    EXPECT_EQ(ws().BoundsOf(w), Bounds(i, i, 10, 10)) << w;
+    EXPECT_EQ(ws().ClassNameOf(w), i % 2 ? "A" : "B") << w;
+    front.push_back(w);
+  }
+  EXPECT_EQ(FrontToBack(form), front);
+  EXPECT_EQ(ws().BoundsOf(late), Bounds(1, 2, 3, 4));
+  for (HWND w : theirs) {
+    EXPECT_FALSE(ws().IsWindow(w)) << "the other window system's " << w;
+    EXPECT_TRUE(second.IsWindow(w)) << w;
+  }
+  EXPECT_FALSE(second.IsWindow(form));
+  EXPECT_EQ(second.WindowCount(), theirs.size() + 1) << "the desktop included";
+}
+
 TEST(Geometry, PtInRectIncludesLeftAndTopOnlyAndInflateRectGrowsEverySide) {
   TRect r = Rect(10, 20, 30, 40);
   struct Case {
