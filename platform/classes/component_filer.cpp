@@ -78,7 +78,7 @@ TStreamedState& StateFor(TComponent& component) {
 // What a component's own record holds becomes the newest of its ancestors' records: a later
 // stream reads on top of it, or the stream turned out to be its ancestor's.
 void KeepAsAncestors(TStreamedState& state) {
-  if (state.Own.size()) state.Ancestors.Vector().insert(state.Ancestors.Vector().begin(), std::move(state.Own));
+  if (state.Own.size()) state.AncestorsToChange().insert(state.AncestorsToChange().begin(), std::move(state.Own));
   state.Own = {};
 }
 
@@ -409,8 +409,8 @@ void MapTree(TComponent& root, ChildMap& map) {
     if (parent && parent != &root && !WrittenWith(root, *parent)) parent = nullptr;
     if (!parent) {
       const TStreamedState* state = StreamedStateOf(c);
-      if (state && state->StreamedParent) {
-        TComponent* streamed = written(state->StreamedParent);
+      if (state && state->StreamedParent()) {
+        TComponent* streamed = written(state->StreamedParent());
         if (streamed != &c) parent = streamed;
       }
     }
@@ -624,7 +624,7 @@ class TComponentReader final : public TReader {
     state.Flags = header.Flags;
     state.SetChildPos(header.ChildPos);
     state.ChildPosType = header.ChildPosType;
-    state.ResourceHeader = resourceHeader.empty() ? nullptr : std::make_unique<const std::string>(resourceHeader);
+    state.SetResourceHeader(resourceHeader);
     FNames.clear();
     FValues.clear();
     while (!FDriver->EndOfList()) {
@@ -647,7 +647,7 @@ class TComponentReader final : public TReader {
     }
     FDriver->ReadPropertiesEnd();
     state.Own.Names = FNamesRead.Share(FNames);
-    state.Own.Values = FValues;  // a copy of its own size; FValues keeps its room for the next
+    state.Own.Values.Assign(FValues);  // a copy of its own size; FValues keeps its room for the next
     state.ChildOrder.clear();
   }
 
@@ -785,7 +785,7 @@ class TComponentReader final : public TReader {
       ReadProperties(*c, child, {});
       if (child.ChildPos) parent.SetChildOrder(c, *child.ChildPos);
       StateFor(parent).ChildOrder.push_back(c->Serial());
-      if (&parent != &owner && c->GetParentComponent() != &parent) StateFor(*c).StreamedParent = parent.Serial();
+      if (&parent != &owner && c->GetParentComponent() != &parent) StateFor(*c).SetStreamedParent(parent.Serial());
       bool ownsChildren = child.Flags.Contains(ffInline);
       ReadChildren(*c, ownsChildren ? *c : owner, depth + 1, frameRead);
       FDriver->ReadObjectEnd();
@@ -1037,7 +1037,7 @@ class TComponentWriter final : public TWriter {
 
   std::optional<std::int64_t> AncestorInteger(const std::string& name) const override {
     if (!FState) return std::nullopt;
-    for (const TStreamedRecord& r : FState->Ancestors) {
+    for (const TStreamedRecord& r : FState->Ancestors()) {
       TPackedValueReader values(r.Values);
       for (std::size_t i = 0; i < r.size(); ++i) {
         const TStreamedName& e = (*r.Names)[i];
@@ -1199,7 +1199,7 @@ std::optional<TStreamedProperty> StreamedProperty(const TComponent& component, s
     return std::nullopt;
   };
   if (auto found = find(state->Own)) return found;
-  for (const TStreamedRecord& r : state->Ancestors)
+  for (const TStreamedRecord& r : state->Ancestors())
     if (auto found = find(r)) return found;
   return std::nullopt;
 }
@@ -1221,7 +1221,7 @@ bool HasAnyStreamedValue(const TComponent& component, std::span<const std::strin
         if (e.Name.size() == name.size() && SameText(e.Name, name)) return true;
     return false;
   };
-  return holds(state->Own) || std::any_of(state->Ancestors.begin(), state->Ancestors.end(), holds);
+  return holds(state->Own) || std::any_of(state->Ancestors().begin(), state->Ancestors().end(), holds);
 }
 
 bool HasStreamedValue(const TComponent& component, std::string_view name) {
@@ -1230,7 +1230,7 @@ bool HasStreamedValue(const TComponent& component, std::string_view name) {
 
 bool StreamedInsideAnother(const TComponent& component) {
   const TStreamedState* state = StreamedStateOf(component);
-  return state && state->StreamedParent != 0;
+  return state && state->StreamedParent() != 0;
 }
 
 std::optional<TFormValue> ReadPropertyValue(TObject& object, std::string_view path) {

@@ -19,6 +19,7 @@
 
 #include "platform/classes/component.h"
 #include "platform/classes/form_value.h"
+#include "platform/classes/packed_bytes.h"
 
 class TAbstractObjectReader;
 class TAbstractObjectWriter;
@@ -35,19 +36,16 @@ struct TStreamedName {
 // What one stream held of a component's properties, in stream order: their names, one list for
 // all the components of a read whose streams named the same properties alike (most of a form's
 // buttons do), and their values packed one after another (packed_values.h); the few values of a
-// button or a timer fit in the string itself.
+// timer fit in place.
 struct TStreamedRecord {
   std::shared_ptr<const std::vector<TStreamedName>> Names;  // null for none
-  std::string Values;
+  TPackedBytes Values;
   std::size_t size() const { return Names ? Names->size() : 0; }
 };
 
 struct TStreamedState {
   TStreamedRecord Own;
   TCompactList<std::uint64_t> ChildOrder;  // serials of the children, as streamed
-  // The serial of the object this one stood in, when its class does not nest by itself (a
-  // stand-in's) or it is owned by another than its root; 0 for none.
-  std::uint64_t StreamedParent = 0;
   // Every published value as it stood once the whole stream was read (before Loaded): what
   // has not changed since is written as the stream had it, or not at all. Components whose
   // values stood alike share one (most of a form's buttons do); null when there is none.
@@ -66,11 +64,41 @@ struct TStreamedState {
   // An inherited component that the inheriting stream did not name: it is written, as inherited,
   // only when something of it (or of what it holds) differs from its ancestor.
   bool Omitted = false;
-  std::unique_ptr<const std::string> ResourceHeader;  // of a root read from a compiled resource
+
+  // The serial of the object this one stood in, when its class does not nest by itself (a
+  // stand-in's) or it is owned by another than its root; 0 for none.
+  std::uint64_t StreamedParent() const { return FRare ? FRare->StreamedParent : 0; }
+  void SetStreamedParent(std::uint64_t serial) {
+    if (serial || FRare) Rare().StreamedParent = serial;
+  }
+  // Of a root read from a compiled resource: its header; null for none.
+  const std::string* ResourceHeader() const {
+    return FRare && !FRare->ResourceHeader.empty() ? &FRare->ResourceHeader : nullptr;
+  }
+  void SetResourceHeader(std::string_view header) {
+    if (!header.empty() || FRare) Rare().ResourceHeader = header;
+  }
   // Of a component that comes from an ancestor's stream (an ancestor form's or an inline frame's
   // own file): what those streams held of it, the newest first. Own holds only what the
   // inheriting stream said of it; these are not written, but still answer ReadPropertyValue.
-  TCompactList<TStreamedRecord> Ancestors;
+  const std::vector<TStreamedRecord>& Ancestors() const {
+    static const std::vector<TStreamedRecord> none;
+    return FRare ? FRare->Ancestors : none;
+  }
+  std::vector<TStreamedRecord>& AncestorsToChange() { return Rare().Ancestors; }
+
+ private:
+  // What few components have, made when first set: a form holds a great many of these.
+  struct RareParts {
+    std::uint64_t StreamedParent = 0;
+    std::string ResourceHeader;
+    std::vector<TStreamedRecord> Ancestors;
+  };
+  RareParts& Rare() {
+    if (!FRare) FRare = std::make_unique<RareParts>();
+    return *FRare;
+  }
+  std::unique_ptr<RareParts> FRare;
 };
 
 const TStreamedState* StreamedStateOf(const TComponent& component);

@@ -282,7 +282,7 @@ std::string SaveFormBytes(TComponent& root, TFormFormat format, TCodePage codePa
   BinaryFormWriter writer(out, codePage);
   // The text form has no resource header; a binary form keeps the one it was read with.
   const TStreamedState* state = StreamedStateOf(root);
-  if (state && state->ResourceHeader) writer.BeginResource(*state->ResourceHeader);
+  if (state && state->ResourceHeader()) writer.BeginResource(*state->ResourceHeader());
   WriteComponentStream(root, writer);
   writer.EndResource();
   return out;

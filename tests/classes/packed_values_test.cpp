@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/classes/packed_bytes.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -205,6 +207,33 @@ TEST(PackedValues, AWritersRefusalOfAValueIsTheWritersAndOfAStreamTheReaders) {
   } catch (const EReadError& e) {
     EXPECT_NE(e.Message().find("a name that the text form can spell at byte offset 16"), std::string::npos)
         << e.Message();
+  }
+}
+
+// The bytes a record keeps, in place or in a block, stay the same through copies, moves and an
+// assignment from themselves, every byte value included.
+TEST(PackedBytes, KeepEveryByteInPlaceOrInABlockThroughCopiesAndMoves) {
+  EXPECT_EQ(sizeof(TPackedBytes), 16u);
+  for (std::size_t size : {0, 1, 14, 15, 16, 17, 300}) {
+    SCOPED_TRACE(size);
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(0xFF - i));
+    TPackedBytes kept(bytes);
+    EXPECT_EQ(kept.View(), bytes);
+    TPackedBytes copy(kept);
+    TPackedBytes moved(std::move(copy));
+    EXPECT_EQ(moved.View(), bytes);
+    EXPECT_TRUE(copy.empty());  // NOLINT: a moved-from one holds nothing
+    TPackedBytes assigned(std::string_view("old bytes, more than fit in place"));
+    assigned = kept;
+    EXPECT_EQ(assigned.View(), bytes);
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.View(), bytes);
+    assigned.Assign(assigned.View().substr(size / 2));
+    EXPECT_EQ(assigned.View(), bytes.substr(size / 2)) << "from a part of itself";
+    const TPackedBytes& same = kept;
+    kept = same;
+    EXPECT_EQ(kept.View(), bytes);
   }
 }
 
