@@ -233,7 +233,7 @@ void TTrovebar::SideChanged() { ++SharedState().Sides; }
 
 void TTrovebar::AutoHideChanged() { ++SharedState().AutoHides; }
 
-const std::vector<TTrovebar*>& TTrovebar::FormCollectors() {
+const std::vector<TTrovebar*>& TTrovebar::FormCollectors() const {
   Shared& shared = SharedState();
   auto& seen = shared.Seen;
   const int count = FForm ? FForm->ComponentCount() : 0;

@@ -95,6 +95,17 @@ struct TTrovebar::Shared {
   };
   std::optional<Reading> Read;
 
+  // The heights of the form's bottom-aligned controls added up, as a left bar's height leaves them
+  // out: found anew when a control took or left the bottom side or changed its height there, or
+  // the form lost a component; the components that came since are added to it.
+  struct BottomSide {
+    const TComponent* Form = nullptr;
+    std::uint64_t FormRemovals = 0, Collectors = 0, Changes = 0;
+    int Components = 0;  // the form's components added up, from the first
+    std::int64_t Height = 0;
+  };
+  std::optional<BottomSide> Bottom;
+
   // The last walk that hid the form's icon windows, whichever collector made it: the icons'
   // places do not depend on the collector.
   std::optional<IconsWalked> Icons;
@@ -115,4 +126,6 @@ struct TTrovebar::Shared {
     std::uint64_t HolderTabs[3] = {};
   };
   std::optional<Groups> Grouped;
+  // The groups of the form of that collector, as they stand now.
+  Groups& FormGroups(const TTrovebar& bar);
 };

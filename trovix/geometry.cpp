@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <vector>
 
+#include "trovix/form_shared.h"
 #include "trovix/trovebar.h"
 
 namespace {
@@ -31,15 +34,33 @@ const TControl* AsControl(const TComponent* component) { return dynamic_cast<con
 
 }  // namespace
 
+// The heights of the bottom-aligned controls that the form owns, added up. The poll asks for it
+// on every tick of every left bar, so it is kept while no control took or left the bottom side or
+// changed its height there and the form lost no component, and what came since is added.
+std::int64_t TTrovebar::BottomAlignedHeight(const TComponent& form) {
+  Shared& shared = SharedState();
+  std::optional<Shared::BottomSide>& bottom = shared.Bottom;
+  if (!bottom || bottom->Form != &form || bottom->FormRemovals != form.OwnedRemovals() ||
+      bottom->Collectors != shared.CollectorsGone || bottom->Changes != TControl::BottomSideChanges() ||
+      bottom->Components > form.ComponentCount())
+    bottom =
+        Shared::BottomSide{&form, form.OwnedRemovals(), shared.CollectorsGone, TControl::BottomSideChanges(), 0, 0};
+  for (; bottom->Components < form.ComponentCount(); ++bottom->Components) {
+    const TControl* control = AsControl(form.Components(bottom->Components));
+    if (control && control->Align() == alBottom) bottom->Height += control->Height();
+  }
+  return bottom->Height;
+}
+
 int TTrovebar::GetBarHeight() const {
   const TControl* form = AsControl(FForm);
   switch (FAttachSide) {
     case asLeft: {
       std::int64_t height = form ? form->ClientHeight() : 0;
       // Every bottom-aligned control of the form counts, wherever it sits and whether it shows.
-      for (int i = 0; FForm && i < FForm->ComponentCount(); ++i) {
-        const TControl* control = AsControl(FForm->Components(i));
-        if (control && control != this && control->Align() == alBottom) height -= control->Height();
+      if (FForm) {
+        height -= BottomAlignedHeight(*FForm);
+        if (Owner() == FForm && Align() == alBottom) height += Height();
       }
       return ClampSize(height);
     }
@@ -70,14 +91,9 @@ int TTrovebar::GetBarWidth() const {
         const std::int64_t capacity = (clientHeight - (FTabSet->Height() + std::int64_t{2})) / FButtonHeight;
         columns = CeilingCount(FNVCs.Count(), std::max<std::int64_t>(capacity, 1));
       }
-      if (columns == 1) {
-        for (int i = 0; FForm && i < FForm->ComponentCount(); ++i) {
-          const auto* other = dynamic_cast<const TTrovebar*>(FForm->Components(i));
-          if (other && other != this && other->FAttachSide == asLeft) {
-            columns = 2;
-            break;
-          }
-        }
+      if (columns == 1 && FForm) {
+        const std::vector<const TTrovebar*>& left = SharedState().FormGroups(*this).Members[static_cast<int>(asLeft)];
+        if (left.size() > 1 || (left.size() == 1 && left.front() != this)) columns = 2;
       }
       return ClampSize(columns * FButtonWidth + 10);
     }

@@ -8,36 +8,40 @@
 #include "trovix/form_shared.h"
 #include "trovix/trovebar.h"
 
+TTrovebar::Shared::Groups& TTrovebar::Shared::FormGroups(const TTrovebar& bar) {
+  // A collector without a name yet may get one without any name given up, so a group that has
+  // one is looked at anew each time.
+  const TComponent* form = bar.FForm;
+  const std::vector<TTrovebar*>& bars = bar.FormCollectors();
+  if (!Grouped || Grouped->Form != form || Grouped->FormRemovals != form->OwnedRemovals() ||
+      Grouped->FormNamesGivenUp != form->NamesGivenUp() || Grouped->Collectors != CollectorsGone ||
+      Grouped->Sides != Sides || Grouped->Bars != bars.size()) {
+    Grouped.emplace();
+    bool named = true;
+    for (const TTrovebar* member : bars) {
+      auto& members = Grouped->Members[static_cast<int>(member->FAttachSide)];
+      Grouped->Position[member] = static_cast<int>(members.size());
+      members.push_back(member);
+      named = named && !member->Name().empty();
+    }
+    Grouped->Form = form;
+    Grouped->FormRemovals = form->OwnedRemovals();
+    Grouped->FormNamesGivenUp = named ? form->NamesGivenUp() : ~std::uint64_t{0};
+    Grouped->Collectors = CollectorsGone;
+    Grouped->Sides = Sides;
+    Grouped->Bars = bars.size();
+  }
+  return *Grouped;
+}
+
 void TTrovebar::UpdateTabList() {
   if (!FTabSet || !FForm) return;
   // The groups, found anew when a collector came or went, was renamed or changed sides since.
-  // A collector without a name yet may get one without any name given up, so a group that has
-  // one is looked at anew each time.
-  Shared& shared = SharedState();
-  const std::vector<TTrovebar*>& bars = FormCollectors();
-  std::optional<Shared::Groups>& groups = shared.Grouped;
-  if (!groups || groups->Form != FForm || groups->FormRemovals != FForm->OwnedRemovals() ||
-      groups->FormNamesGivenUp != FForm->NamesGivenUp() || groups->Collectors != shared.CollectorsGone ||
-      groups->Sides != shared.Sides || groups->Bars != bars.size()) {
-    groups.emplace();
-    bool named = true;
-    for (const TTrovebar* bar : bars) {
-      auto& members = groups->Members[static_cast<int>(bar->FAttachSide)];
-      groups->Position[bar] = static_cast<int>(members.size());
-      members.push_back(bar);
-      named = named && !bar->Name().empty();
-    }
-    groups->Form = FForm;
-    groups->FormRemovals = FForm->OwnedRemovals();
-    groups->FormNamesGivenUp = named ? FForm->NamesGivenUp() : ~std::uint64_t{0};
-    groups->Collectors = shared.CollectorsGone;
-    groups->Sides = shared.Sides;
-    groups->Bars = bars.size();
-  }
+  Shared::Groups& groups = SharedState().FormGroups(*this);
   const int side = static_cast<int>(FAttachSide);
-  const std::vector<const TTrovebar*>& group = groups->Members[side];
-  const auto place = groups->Position.find(this);
-  const int own = place == groups->Position.end() ? -1 : place->second;
+  const std::vector<const TTrovebar*>& group = groups.Members[side];
+  const auto place = groups.Position.find(this);
+  const int own = place == groups.Position.end() ? -1 : place->second;
   auto names = [&](const TTabSet::TTabList& tabs) {
     if (tabs.Count() != static_cast<int>(group.size())) return false;
     for (int i = 0; i < tabs.Count(); ++i)
@@ -45,11 +49,11 @@ void TTrovebar::UpdateTabList() {
     return true;
   };
   // A strip known to name the group: its tabs have not changed since they were seen to.
-  const TTrovebar*& holder = groups->Holder[side];
-  if (holder && (!holder->FTabSet || holder->FTabSet->Tabs().Changes() != groups->HolderTabs[side])) holder = nullptr;
+  const TTrovebar*& holder = groups.Holder[side];
+  if (holder && (!holder->FTabSet || holder->FTabSet->Tabs().Changes() != groups.HolderTabs[side])) holder = nullptr;
   auto hold = [&](const TTrovebar* bar) {
     holder = bar;
-    groups->HolderTabs[side] = bar->FTabSet->Tabs().Changes();
+    groups.HolderTabs[side] = bar->FTabSet->Tabs().Changes();
   };
   // A strip that names the group already, with its own tab current, would be rebuilt as it is.
   if (own >= 0 && FTabSet->TabIndex() == own) {

@@ -244,9 +244,11 @@ class TTrovebar : public TCustomControl {
   struct Shared;
   friend void TrovixUnitInitialization();
   static Shared& SharedState();
+  // The heights of the bottom-aligned controls the form owns, added up (trovix/geometry.cpp).
+  static std::int64_t BottomAlignedHeight(const TComponent& form);
   // The collectors of the form in its order, found anew only when the form's components changed
   // otherwise than by new ones.
-  const std::vector<TTrovebar*>& FormCollectors();
+  const std::vector<TTrovebar*>& FormCollectors() const;
   // Tells the lists of collectors that this one was made, or is going.
   void CollectorMade();
   static void CollectorGone();

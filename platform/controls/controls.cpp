@@ -41,6 +41,9 @@ TShiftState ShiftFromKeys(WPARAM keys) {
   if (keys & MK_MBUTTON) s.Include(ssMiddle);
   return s;
 }
+
+std::uint64_t bottomSideChanges = 0;
+
 }  // namespace
 
 const TClassInfo& TControl::StaticClass() {
@@ -118,6 +121,7 @@ void TControl::SetParentFont(bool value) {
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
+  if (FAlign == alBottom && height != FHeight) ++bottomSideChanges;
   FLeft = left;
   FTop = top;
   FWidth = width;
@@ -160,11 +164,14 @@ void TControl::SetClientSize(int width, int height) {
 
 void TControl::SetAlign(TAlign align) {
   if (align == FAlign) return;
+  if (align == alBottom || FAlign == alBottom) ++bottomSideChanges;
   FAlign = align;
   if (FParent) FParent->AlignControls();
   // A control that leaves its side keeps to its anchors from where the side left it.
   UpdateAnchorRules();
 }
+
+std::uint64_t TControl::BottomSideChanges() { return bottomSideChanges; }
 
 const TClassInfo& TMargins::StaticClass() {
   static const TClassInfo info = [] {
@@ -532,6 +539,7 @@ void TWinControl::WindowMoved() {
   TRect b = WindowSystem::Current().BoundsOf(FHandle);
   if (b == BoundsRect()) return;
   bool resized = b.Width() != Width() || b.Height() != Height();
+  if (FAlign == alBottom && b.Height() != FHeight) ++bottomSideChanges;
   FLeft = b.Left;
   FTop = b.Top;
   FWidth = b.Width();

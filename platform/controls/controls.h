@@ -189,6 +189,10 @@ class TControl : public TComponent {
   void SetClientHeight(int h) { SetClientSize(ClientWidth(), h); }
   TAlign Align() const { return FAlign; }
   void SetAlign(TAlign align);
+  // Counts, over the program, the controls that took or left the bottom side and the changes of
+  // height of the bottom-aligned ones: while it stays the same, every bottom-aligned control is
+  // still that, as high as it was.
+  static std::uint64_t BottomSideChanges();
   TAnchors Anchors() const { return FAnchors; }
   void SetAnchors(TAnchors anchors);
   bool AlignWithMargins() const { return FAlignWithMargins; }

@@ -1,6 +1,7 @@
 // The bar's size on its side, its docked and retracted places, and switching sides.
 
 #include <climits>
+#include <functional>
 #include <string>
 
 #include "tests/trovix/fixture.h"
@@ -97,6 +98,57 @@ TEST_F(BarGeometryTest, LeftBarHeightLeavesOutEveryBottomAlignedControl) {
   EXPECT_EQ(Bar->GetBarHeight(), 240);
   BottomAligned("TPanel", 500, Form);
   EXPECT_EQ(Bar->GetBarHeight(), 0) << "never negative";
+}
+
+// The sizes are asked for on every poll tick and kept between ticks: each change of what they
+// count shows in the next answer, asked right after the one before.
+TEST_F(BarGeometryTest, LeftBarSizesFollowEveryChangeOfWhatTheyCount) {
+  Form->SetClientSize(640, 300);
+  Bar->SetAttachSide(asLeft);
+  TControl* status = BottomAligned("TStatusBar", 19, Form);
+  auto* plain = new TTestControl(Form, TestClass("TPanel"));
+  plain->SetName("Plain");
+  plain->SetParent(Form);
+  plain->SetHeight(30);
+  auto* elsewhere = new TTestControl(nullptr, TestClass("TPanel"));
+  elsewhere->SetHeight(7);
+  elsewhere->SetAlign(alBottom);
+  TControl* gone = nullptr;
+  struct Step {
+    const char* What;
+    std::function<void()> Change;
+    int ExpectedHeight;
+  };
+  const Step steps[] = {
+      {"as made", [] {}, 281},
+      {"a bottom-aligned control grows", [&] { status->SetHeight(25); }, 275},
+      {"a control takes the bottom side", [&] { plain->SetAlign(alBottom); }, 245},
+      {"a control owned elsewhere does not count", [&] { elsewhere->SetHeight(9); }, 245},
+      {"until the form takes it", [&] { Form->InsertComponent(elsewhere); }, 236},
+      {"one made after the last answer", [&] { gone = BottomAligned("TPanel", 11, Form); }, 225},
+      {"and destroyed", [&] { delete gone; }, 236},
+      {"a control leaves the bottom side", [&] { plain->SetAlign(alTop); }, 266},
+      {"the form gives one up", [&] { Form->RemoveComponent(elsewhere); }, 275},
+      {"the bar itself on the bottom side", [&] { Bar->SetAlign(alBottom); }, 275},
+      {"the form grows", [&] { Form->SetClientSize(640, 400); }, 375},
+  };
+  for (const Step& step : steps) {
+    step.Change();
+    EXPECT_EQ(Bar->GetBarHeight(), step.ExpectedHeight) << step.What;
+  }
+  delete elsewhere;
+
+  Bar->SetAlign(alNone);
+  TTrovebar* other = AddBar("Trovebar2");
+  EXPECT_EQ(Bar->GetBarWidth(), 140);
+  TTrovebarTestAccess::AttachSide(*other) = asLeft;
+  EXPECT_EQ(Bar->GetBarWidth(), 270) << "another collector turned to the left";
+  other->SetAttachSide(asTop);
+  EXPECT_EQ(Bar->GetBarWidth(), 140) << "and turned back";
+  other->SetAttachSide(asLeft);
+  EXPECT_EQ(Bar->GetBarWidth(), 270);
+  delete other;
+  EXPECT_EQ(Bar->GetBarWidth(), 140) << "the other collector went";
 }
 
 TEST_F(BarGeometryTest, RetractedBarKeepsHiddenBarWidthPixelsOnTheForm) {
