@@ -95,8 +95,6 @@ void TTrovebar::ShowComponents(bool show) {
   const HWND surface = form->Handle();
   WindowSystem& ws = WindowSystem::Current();
   Cell icon(!show, formWidth);
-  HWND window = GetWindow(surface, GW_CHILD);
-  if (window != 0) window = GetWindow(window, GW_HWNDLAST);
   // Hiding again, when no icon window of the form moved, went, was resized or changed places
   // with another since the last walk, and the form kept its width: the windows placed then stand
   // where this walk would put them, and it goes on from the frontmost of them, over the windows
@@ -109,11 +107,15 @@ void TTrovebar::ShowComponents(bool show) {
     return;
   }
   HWND placed = 0;
+  HWND window = 0;
   if (resuming) {
     icon.X = last->X;
     icon.Y = last->Y;
     placed = last->Last;
     window = GetWindow(last->Last, GW_HWNDPREV);
+  } else {
+    window = GetWindow(surface, GW_CHILD);
+    if (window != 0) window = GetWindow(window, GW_HWNDLAST);
   }
   for (; window != 0; window = GetWindow(window, GW_HWNDPREV)) {
     char className[254] = {};

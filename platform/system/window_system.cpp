@@ -128,12 +128,8 @@ void WindowSystem::Unlink(Window& w) {
   if (!parent) return;
   Family& kin = parent->Kids();
   auto& siblings = kin.Children;
-  std::size_t at = w.Index;
-  if (at >= siblings.size() || siblings[at] != w.Handle) {
-    const std::ptrdiff_t index = ChildIndexOf(w.Handle);
-    if (index < 0) return;
-    at = static_cast<std::size_t>(index);
-  }
+  const std::size_t at = PlaceAmongKin(w, kin);
+  if (at == SIZE_MAX) return;
   if (at + 1 == siblings.size()) {
     siblings.pop_back();
     while (!siblings.empty() && siblings.back() == 0) {
@@ -226,12 +222,35 @@ void WindowSystem::ChildGone(const Window& w) {
   }
 }
 
+std::size_t WindowSystem::PlaceAmongKin(const Window& w, const Family& kin) const {
+  const auto& siblings = kin.Children;
+  if (w.Index < siblings.size() && siblings[w.Index] == w.Handle) return w.Index;
+  // The first entry whose rank is not below the window's, a gap taking the rank of the next
+  // window in front of it (the front entry is never a gap), so that the ranks still grow.
+  auto rankFrom = [&](std::size_t i, std::size_t end) {
+    while (i < end && siblings[i] == 0) ++i;
+    return i;
+  };
+  std::size_t low = 0;
+  std::size_t high = siblings.size();
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    const std::size_t probe = rankFrom(middle, high);
+    if (probe < high && Find(siblings[probe])->Rank < w.Rank) low = probe + 1;
+    else high = middle;
+  }
+  const std::size_t at = rankFrom(low, siblings.size());
+  if (at == siblings.size() || siblings[at] != w.Handle) return SIZE_MAX;
+  w.Index = static_cast<std::uint32_t>(at);
+  return at;
+}
+
 void WindowSystem::ChildPassing(const Window& w, std::size_t from, std::size_t to) {
   Window* parent = Find(w.Parent);
   if (!parent) return;
-  parent->Kids().CloseGaps();
   const auto& siblings = parent->Kids().Children;
   for (std::size_t i = from; i < to && i < siblings.size(); ++i) {
+    if (siblings[i] == 0) continue;
     const Window* other = Find(siblings[i]);
     if (other && other != &w && other->ClassId == w.ClassId) {
       parent->Kids().CountPlaced(w);
@@ -306,8 +325,11 @@ std::ptrdiff_t WindowSystem::ChildIndexOf(HWND window) const {
 void WindowSystem::BringToFront(HWND window) {
   Window* w = Find(window);
   if (!w || window == 0) return;
-  if (const std::ptrdiff_t at = ChildIndexOf(window); at >= 0)
-    ChildPassing(*w, static_cast<std::size_t>(at) + 1, SIZE_MAX);
+  // Counted by the places as they stand, gaps included: a window brought to the front leaves a
+  // gap behind, and the next one brought there need not close it.
+  const Window* parent = Find(w->Parent);
+  if (parent && parent->Kin)
+    if (const std::size_t at = PlaceAmongKin(*w, *parent->Kin); at != SIZE_MAX) ChildPassing(*w, at + 1, SIZE_MAX);
   Unlink(*w);
   Link(*w, SIZE_MAX, false);
 }

@@ -223,7 +223,11 @@ class WindowSystem {
   void Unlink(Window& w);
   // Counts on the parent's stamps a child that goes, or one that passes siblings in the z-order.
   void ChildGone(const Window& w);
+  // from and to are places in the parent's Children as they stand, gaps included.
   void ChildPassing(const Window& w, std::size_t from, std::size_t to);
+  // The window's place in its parent's Children as they stand, gaps included; SIZE_MAX when it is
+  // not there.
+  std::size_t PlaceAmongKin(const Window& w, const Family& kin) const;
   // Puts the window into its parent's Children at that place (the end when past it); came when
   // it is new there, not moved in the z-order.
   void Link(Window& w, std::size_t at, bool came);

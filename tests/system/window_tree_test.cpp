@@ -168,8 +168,15 @@ void WindowTree::ChangeSiblingsAtRandom(int every) {
       HWND w = pick();
       ws().DestroyWindowHandle(w), erase(w);
     } else if (op == 3) {
+      // Brought to the front, it counts as placed on its class's stamps when it passed one of its
+      // class, whatever gaps the windows that went left among them.
       HWND w = pick();
+      const std::string cls = ws().ClassNameOf(w);
+      const auto after = std::find(model.begin(), model.end(), w) + 1;
+      const bool passes = std::any_of(after, model.end(), [&](HWND o) { return ws().ClassNameOf(o) == cls; });
+      const auto placed = ws().ClassStampsOf(form, cls).Placed;
       ws().BringToFront(w), erase(w), model.push_back(w);
+      ASSERT_EQ(ws().ClassStampsOf(form, cls).Placed != placed, passes) << "step " << step;
     } else if (op == 4) {
       HWND w = pick();
       ws().SendToBack(w), erase(w), model.insert(model.begin(), w);
@@ -200,6 +207,30 @@ void WindowTree::ChangeSiblingsAtRandom(int every) {
   std::vector<HWND> frontToBack(model.rbegin(), model.rend());
   EXPECT_EQ(FrontToBack(form), frontToBack);
   EXPECT_EQ(ws().ChildIndexOf(0xDEAD), -1);
+}
+
+TEST_F(WindowTree, WindowsBroughtToTheFrontOrGoneAmongTheGapsOfOthersAreFound) {
+  // The windows that go from among their siblings leave gaps that nothing closes until the
+  // siblings are next read by place, while the windows that stood behind one sent to the back
+  // know their places no longer: each must still be found, on either side of the gaps.
+  HWND form = Make("TForm", 0);
+  std::vector<HWND> model;
+  for (int i = 0; i < 80; ++i) model.push_back(Make(i % 2 ? "A" : "B", form));
+  ws().SendToBack(model.back());
+  model.insert(model.begin(), model.back()), model.pop_back();
+  auto gone = [&](std::size_t at) { ws().DestroyWindowHandle(model[at]), model.erase(model.begin() + at); };
+  auto front = [&](std::size_t at) {
+    ws().BringToFront(model[at]), model.push_back(model[at]), model.erase(model.begin() + at);
+  };
+  for (int i = 0; i < 24; ++i) gone(20);  // a run of gaps in the middle
+  front(5);
+  front(40);
+  gone(3);
+  front(model.size() - 3);
+  gone(model.size() - 2);
+  front(19);
+  front(20);
+  EXPECT_EQ(ws().ChildrenOf(form), model);
 }
 
 TEST_F(WindowTree, AClasssStampsCountWhatBefellItsOwnWindowsOnly) {
