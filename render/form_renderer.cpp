@@ -370,7 +370,7 @@ void FormRenderer::PaintFormFrame() {
   // each side.
   TPoint clientOrigin = ClientToSurface({0, 0});
   const int menu = FLayout.MenuBarHeight();
-  if (menu > 0) PaintMenuBar(Rect(clientOrigin.X, clientOrigin.Y - menu, client.Right, clientOrigin.Y));
+  if (menu > 0) PaintMenuBar(MenuBarRect());
   TRect bar{clientOrigin.X, 4, clientOrigin.X + FForm.ClientWidth(), clientOrigin.Y - menu - 1};
   if (IsEmpty(bar)) return;
   dc.FillRect(bar, ColorToRGB(clActiveCaption));
@@ -448,39 +448,74 @@ void FormRenderer::PaintFormFrame() {
 
 // The main menu's top-level items in one row, as their captions; a hidden item is left out and a
 // disabled one is grey.
-void FormRenderer::PaintMenuBar(const TRect& bar) {
-  CairoDeviceContext& dc = *FDevice;
-  dc.FillRect(bar, ColorToRGB(clMenu));
-  TMenuItem* items = FLayout.MainMenu()->Items();
+TRect FormRenderer::MenuBarRect() const {
+  const int menu = FLayout.MenuBarHeight();
+  if (menu == 0 || !dynamic_cast<const TCustomForm*>(&FForm)) return {};
+  const TPoint clientOrigin = ClientToSurface({0, 0});
+  const TRect client = Offset(FForm.ClientRect(), clientOrigin);
+  return Rect(clientOrigin.X, clientOrigin.Y - menu, client.Right, clientOrigin.Y);
+}
+
+std::vector<FormRenderer::MenuBarCell> FormRenderer::MenuBarCells(const TRect& bar) {
+  std::vector<MenuBarCell> cells;
+  TMenuItem* items = FLayout.MainMenu() ? FLayout.MainMenu()->Items() : nullptr;
   DeviceContext::FontSpec font;
   font.Name = "MS Sans Serif";
   font.Size = 8;
   int x = bar.Left + 1;
   for (int i = 0; items && i < items->Count() && x < bar.Right; ++i) {
-    const TMenuItem& item = *items->Items(i);
+    TMenuItem& item = *items->Items(i);
     const PropertyValues values(item);
     if (!values.Boolean("Visible", true) || item.IsLine()) continue;
-    const std::string caption = ShownCaption(CaptionOf(item, FLayout.OtherForms()));
-    const TPoint extent = dc.TextExtent(caption, font);
+    MenuBarCell cell;
+    cell.Caption = ShownCaption(CaptionOf(item, FLayout.OtherForms()));
+    const TPoint extent = FDevice->TextExtent(cell.Caption, font);
     // An item's image from its menu's list stands left of its caption.
-    DecodedPicture image;
-    TPoint size;
-    bool pictured = ImageFromList(item, *FLayout.MainMenu(), image, size, FLayout.OtherForms());
-    if (const TFormValue* glyph = values.Find("Bitmap.Data"); !pictured && glyph && glyph->Type == vaBinary) {
+    cell.Pictured = ImageFromList(item, *FLayout.MainMenu(), cell.Image, cell.ImageSize, FLayout.OtherForms());
+    if (const TFormValue* glyph = values.Find("Bitmap.Data"); !cell.Pictured && glyph && glyph->Type == vaBinary) {
       std::string error;
-      pictured = DecodePictureData(glyph->Text, image, error);
-      size = {image.Width, std::min(image.Height, bar.Height())};
+      cell.Pictured = DecodePictureData(glyph->Text, cell.Image, error);
+      cell.ImageSize = {cell.Image.Width, std::min(cell.Image.Height, bar.Height())};
     }
-    const int imageRoom = pictured ? std::min(size.X, 64) + 4 : 0;
-    const TRect cell{x, bar.Top, x + imageRoom + extent.X + 14, bar.Bottom};
-    if (pictured) {
-      dc.PushClip(Intersect(cell, bar));
-      dc.DrawPicture(Bounds(x + 7, bar.Top + (bar.Height() - size.Y) / 2, std::min(size.X, 64), size.Y), image);
+    const int imageRoom = cell.Pictured ? std::min(cell.ImageSize.X, 64) + 4 : 0;
+    cell.Place = {&item, TRect{x, bar.Top, x + imageRoom + extent.X + 14, bar.Bottom}};
+    x = cell.Place.Cell.Right;
+    cells.push_back(std::move(cell));
+  }
+  return cells;
+}
+
+std::vector<FormRenderer::MenuBarItem> FormRenderer::MenuBarItems() {
+  std::vector<MenuBarItem> items;
+  if (!FDevice || !FLaidOut) return items;
+  const TRect bar = MenuBarRect();
+  if (IsEmpty(bar)) return items;
+  for (MenuBarCell& cell : MenuBarCells(bar)) items.push_back({cell.Place.Item, Intersect(cell.Place.Cell, bar)});
+  return items;
+}
+
+void FormRenderer::PaintMenuBar(const TRect& bar) {
+  CairoDeviceContext& dc = *FDevice;
+  dc.FillRect(bar, ColorToRGB(clMenu));
+  DeviceContext::FontSpec font;
+  font.Name = "MS Sans Serif";
+  font.Size = 8;
+  for (const MenuBarCell& cell : MenuBarCells(bar)) {
+    const TRect& place = cell.Place.Cell;
+    const int x = place.Left;
+    const int imageRoom = cell.Pictured ? std::min(cell.ImageSize.X, 64) + 4 : 0;
+    if (cell.Pictured) {
+      dc.PushClip(Intersect(place, bar));
+      dc.DrawPicture(Bounds(x + 7, bar.Top + (bar.Height() - cell.ImageSize.Y) / 2, std::min(cell.ImageSize.X, 64),
+                            cell.ImageSize.Y),
+                     cell.Image);
       dc.PopClip();
     }
-    dc.Text(x + 7 + imageRoom, bar.Top + (bar.Height() - extent.Y) / 2, caption, font,
-            ColorToRGB(values.Boolean("Enabled", item.Enabled()) ? clMenuText : clGrayText), Intersect(cell, bar));
-    x = cell.Right;
+    const TPoint extent = dc.TextExtent(cell.Caption, font);
+    const PropertyValues values(*cell.Place.Item);
+    dc.Text(x + 7 + imageRoom, bar.Top + (bar.Height() - extent.Y) / 2, cell.Caption, font,
+            ColorToRGB(values.Boolean("Enabled", cell.Place.Item->Enabled()) ? clMenuText : clGrayText),
+            Intersect(place, bar));
   }
 }
 

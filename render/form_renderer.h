@@ -25,7 +25,10 @@
 #include "render/cairo_device.h"
 #include "render/drawing_layout.h"
 #include "render/icon_picture.h"
+#include "render/picture_data.h"
 #include "render/stand_in_look.h"
+
+class TMenuItem;
 
 class FormRenderer {
  public:
@@ -65,6 +68,13 @@ class FormRenderer {
   // Whether the picture sizes the control itself, whatever its bounds say: a label that is as wide
   // as its text.
   bool SizesItself(const TControl& control);
+  // The items of the form's main menu bar as the last full paint laid them out, on the surface;
+  // none without a main menu.
+  struct MenuBarItem {
+    TMenuItem* Item;
+    TRect Cell;
+  };
+  std::vector<MenuBarItem> MenuBarItems();
   // The icons' captions as the last paint laid them out.
   const std::vector<IconPictures::Caption>& IconCaptions() const { return FIcons.Captions(); }
 
@@ -88,6 +98,17 @@ class FormRenderer {
   // Shown in the designer and not a page control's hidden sheet.
   bool Shows(const TControl& control) const;
   TPoint PictureSize() const;
+  // Where the menu bar lies on the surface (empty without a main menu).
+  TRect MenuBarRect() const;
+  // The menu bar's items as they are drawn in bar, each with its image when it has one.
+  struct MenuBarCell {
+    MenuBarItem Place;
+    std::string Caption;
+    DecodedPicture Image;
+    TPoint ImageSize;
+    bool Pictured = false;
+  };
+  std::vector<MenuBarCell> MenuBarCells(const TRect& bar);
   void PaintMenuBar(const TRect& bar);
   // The window's rectangle on the surface, and where its client area starts.
   TRect SurfaceRect(HWND window) const;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ class LiveDesigner {
   // element open or the answer does not fit it.
   std::string Answer(std::uint64_t id, const nlohmann::json& answer);
   bool InModal() const { return !FModals.empty(); }
+  // Shows a menu on the page at a pixel of the picture and runs the loop until it is answered:
+  // items are the page's menu items, each {"caption", "enabled", "separator", "items"}. Answers the
+  // positions of the item picked, one a level; nothing when the menu was closed with nothing
+  // picked or the server stopped first. Only an enabled item that opens no submenu is picked.
+  std::optional<std::vector<int>> RunMenu(nlohmann::json items, TPoint at);
   // Closes an open popup menu with nothing picked, as a menu closes once its window has lost the
   // focus: a page that opens or the last one that goes takes the menu of the page before with it.
   // A dialog stays, waiting for its answer. False when no menu was open.

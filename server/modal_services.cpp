@@ -161,38 +161,14 @@ class LiveDesigner::Popups final : public PopupService {
   void Popup(TPopupMenu& menu, int x, int y) override {
     FOpen = &menu;
     if (FDesigner.OnPopup) FDesigner.OnPopup(menu, x, y);
-    TPoint at = FDesigner.ScreenToPicture({x, y});
-    Json element = {{"kind", "menu"}, {"x", at.X}, {"y", at.Y}, {"items", MenuItems(*menu.Items())}};
-    std::vector<int> path;
-    bool pick = false;
-    bool answered = FDesigner.RunModal(element, [&](const Json& answer) -> std::string {
-      auto item = answer.find("item");
-      if (item == answer.end()) return "the answer must give the \"item\" (null to close the menu)";
-      if (item->is_null() || !FOpen) {
-        pick = false;
-        return "";
-      }
-      if (!item->is_array() || item->empty()) return "\"item\" must be a list of positions";
-      std::vector<int> positions;
-      const TMenuItem* at = FOpen->Items();
-      for (const Json& position : *item) {
-        if (!position.is_number_integer()) return "\"item\" must be a list of positions";
-        auto i = position.get<std::int64_t>();
-        if (i < 0 || i >= at->Count()) return "the menu has no item there";
-        at = at->Items(static_cast<int>(i));
-        if (!at->Enabled()) return "the menu item \"" + at->Caption() + "\" is disabled";
-        positions.push_back(static_cast<int>(i));
-      }
-      if (at->IsLine() || at->Count() > 0) return "the menu item \"" + at->Caption() + "\" runs no command";
-      path = positions;
-      pick = true;
-      return "";
-    });
-    if (!answered || !pick || !FOpen) {
+    std::optional<std::vector<int>> path =
+        FDesigner.RunMenu(MenuItems(*menu.Items()), FDesigner.ScreenToPicture({x, y}));
+    // The menu may have gone while it was open: then nothing is picked.
+    if (!path || !FOpen) {
       FOpen = nullptr;
       return;
     }
-    FDesigner.Defer([this, path] {
+    FDesigner.Defer([this, path = *path] {
       TPopupMenu* menu = FOpen;
       FOpen = nullptr;
       if (!menu) return;
@@ -213,6 +189,39 @@ class LiveDesigner::Popups final : public PopupService {
   LiveDesigner& FDesigner;
   TPopupMenu* FOpen = nullptr;  // open, or with its pick still to be clicked
 };
+
+std::optional<std::vector<int>> LiveDesigner::RunMenu(Json items, TPoint at) {
+  Json element = {{"kind", "menu"}, {"x", at.X}, {"y", at.Y}, {"items", items}};
+  std::optional<std::vector<int>> picked;
+  bool answered = RunModal(std::move(element), [&items, &picked](const Json& answer) -> std::string {
+    auto item = answer.find("item");
+    if (item == answer.end()) return "the answer must give the \"item\" (null to close the menu)";
+    if (item->is_null()) {
+      picked.reset();
+      return "";
+    }
+    if (!item->is_array() || item->empty()) return "\"item\" must be a list of positions";
+    std::vector<int> positions;
+    const Json* level = &items;
+    const Json* entry = nullptr;
+    for (const Json& position : *item) {
+      if (!position.is_number_integer()) return "\"item\" must be a list of positions";
+      auto i = position.get<std::int64_t>();
+      if (!level || i < 0 || i >= static_cast<std::int64_t>(level->size())) return "the menu has no item there";
+      entry = &(*level)[static_cast<std::size_t>(i)];
+      if (!entry->value("enabled", false)) return "the menu item \"" + entry->value("caption", "") + "\" is disabled";
+      positions.push_back(static_cast<int>(i));
+      auto inner = entry->find("items");
+      level = inner != entry->end() && inner->is_array() ? &*inner : nullptr;
+    }
+    if (entry->value("separator", false) || (level && !level->empty()))
+      return "the menu item \"" + entry->value("caption", "") + "\" runs no command";
+    picked = std::move(positions);
+    return "";
+  });
+  if (!answered) return std::nullopt;
+  return picked;
+}
 
 void LiveDesigner::InstallModalServices() {
   DialogService::Set(std::make_unique<Dialogs>(*this));

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/controls/menus.h"
 #include "platform/designer/designer_session.h"
 #include "platform/system/input_file.h"
 #include "render/form_renderer.h"
@@ -132,6 +133,30 @@ class ServeSessionTest : public ::testing::Test {
       input.Y = at.Y;
       live->Input(input);
     }
+  }
+  static TPoint Middle(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+  // Answers the next menu that opens from within its loop, as the page does: with the positions
+  // of an item, the caption of one at its top (a string) or null to close it. Keeps what it showed.
+  void AnswerNextMenu(const Json& answer, std::vector<Json>& shown) {
+    queue.Push([this, answer, &shown] {
+      FrameChannel::Cursor cursor;
+      const FrameChannel::Update update = channel.Wait(cursor, 0);
+      ASSERT_FALSE(update.Modal.empty()) << "a menu is open";
+      const Json menu = Json::parse(update.Modal);
+      shown.push_back(menu);
+      Json item = answer;
+      if (answer.is_string())
+        for (std::size_t i = 0; i < menu["items"].size(); ++i)
+          if (menu["items"][i]["caption"] == answer) item = Json::array({i});
+      EXPECT_EQ(live->Answer(menu["id"].get<std::uint64_t>(), {{"item", item}}), "");
+    });
+  }
+  // The commands of the actions so far, in order.
+  std::vector<std::string> Commands() {
+    std::vector<std::string> commands;
+    for (const Json& line : Transcript())
+      if (line["event"] == "action") commands.push_back(line["command"]);
+    return commands;
   }
   // Where the page draws a component's handles, on the picture.
   Json PictureBounds(const std::string& name) {
@@ -624,3 +649,87 @@ end
 }
 
 }  // namespace
+
+constexpr const char* MenuFormText = R"(object Form1: TForm1
+  Left = 0
+  Top = 0
+  ClientWidth = 320
+  ClientHeight = 200
+  Caption = 'Form1'
+  Menu = MainMenu1
+  object Button1: TButton
+    Left = 13
+    Top = 83
+    Width = 75
+    Height = 25
+  end
+  object MainMenu1: TMainMenu
+    Left = 200
+    Top = 100
+    object File1: TMenuItem
+      Caption = '&File'
+      object Open1: TMenuItem
+        Caption = '&Open...'
+      end
+      object Hidden1: TMenuItem
+        Caption = 'Hidden'
+        Visible = False
+      end
+      object N1: TMenuItem
+        Caption = '-'
+      end
+      object Recent1: TMenuItem
+        Caption = 'Recent'
+        Enabled = False
+        object First1: TMenuItem
+          Caption = 'First'
+        end
+      end
+    end
+    object Help1: TMenuItem
+      Caption = '&Help'
+    end
+  end
+end
+)";
+
+// A press on an item of the main menu bar selects it, as the designer does, and opens its menu
+// under it (every item that shows, the disabled ones too, can be picked), where the item picked
+// is selected; a menu closed with nothing picked leaves the selection as it was.
+TEST_F(ServeSessionTest, APressOnTheMainMenuBarOpensItsMenuWhereAPickSelectsTheItem) {
+  Open("menu.dfm", false, MenuFormText);
+  live->Repaint();
+  std::map<std::string, TRect> cells;
+  for (const FormRenderer::MenuBarItem& item : live->Renderer()->MenuBarItems()) cells[item.Item->Name()] = item.Cell;
+  ASSERT_EQ(cells.size(), 2u);
+  struct Case {
+    const char* Item;
+    bool Opens;
+    Json Answer;  // to the menu that opens: the positions picked, null to close it
+    const char* Selected;
+  } cases[] = {
+      {"Help1", false, Json(), "Help1"},
+      {"File1", true, Json::array({2, 0}), "First1"},
+      {"File1", true, Json::array({0}), "Open1"},
+      {"File1", true, Json(nullptr), "File1"},
+  };
+  std::vector<Json> shown;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Item);
+    if (c.Opens) AnswerNextMenu(c.Answer, shown);
+    Click(Middle(cells[c.Item]));
+    EXPECT_FALSE(live->InModal());
+    EXPECT_EQ(Design()["selection"], Json::array({c.Selected}));
+  }
+  ASSERT_EQ(shown.size(), 3u);
+  const Json& menu = shown.front();
+  EXPECT_EQ(menu["x"], cells["File1"].Left) << "below its item";
+  EXPECT_EQ(menu["y"], cells["File1"].Bottom);
+  std::vector<std::string> captions;
+  for (const Json& item : menu["items"]) captions.push_back(item["caption"]);
+  EXPECT_EQ(captions, (std::vector<std::string>{"Open...", "-", "Recent"})) << "the hidden item does not show";
+  EXPECT_EQ(menu["items"][1]["separator"], true);
+  EXPECT_EQ(menu["items"][2]["enabled"], true) << "a disabled item is still picked to be selected";
+  EXPECT_EQ(Commands(), (std::vector<std::string>{"select Help1", "select File1", "select First1", "select File1",
+                                                  "select Open1", "select File1"}));
+}

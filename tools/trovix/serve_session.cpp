@@ -7,6 +7,7 @@
 #include "platform/classes/component_filer.h"
 #include "platform/classes/identifiers.h"
 #include "platform/controls/controls.h"
+#include "platform/controls/menus.h"
 #include "platform/designer/designer_session.h"
 #include "platform/designer/form_designer_impl.h"
 #include "platform/system/gdi.h"
@@ -14,6 +15,8 @@
 #include "platform/system/window_system.h"
 #include "render/cairo_device.h"
 #include "render/form_renderer.h"
+#include "render/property_values.h"
+#include "render/stand_in_look.h"
 #include "server/live_designer.h"
 #include "server/live_server.h"
 #include "tools/trovix/script.h"
@@ -122,6 +125,24 @@ Json PropertyRows(TComponent& component) {
   return rows;
 }
 
+// The page's menu of a main menu item's items at design time: every item that shows can be
+// picked, to be selected; a separator too is one of the form's components, but is not picked.
+Json DesignMenuItems(const TMenuItem& parent) {
+  Json items = Json::array();
+  for (int i = 0; i < parent.Count(); ++i) {
+    const TMenuItem& item = *parent.Items(i);
+    if (!PropertyValues(item).Boolean("Visible", true)) continue;
+    // A form file's item keeps its caption among its values.
+    const std::string caption = CaptionOf(item);
+    items.push_back({{"caption", ShownCaption(caption)},
+                     {"enabled", true},
+                     {"separator", item.IsLine() || caption == "-"},
+                     {"items", DesignMenuItems(item)},
+                     {"name", item.Name()}});
+  }
+  return items;
+}
+
 bool IsFormFileName(const fs::path& path) {
   std::string ext = path.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -190,11 +211,7 @@ std::string ServeSession::Act(const std::string& body) {
                   " and the place \"x\", \"y\""));
     error = Run(*what + " " + Word(*word) + (drop ? " at " : " ") + std::to_string(x) + " " + std::to_string(y));
   } else if (*what == "delete") {
-    std::string line = "delete";
-    for (TComponent* c : FDesigner.Selection())
-      if (c != FDesigner.Root()) line += " " + Word(c->Name());
-    if (line == "delete") return JsonLine(Refused("nothing is selected that can be deleted"));
-    error = Run(line);
+    error = DeleteSelection();
   } else if (*what == "set" || *what == "rename") {
     const std::string* name = StringField(action, "name");
     const std::string* property = *what == "set" ? StringField(action, "property") : nullptr;
@@ -241,6 +258,14 @@ std::string ServeSession::Act(const std::string& body) {
   Json done = Json::object();
   if (*what == "save" || *what == "saveAs") done["file"] = FFile;
   return JsonLine(done);
+}
+
+std::string ServeSession::DeleteSelection() {
+  std::string line = "delete";
+  for (TComponent* c : FDesigner.Selection())
+    if (c != FDesigner.Root()) line += " " + Word(c->Name());
+  if (line == "delete") return "nothing is selected that can be deleted";
+  return Run(line);
 }
 
 std::string ServeSession::Save(const std::string& path) {
@@ -338,6 +363,15 @@ bool ServeSession::Mouse(const PageInput& input, TPoint screen) {
         FDragBounds = control->BoundsRect();
         return true;
       }
+  if (FormRenderer* renderer = FLive.Renderer()) {
+    const TPoint at = FLive.ScreenToPicture(screen);
+    for (const FormRenderer::MenuBarItem& bar : renderer->MenuBarItems())
+      if (at.X >= bar.Cell.Left && at.X < bar.Cell.Right && at.Y >= bar.Cell.Top && at.Y < bar.Cell.Bottom) {
+        FPressTaken = true;
+        if (input.What == Kind::Down) OpenMenuBarItem(*bar.Item, bar.Cell);
+        return true;
+      }
+  }
   TComponent* hit = ComponentAt(screen);
   // A collector's bar, buttons and tabs answer the mouse themselves.
   if (!hit || dynamic_cast<TTrovebar*>(hit) || hit->Name().empty()) return false;
@@ -373,6 +407,25 @@ bool ServeSession::Mouse(const PageInput& input, TPoint screen) {
     FDragStart = DesignPosition(hit->DesignInfo());
   }
   return true;
+}
+
+void ServeSession::OpenMenuBarItem(TMenuItem& item, const TRect& cell) {
+  if (!item.Name().empty() && (FDesigner.Selection().size() != 1 || FDesigner.Selection().front() != &item))
+    Run("select " + Word(item.Name()));
+  if (item.Count() == 0) return;
+  const Json items = DesignMenuItems(item);
+  const std::optional<std::vector<int>> picked = FLive.RunMenu(items, {cell.Left, cell.Bottom});
+  // The menu took the release of the press that opened it.
+  FPressTaken = false;
+  if (!picked) return;
+  const Json* level = &items;
+  const Json* entry = nullptr;
+  for (int i : *picked) {
+    entry = &(*level)[static_cast<std::size_t>(i)];
+    level = &(*entry)["items"];
+  }
+  if (const std::string& name = (*entry)["name"].get_ref<const std::string&>(); !name.empty())
+    Run("select " + Word(name));
 }
 
 void ServeSession::ShowTabAt(TControl& control, TPoint screen) {
@@ -454,11 +507,16 @@ std::string ServeSession::PlaceControl(TControl& control, const TRect& from, con
   return error;
 }
 
-std::string ServeSession::Nudge(TPoint by, bool resize) {
+std::vector<TControl*> ServeSession::SelectedControls() const {
   std::vector<TControl*> controls;
   for (TComponent* c : FDesigner.Selection())
     if (auto* control = dynamic_cast<TControl*>(c); control && c != FDesigner.Root() && control->Parent())
       controls.push_back(control);
+  return controls;
+}
+
+std::string ServeSession::Nudge(TPoint by, bool resize) {
+  const std::vector<TControl*> controls = SelectedControls();
   if (controls.empty()) return "no control is selected";
   FormRenderer* renderer = FLive.Renderer();
   for (TControl* control : controls) {

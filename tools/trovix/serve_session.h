@@ -14,6 +14,7 @@
 class LiveDesigner;
 class SessionRunner;
 class TControl;
+class TMenuItem;
 class TFormDesignerImpl;
 
 class ServeSession {
@@ -34,9 +35,10 @@ class ServeSession {
   std::string Palette() const;
   std::string PalettePicture(const std::string& className) const;
 
-  // The designer's own use of the left mouse button over the form: a press on a control, on an
-  // icon or on the form's empty area selects it (with Shift, adds it to the selection or takes
-  // it out), and an icon dragged moves there. Collectors keep their own mouse. True when taken.
+  // The designer's own use of the mouse over the form: a left press on a control, on an icon or
+  // on the form's empty area selects it (with Shift, adds it to the selection or takes it out),
+  // and an icon dragged moves there; a press on an item of the main menu bar selects it and opens
+  // its menu. Collectors keep their own mouse. True when taken.
   bool Mouse(const PageInput& input, TPoint screen);
 
   // The file the form is saved to; empty until a new form got a name.
@@ -77,6 +79,13 @@ class ServeSession {
   std::string PlaceControl(TControl& control, const TRect& from, const TRect& to);
   // The keyboard's moves of the selected controls: by so much, or their right and bottom sides.
   std::string Nudge(TPoint by, bool resize);
+  // The selected controls that can be moved: not the form, each with a parent.
+  std::vector<TControl*> SelectedControls() const;
+  std::string DeleteSelection();
+  // Shows an item of the main menu bar (cell: where the bar shows it on the picture) as the
+  // designer does: the item is selected, and its menu opens below it; an item picked there is
+  // selected in turn.
+  void OpenMenuBarItem(TMenuItem& item, const TRect& cell);
 
   bool FPressTaken = false;
   TComponent* FDragged = nullptr;
