@@ -499,6 +499,19 @@ end
         << c.Name << " by " << c.By.X << "," << c.By.Y;
     EXPECT_EQ(static_cast<TControl*>(designer->Root()->FindComponent(c.Name))->Width(), width + c.Grown.X) << c.Name;
   }
+  // Nor does the inspector size it, until its AutoSize is off; then the picture follows its Width.
+  auto& label = *static_cast<TControl*>(designer->Root()->FindComponent("Sized"));
+  const Json before = PictureBounds("Sized");
+  for (const char* property : {"Width", "height"})
+    EXPECT_NE(
+        Act({{"do", "set"}, {"name", "Sized"}, {"property", property}, {"value", "200"}}).find("AutoSize is True"),
+        std::string::npos)
+        << property;
+  EXPECT_EQ(PictureBounds("Sized"), before);
+  EXPECT_EQ(label.BoundsRect(), Bounds(15, 17, 20, 13)) << "as the moves left it";
+  ASSERT_EQ(Act({{"do", "set"}, {"name", "Sized"}, {"property", "AutoSize"}, {"value", "False"}}), "");
+  ASSERT_EQ(Act({{"do", "set"}, {"name", "Sized"}, {"property", "Width"}, {"value", "200"}}), "");
+  EXPECT_EQ(PictureBounds("Sized")[2], 200);
 }
 
 // A press on a page control's tab shows that page, as the designer does at design time: the

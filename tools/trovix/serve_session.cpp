@@ -218,8 +218,15 @@ std::string ServeSession::Act(const std::string& body) {
     const std::string* value = StringField(action, *what == "set" ? "value" : "to");
     if (!name || !value || (*what == "set" && !property))
       return JsonLine(Refused("a change needs the component's \"name\", the \"property\" and the \"value\""));
+    FormRenderer* renderer = FLive.Renderer();
+    auto* control = dynamic_cast<TControl*>(FDesigner.Root()->FindComponent(*name));
     if (*what == "rename" || *property == "Name") {
       error = Run("rename " + Word(*name) + " " + Word(*value));
+    } else if ((SameText(*property, "Width") || SameText(*property, "Height")) && control && renderer &&
+               renderer->SizesItself(*control)) {
+      // As under its handles: the designer sizes such a label to its text, whatever is typed.
+      return JsonLine(Refused(control->Name() + " is as large as its text while its AutoSize is True; set AutoSize to "
+                                                "False to give it a size of its own"));
     } else {
       // A text is always quoted; any other value is a bare word, as a script writes it.
       TComponent* component = FRunner.CurrentRoot() && SameText(FRunner.CurrentRoot()->Name(), *name)
