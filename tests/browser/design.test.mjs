@@ -448,3 +448,53 @@ test("what opening the form told, an ancestor not found, shows in the page's mes
     fs.rmSync(server.dir, { recursive: true, force: true });
   }
 });
+
+test("the main menu bar opens its menu, where an item picked is selected; a right press opens the designer's menu", async () => {
+  const { server, page } = await open("menu.dfm");
+  try {
+    // Points of the client area, which starts below the menu bar on the picture.
+    const box = await page.locator("#form").boundingBox();
+    const [cx, cy] = await page.evaluate(() => window.trovix.design.client);
+    const client = (x, y) => ({ x: box.x + cx + x, y: box.y + cy + y });
+    // "File" on the menu bar, above the client area: it is selected and its menu opens.
+    const file = client(12, -10);
+    await page.mouse.click(file.x, file.y);
+    const menu = page.getByRole("menu");
+    await until(async () => (await menu.getByRole("menuitem").allTextContents()).join() === "Open...,Exit", "the File menu");
+    assert.deepEqual((await server.state()).selection, ["File1"]);
+    await menu.getByRole("menuitem", { name: "Exit" }).click();
+    await until(async () => (await server.state()).selection[0] === "Exit1", "the pick to select Exit1");
+    await inspected(page, "Exit1");
+    assert.equal(await menu.count(), 0, "the menu is closed");
+
+    // A right press on the button selects it and opens the designer's menu; Align to Grid puts
+    // its corner on the grid.
+    const button = client(50, 90);
+    await page.mouse.click(button.x, button.y, { button: "right" });
+    await until(async () => (await menu.getByRole("menuitem").allTextContents()).join() === "Align to Grid,Select All,Delete",
+      "the designer's menu");
+    assert.deepEqual((await server.state()).selection, ["Button1"]);
+    await menu.getByRole("menuitem", { name: "Align to Grid" }).click();
+    await until(async () => {
+      const b = (await server.state()).components.find((c) => c.name === "Button1").bounds;
+      return b[0] === 40 && b[1] === 88;
+    }, "the button on the grid");
+
+    // On the menu's icon, its editor's verb comes first, then a separator.
+    const icon = client(310, 160);
+    await page.mouse.click(icon.x, icon.y, { button: "right" });
+    await until(async () => (await menu.getByRole("menuitem").count()) === 4, "the menu's own menu");
+    assert.deepEqual(await menu.getByRole("menuitem").allTextContents(), ["Menu Designer...", "Align to Grid", "Select All", "Delete"]);
+    assert.equal(await menu.getByRole("separator").count(), 1);
+    assert.equal(await menu.getByRole("menuitem", { name: "Align to Grid" }).getAttribute("aria-disabled"), "true");
+    await menu.getByRole("menuitem", { name: "Menu Designer..." }).click();
+    const lines = () => transcriptLines(page);
+    await until(async () => (await lines()).some((l) => l.event === "verb" && l.verb === "Menu Designer..."), "the verb to run");
+    const commands = (await lines()).filter((l) => l.event === "action").map((l) => l.command);
+    assert.deepEqual(commands, ["select File1", "select Exit1", "select Button1", "set Button1.Left 40", "set Button1.Top 88",
+      "select MainMenu1", 'verb MainMenu1 "Menu Designer..."']);
+  } finally {
+    await page.close();
+    await server.stop();
+  }
+});
