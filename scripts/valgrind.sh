@@ -17,7 +17,9 @@ if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTROVIX_BENCH=OFF -DTROVIX_SANITIZE=OFF >/dev/null
 fi
 cmake --build "$build" --target trovix >/dev/null
-tool="$root/$build/tools/trovix/trovix"
+# The drawing program runs every command itself, on the shared C library whose allocations memcheck
+# follows; trovix runs the same code linked statically for the commands that do not draw.
+tool="$root/$build/tools/trovix/trovix-draw"
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

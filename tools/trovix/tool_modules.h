@@ -1,12 +1,19 @@
 #pragma once
-// What the tool draws with lives in a module beside the program, loaded the first time a command
-// needs it: the drawing module (the renderer, with cairo, fontconfig and the image libraries).
-// What serves is a program of its own beside it, trovix-serve (the live designer's server, with
-// cpp-httplib and OpenSSL, and the drawing code linked in): `trovix serve` runs its command line
-// there. The HTTP library is a shared library built on the shared C++ runtime, while trovix links
-// its C++ runtime in and lends it to the drawing module, so that every process holds one. The
-// commands that neither draw nor serve (convert, tree, diff, package, open without a picture)
-// start without those libraries.
+// What the tool draws with lives in a module, loaded the first time a command needs it: the
+// drawing module (the renderer, with cairo, fontconfig and the image libraries). What serves is a
+// program of its own, trovix-serve (the live designer's server, with cpp-httplib and OpenSSL, and
+// the drawing code linked in). The HTTP library is a shared library built on the shared C++
+// runtime, while the drawing program links its C++ runtime in and lends it to the drawing module,
+// so that every process holds one.
+//
+// trovix itself is linked statically, C library and all, and loads nothing: it starts in about
+// half the time a program that binds shared libraries takes (under the sanitizers, which need the
+// shared ones, it binds them too). The commands that neither draw nor
+// serve (convert, tree, diff, package, open without a picture) run there; a command that may draw
+// (demo, run, open with a picture) runs its command line again in the drawing program beside it,
+// trovix-draw, and serve in the serving program, each taking trovix's place (exec). Which of the
+// two ways a program takes is the part linked into it: drawing_program.cpp in trovix,
+// module_loader.cpp everywhere else.
 //
 // A module provides itself as it loads, from a static object of its own; a program that is linked
 // with the modules' code (the serving program, the tests) has them provided before main and loads
@@ -29,8 +36,8 @@ class TComponent;
 class TWinControl;
 struct ServeOptions;
 
-// A module that cannot be loaded, or the serving program that cannot be run: the message names its
-// file and the reason.
+// A module that cannot be loaded, or the drawing or serving program that cannot be run: the message
+// names its file and the reason.
 class EToolModule : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -97,5 +104,26 @@ DrawingModule& Drawing();
 // place (exec); this throws EToolModule when it cannot.
 ServingModule& Serving(int argc, const char* const* argv);
 
+// The command a command line names when it is one that may draw: demo, run, or open with a
+// picture; none otherwise. The command is the first word that is not an option, as for the command
+// line (the tool's own options take no values).
+std::string_view CommandThatMayDraw(int argc, const char* const* argv);
+// Readies this process for a command that may draw. In trovix, the command line runs again in the
+// drawing program beside it, which takes this process's place (exec): this returns only to throw
+// EToolModule when it cannot. Elsewhere it does nothing, and the module loads when first used.
+void RunWhereDrawing(int argc, const char* const* argv);
+
 // Releases the drawing libraries' process state when the drawing module was loaded.
 void ReleaseToolModules();
+
+// The two ways of drawing.
+namespace tool_modules {
+// Defined by the way linked in (drawing_program.cpp or module_loader.cpp). Loads the drawing
+// module, which provides itself; throws EToolModule when it cannot.
+void LoadDrawingModule();
+// A file in the folder of the running program, where the build puts the modules and the programs.
+std::string BesideProgram(const char* file);
+// Runs the command line again in the program FILE beside this one, in this process's place;
+// throws EToolModule, naming the program as WHAT, when it cannot.
+[[noreturn]] void RunProgramBeside(const char* file, const char* what, int argc, const char* const* argv);
+}  // namespace tool_modules
