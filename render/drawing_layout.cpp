@@ -74,7 +74,7 @@ void DrawingLayout::PlaceToolButtons(const TWinControl& toolBar) {
   int x = static_cast<int>(std::clamp<std::int64_t>(bar.Integer("Indent", 0), 0, 1000)), y = 0;
   std::vector<const TControl*> buttons;
   for (const TControl* child : toolBar.ControlList())
-    if (IsOfClass(*child, "TToolButton")) buttons.push_back(child);
+    if (IsOfClass(*child, "TToolButton") && child->Shows()) buttons.push_back(child);
   if (std::all_of(buttons.begin(), buttons.end(), [](const TControl* b) { return PropertyValues(*b).InFile("Left"); }))
     std::stable_sort(buttons.begin(), buttons.end(), [](const TControl* a, const TControl* b) {
       return std::pair(a->Top(), a->Left()) < std::pair(b->Top(), b->Left());

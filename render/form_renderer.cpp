@@ -19,15 +19,7 @@ using rects::Subtract;
 using rects::Union;
 
 namespace {
-
 constexpr int GridStep = 8;
-
-// The designer shows a control that is hidden only at run time, unless its class asks not to be.
-bool ShowsInPicture(const TControl& control) {
-  if (control.Visible()) return true;
-  return control.InState(csDesigning) && !control.ControlStyle().Contains(csNoDesignVisible);
-}
-
 }  // namespace
 
 FormRenderer::FormRenderer(TWinControl& form, const IconWindows* icons) : FForm(form), FIconWindows(icons) {}
@@ -291,7 +283,7 @@ void FormRenderer::RememberPlaces(HWND window, TPoint clientOrigin) {
   TRect client = Offset(ws.ClientRect(window), clientOrigin);
   for (HWND child : ws.ChildrenOf(window)) {
     auto* control = dynamic_cast<TControl*>(ws.Target(child));
-    bool shown = control == nullptr || ShowsInPicture(*control);
+    bool shown = control == nullptr || control->Shows();
     TRect place = Offset(ws.BoundsOf(child), clientOrigin);
     FPlaces.push_back({child, window, shown ? Intersect(place, client) : TRect{}, place});
     if (!ws.ChildrenOf(child).empty()) {
@@ -555,7 +547,7 @@ void FormRenderer::PaintChildren(TWinControl& parent, const TRect& clientClip, T
   }
 }
 
-bool FormRenderer::Shows(const TControl& control) const { return ShowsInPicture(control) && !FLayout.Hidden(control); }
+bool FormRenderer::Shows(const TControl& control) const { return control.Shows() && !FLayout.Hidden(control); }
 
 void FormRenderer::PaintControl(TControl& control, const TRect& parentClip, TPoint parentOrigin) {
   if (!Shows(control)) return;

@@ -13,12 +13,6 @@
 #include "platform/system/win_api.h"
 
 namespace {
-// Whether a control shows, for the mouse as for the picture: a hidden control still shows in the
-// designer unless its class says otherwise.
-bool Shows(const TControl& control) {
-  return control.Visible() || (control.InState(csDesigning) && !control.ControlStyle().Contains(csNoDesignVisible));
-}
-
 // One axis of a control's anchors: its start and extent, now that its parent's client area is
 // `now` wide where it was `before` when the control stood at start with extent. Both sides keep
 // their distances, so the control stretches; the far side alone moves it by as much as the parent
@@ -263,6 +257,10 @@ void TControl::SetAnchors(TAnchors anchors) {
   UpdateAnchorRules();
 }
 
+bool TControl::Shows() const {
+  return FVisible || (InState(csDesigning) && !FControlStyle.Contains(csNoDesignVisible));
+}
+
 void TControl::SetVisible(bool visible) {
   if (visible == FVisible) return;
   FVisible = visible;
@@ -424,7 +422,7 @@ HWND TWinControl::Handle() {
 void TWinControl::CreateParams(TCreateParams& params) {
   params.WinClassName = ClassName();
   params.Caption = Caption();
-  params.Style = WS_CHILD | WS_CLIPSIBLINGS | (Shows(*this) ? WS_VISIBLE : 0);
+  params.Style = WS_CHILD | WS_CLIPSIBLINGS | (Shows() ? WS_VISIBLE : 0);
   params.X = Left();
   params.Y = Top();
   params.Width = Width();
@@ -501,7 +499,7 @@ TControl* TWinControl::GraphicControlAt(TPoint client) const {
   const auto& controls = ControlList();
   for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
     TControl* c = *it;
-    if (dynamic_cast<TWinControl*>(c) || !Shows(*c)) continue;
+    if (dynamic_cast<TWinControl*>(c) || !c->Shows()) continue;
     if (client.X >= c->Left() && client.X < c->Left() + c->Width() && client.Y >= c->Top() &&
         client.Y < c->Top() + c->Height())
       return c;
@@ -587,7 +585,7 @@ void TWinControl::SetVisible(bool visible) {
   if (FHandle) {
     WindowSystem& ws = WindowSystem::Current();
     DWORD style = ws.StyleOf(FHandle) & ~WS_VISIBLE;
-    ws.SetStyle(FHandle, style | (Shows(*this) ? WS_VISIBLE : 0));
+    ws.SetStyle(FHandle, style | (Shows() ? WS_VISIBLE : 0));
   }
   if (visible && Parent() && Parent()->HandleAllocated() && !FHandle) Handle();
 }
@@ -662,7 +660,7 @@ void TWinControl::AlignControls() {
   for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
     std::vector<TControl*> children;
     for (TControl* c : ControlList())
-      if (c->Align() == align && (c->Visible() || c->InState(csDesigning))) children.push_back(c);
+      if (c->Align() == align && c->Shows()) children.push_back(c);
     std::stable_sort(children.begin(), children.end(), [align](const TControl* a, const TControl* b) {
       switch (align) {
         case alTop: return a->Top() < b->Top();

@@ -209,6 +209,9 @@ class TControl : public TComponent {
   // Whether the parent gives the control its bounds whatever they are: a page control's sheet.
   bool SizedByParent() const;
   bool Visible() const { return FVisible; }
+  // Whether the control shows, for the mouse as for the picture: while Visible, and in the
+  // designer while hidden too unless its style hides it there (csNoDesignVisible).
+  bool Shows() const;
   virtual void SetVisible(bool visible);
   TFont* Font() { return &FFont; }
   const TFont& Font() const { return FFont; }

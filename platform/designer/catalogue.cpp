@@ -596,6 +596,13 @@ TComponent* ConstructComponent(const TClassInfo& cls, TComponent* owner) {
   return ConstructStandIn(cls, owner);
 }
 
+TComponent* ConstructForLibrary(const TClassInfo& cls, TLibrary library, TComponent* owner) {
+  TComponent* component = ConstructComponent(ClassForLibrary(cls, library), owner);
+  if (auto* control = dynamic_cast<TControl*>(component); control && library == TLibrary::Lcl)
+    control->ControlStyle().Include(csNoDesignVisible);
+  return component;
+}
+
 bool ClassNameHoldsWord(std::string_view className, std::string_view word) {
   for (std::size_t at = className.find(word); at != std::string_view::npos; at = className.find(word, at + 1)) {
     const std::size_t end = at + word.size();

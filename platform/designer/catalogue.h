@@ -88,6 +88,10 @@ bool IsStandInClass(const TClassInfo& cls);
 // stand-in on the nearest native ancestor. Throws EClassNotFound when the chain reaches no native
 // class. Whatever makes components by class (the filer too) should come through here.
 TComponent* ConstructComponent(const TClassInfo& cls, TComponent* owner);
+// Constructs the library's class of cls (ClassForLibrary) with the owner. A control made for a
+// form of the LCL hides in the designer while it is hidden, as that library's controls do
+// (csNoDesignVisible); those of the VCL show there all the same.
+TComponent* ConstructForLibrary(const TClassInfo& cls, TLibrary library, TComponent* owner);
 
 // Whether a class name holds the word whole, not at its start and followed by its end, a capital
 // or a digit: TKASToolBar holds "ToolBar", TToolBarAdv too, TToolbarX does not.

@@ -196,7 +196,7 @@ TComponent* TFormDesignerImpl::Drop(const TClassInfo& cls, const std::string& na
   }
   TComponent* component = nullptr;
   try {
-    component = ConstructComponent(ClassForLibrary(cls, FLibrary), FRoot);
+    component = ConstructForLibrary(cls, FLibrary, FRoot);
   } catch (const EAbort&) {
     // A refusing constructor has said what it had to say; the designer adds nothing.
     return nullptr;

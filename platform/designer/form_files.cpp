@@ -92,7 +92,7 @@ class OpeningFiles {
         if (const std::string refusal = cls->RefusalOfOwner(*owner); !refusal.empty())
           throw EReadError(file + ": object " + objectName + " of " + cls->Name + " cannot stand on " + owner->Name() +
                            ": " + refusal.substr(0, refusal.find('\r')));
-      return ConstructComponent(ClassForLibrary(*cls, LibraryOfFile(file)), owner);
+      return ConstructForLibrary(*cls, LibraryOfFile(file), owner);
     };
   }
 

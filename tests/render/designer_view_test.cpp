@@ -888,6 +888,36 @@ TEST_F(DesignerViewTest, ControlsHiddenAtRunTimeShowInTheDesigner) {
   EXPECT_EQ(At(175, 35), Blue);
 }
 
+// A form of the LCL hides a control hidden at run time in the designer too, as that library's
+// designer does: it is not drawn, takes no room among the aligned ones, and is not found at a
+// point. A form of the VCL shows it and gives it its room.
+TEST_F(DesignerViewTest, LclFormsHideTheirHiddenControlsInTheDesigner) {
+  const std::string text =
+      "object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 200\n"
+      "  object Hidden: TPanel\n    Left = 0\n    Top = 0\n    Width = 100\n    Height = 200\n    Align = alLeft\n"
+      "    Color = clRed\n    BevelOuter = bvNone\n    Visible = False\n  end\n"
+      "  object Rest: TPanel\n    Left = 100\n    Top = 0\n    Width = 200\n    Height = 200\n    Align = alClient\n"
+      "    Color = clBlue\n    BevelOuter = bvNone\n  end\nend\n";
+  const struct {
+    const char* File;
+    std::uint32_t Left;  // at (50, 100)
+    int RestLeft;
+  } cases[] = {{"form.lfm", Blue, 0}, {"form.dfm", Red, 100}};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    SCOPED_TRACE(c.File);
+    TComponent& root = OpenFormBytes(*Session, text, {}, c.File);
+    Renderer = std::make_unique<FormRenderer>(dynamic_cast<TWinControl&>(root));
+    Renderer->PaintAll();
+    EXPECT_EQ(At(50, 100), c.Left);
+    EXPECT_EQ(At(250, 100), Blue);
+    EXPECT_EQ(Control("Rest").Left(), c.RestLeft);
+    const bool hiddenFound = Renderer->ControlAt(Renderer->ClientToSurface({50, 100})) == &Control("Hidden");
+    EXPECT_EQ(hiddenFound, c.Left == Red);
+  }
+}
+
 // A wrapped line a little wider in the picture's face than its memo is condensed onto its one
 // line, as it stood in the file's face, rather than broken with its last word alone below it.
 TEST_F(DesignerViewTest, WrappedLineSlightlyTooWideStaysOnItsLine) {

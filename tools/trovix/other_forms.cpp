@@ -54,7 +54,7 @@ const TComponent* OtherForms::Load(const std::string& path) {
     const TComponentFactory factory = [library](const TFormObjectPreview& object, TComponent* owner) -> TComponent* {
       const TClassInfo* cls = FindClass(object.ClassName);
       if (!cls || IsControlClass(*cls) || object.Flags.Contains(ffInline)) throw EAbort("not read here");
-      return ConstructComponent(ClassForLibrary(*cls, library), owner);
+      return ConstructForLibrary(*cls, library, owner);
     };
     ReadComponentStream(reader, resourceHeader, *read, factory);
     root = std::move(read);
