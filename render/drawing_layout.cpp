@@ -87,7 +87,7 @@ void DrawingLayout::PlaceToolButtons(const TWinControl& toolBar) {
     if (style == "tbsSeparator" || style == "tbsDivider") {
       width = static_cast<int>(std::clamp<std::int64_t>(button.Integer("Width", 8), 1, 1000));
     } else {
-      if (captions && button.Boolean("AutoSize", false)) {
+      if (captions && button.Boolean("AutoSize", false) && button.Boolean("ShowCaption", true)) {
         TFont font;
         look::FontOf(*child, font);
         TCanvas canvas;

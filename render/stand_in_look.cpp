@@ -134,7 +134,7 @@ void PaintButton(TControl& control, TCanvas& canvas, const TRect& r, const std::
   else if (!speed || !values.Boolean("Flat", false)) canvas.DrawEdge(edge, EDGE_RAISED, BF_RECT);
   std::string text = caption;
   // A bitmap button of a kind has that kind's caption when its file gives none.
-  if (text.empty()) {
+  if (text.empty() && values.Boolean("ShowCaption", true)) {
     struct KindCaption {
       const char* Kind;
       const char* Caption;
@@ -503,7 +503,9 @@ void PaintToolButton(TControl& control, TCanvas& canvas, const TRect& r, const O
     face.Right -= 13;
     ArrowMark(canvas, Rect(face.Right, r.Top, r.Right, r.Bottom), Arrow::Down);
   }
-  const bool captions = bar.Boolean("ShowCaptions", false), list = bar.Boolean("List", false);
+  // A button shows its caption where its bar shows captions, unless it keeps its own to itself.
+  const bool captions = bar.Boolean("ShowCaptions", false) && values.Boolean("ShowCaption", true);
+  const bool list = bar.Boolean("List", false);
   const int image = PaintToolButtonImage(control, canvas, face, captions, list, others);
   if (!captions) return;
   const std::string caption = ShownCaptionOf(control, others);
@@ -800,8 +802,10 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
   canvas.SetFont(font);
   const TRect bounds = layout.BoundsOf(control);
   const TRect r = Rect(0, 0, bounds.Width(), bounds.Height());
-  const std::string caption = ShownCaptionOf(control, layout.OtherForms());
   const PropertyValues values(control);
+  // A control whose ShowCaption is off (a panel, a speed button) keeps its caption to itself.
+  const std::string caption =
+      values.Boolean("ShowCaption", true) ? ShownCaptionOf(control, layout.OtherForms()) : std::string();
   switch (family) {
     case StandInFamily::None: return;
     case StandInFamily::Button: PaintButton(control, canvas, r, caption); return;

@@ -918,6 +918,38 @@ TEST_F(DesignerViewTest, LclFormsHideTheirHiddenControlsInTheDesigner) {
   }
 }
 
+// A panel, a speed button or a tool button (on a bar that shows captions) whose ShowCaption is
+// off shows no caption; one whose ShowCaption holds shows it.
+TEST_F(DesignerViewTest, ControlsThatKeepTheirCaptionsToThemselvesShowNone) {
+  const struct {
+    const char* Objects;  // the control named C, 80 by 30 at the form's top left
+  } cases[] = {
+      {"  object C: TPanel\n    Left = 0\n    Top = 0\n    Width = 80\n    Height = 30\n    Caption = 'WWWW'\n"
+       "    BevelOuter = bvNone\n%s  end\n"},
+      {"  object C: TSpeedButton\n    Left = 0\n    Top = 0\n    Width = 80\n    Height = 30\n"
+       "    Caption = 'WWWW'\n%s  end\n"},
+      {"  object Bar: TToolBar\n    Left = 0\n    Top = 0\n    Width = 200\n    Height = 30\n"
+       "    ButtonWidth = 80\n    ButtonHeight = 30\n    ShowCaptions = True\n"
+       "    object C: TToolButton\n      Left = 0\n      Top = 0\n      Caption = 'WWWW'\n%s    end\n  end\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool shown : {true, false}) {
+      TearDown();
+      SetUp();
+      std::string objects = c.Objects;
+      objects.replace(objects.find("%s"), 2, shown ? "" : "    ShowCaption = False\n");
+      SCOPED_TRACE(objects);
+      Open("object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 100\n" + objects + "end\n");
+      const TRect r = Renderer->PictureRect(Control("C"));
+      int ink = 0;
+      for (int y = r.Top + 3; y < r.Bottom - 3; ++y)
+        for (int x = r.Left + 3; x < r.Right - 3; ++x) ink += (Renderer->Device().PixelAt(x, y) & 0xC0C0C0) == 0;
+      if (shown) EXPECT_GT(ink, 10);
+      else EXPECT_EQ(ink, 0);
+    }
+  }
+}
+
 // A wrapped line a little wider in the picture's face than its memo is condensed onto its one
 // line, as it stood in the file's face, rather than broken with its last word alone below it.
 TEST_F(DesignerViewTest, WrappedLineSlightlyTooWideStaysOnItsLine) {
