@@ -45,6 +45,7 @@ constexpr FamilyName Families[] = {
     {"TSpinEdit", StandInFamily::SpinEdit},
     {"TFloatSpinEdit", StandInFamily::SpinEdit},
     {"TCustomEdit", StandInFamily::Edit},
+    {"TCustomEditButton", StandInFamily::EditButton},
     {"TButtonedEdit", StandInFamily::Edit},
     {"TCustomCombo", StandInFamily::ComboBox},
     {"TColorBox", StandInFamily::ComboBox},
@@ -222,6 +223,26 @@ void PaintEdit(TControl& control, TCanvas& canvas, const TRect& r, StandInFamily
   }
   PlacedText(canvas, Rect(inner.Left + 1, inner.Top, inner.Right - 1, inner.Bottom), text,
              AlignmentOf(values.Text("Alignment")), VAlign::Center, false, color);
+}
+
+// An edit with its button at its right (a file name's, a folder's, a date's): the edit shows its
+// Text (a file name edit's FileName, a folder edit's Directory), the button, ButtonWidth wide, an
+// ellipsis.
+void PaintEditButton(TControl& control, TCanvas& canvas, const TRect& r) {
+  const PropertyValues values(control);
+  const int button = static_cast<int>(std::clamp<std::int64_t>(values.Integer("ButtonWidth", 23), 0, r.Width()));
+  const TRect edit{r.Left, r.Top, r.Right - button, r.Bottom};
+  Field(canvas, edit, values.InFile("Color") ? values.Color("Color", clWindow) : clWindow);
+  std::string text = values.Text("Text");
+  for (const char* name : {"FileName", "Directory"})
+    if (text.empty()) text = values.Text(name);
+  PlacedText(canvas, Rect(edit.Left + 3, edit.Top + 2, edit.Right - 3, edit.Bottom - 2), text, Align::Left,
+             VAlign::Center, false, TextColor(control, canvas.Font().Color()));
+  if (button == 0) return;
+  const TRect face{edit.Right, r.Top, r.Right, r.Bottom};
+  Face(canvas, face, clBtnFace);
+  canvas.DrawEdge(face, EDGE_RAISED, BF_RECT);
+  CenteredText(canvas, face, "...", TextColor(control, clBtnText));
 }
 
 void PaintComboBox(TControl& control, TCanvas& canvas, const TRect& r, StandInFamily family) {
@@ -816,6 +837,7 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
       return;
     case StandInFamily::Edit:
     case StandInFamily::SpinEdit: PaintEdit(control, canvas, r, family); return;
+    case StandInFamily::EditButton: PaintEditButton(control, canvas, r); return;
     case StandInFamily::ComboBox:
     case StandInFamily::DatePicker: PaintComboBox(control, canvas, r, family); return;
     case StandInFamily::Memo: PaintMemo(control, canvas, r, ShownColor(control, clWindow)); return;

@@ -20,6 +20,7 @@ enum class StandInFamily {
   RadioButton,
   Edit,
   SpinEdit,
+  EditButton,
   Memo,
   ComboBox,
   DatePicker,

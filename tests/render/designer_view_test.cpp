@@ -950,6 +950,23 @@ TEST_F(DesignerViewTest, ControlsThatKeepTheirCaptionsToThemselvesShowNone) {
   }
 }
 
+// An edit with a button (a file name edit) shows its file name in a field and its button, as wide
+// as its ButtonWidth, at its right.
+TEST_F(DesignerViewTest, EditsWithAButtonShowTheirTextAndTheirButton) {
+  TComponent& root = OpenFormBytes(*Session,
+                                   "object Form1: TForm1\n  ClientWidth = 300\n  ClientHeight = 100\n"
+                                   "  object Name: TFileNameEdit\n    Left = 10\n    Top = 10\n    Width = 200\n"
+                                   "    Height = 30\n    ButtonWidth = 40\n    FileName = 'WWWW'\n  end\nend\n",
+                                   {}, "form.lfm");
+  Renderer = std::make_unique<FormRenderer>(dynamic_cast<TWinControl&>(root));
+  Renderer->PaintAll();
+  const auto ink = [this](int x, int y) { return std::uint32_t{(At(x, y) & 0xC0C0C0) == 0}; };
+  EXPECT_GT(CountIn(ink, Rect(14, 14, 100, 36), 1), 10);  // the name
+  EXPECT_EQ(At(150, 25), 0xFFFFFFu);                      // the field
+  EXPECT_EQ(At(175, 14), Face);                           // the button
+  EXPECT_GT(CountIn(ink, Rect(172, 14, 208, 36), 1), 2);  // its ellipsis
+}
+
 // A wrapped line a little wider in the picture's face than its memo is condensed onto its one
 // line, as it stood in the file's face, rather than broken with its last word alone below it.
 TEST_F(DesignerViewTest, WrappedLineSlightlyTooWideStaysOnItsLine) {
