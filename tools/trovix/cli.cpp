@@ -37,7 +37,7 @@ void AddAncestorOptions(CLI::App& command, std::vector<std::string>& searchPaths
 struct CommandLine {
   CLI::App App{
       "trovix: the headless form designer with the TTrovebar package loaded.\n"
-      "Exit codes: 0 done; 1 an expectation or a form file failed; 2 a usage or script error.",
+      "Exit codes: 0 done; 1 an expectation, a form file or an output failed; 2 a usage or script error.",
       "trovix"};
   DemoOptions Demo;
   RunOptions Run;

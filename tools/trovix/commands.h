@@ -1,7 +1,7 @@
 #pragma once
 // The tool's subcommands, as functions that tests can call: each writes what it prints to out,
-// its errors to err, and returns the exit code (0 done, 1 an expectation or a form file failed,
-// 2 a usage or script error).
+// its errors to err, and returns the exit code (0 done, 1 an expectation, a form file or an output
+// failed, 2 a usage or script error).
 
 #include <iosfwd>
 #include <memory>

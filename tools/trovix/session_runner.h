@@ -38,7 +38,7 @@ struct DialogEvent;
 
 // Exit codes of the tool.
 constexpr int ExitDone = 0;
-constexpr int ExitFailed = 1;  // an expectation or a form file failed
+constexpr int ExitFailed = 1;  // an expectation, a form file or an output failed
 constexpr int ExitUsage = 2;   // a usage or script error
 
 class SessionRunner;

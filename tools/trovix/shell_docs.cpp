@@ -108,8 +108,8 @@ std::string ManualPage(const CLI::App& app) {
   for (const ScriptCommand& command : ScriptCommands())
     page += ".TP\n\\fB" + Roff(std::string(command.Usage)) + "\\fR\n" + Roff(std::string(command.Effect)) + "\n";
   page +=
-      ".SH EXIT STATUS\n0 done; 1 an expectation or a form file failed (for \\fBdiff\\fR: the files differ); 2 "
-      "a usage or script error.\n";
+      ".SH EXIT STATUS\n0 done; 1 an expectation, a form file or an output failed (for \\fBdiff\\fR: the files "
+      "differ); 2 a usage or script error.\n";
   return page;
 }
 
