@@ -803,6 +803,51 @@ TEST_F(ToolTest, SaveFailingPartWayKeepsTheFormItReplaces) {
   EXPECT_EQ(ReadInputFile(form), before);
 }
 
+// Every other output too: a picture, a conversion, the transcript and a frame that fail part-way
+// leave the file they would replace as it was.
+TEST_F(ToolTest, EveryOutputFailingPartWayKeepsTheFileItReplaces) {
+  const std::string form = (Dir / "form.dfm").string(), script = (Dir / "s.trs").string();
+  WriteOutputFile(form, Example("orders.dfm"));
+  struct Case {
+    const char* What;
+    std::string Kept;    // the file the output would replace
+    std::string Script;  // for the cases that run one
+    std::function<int(std::ostream& out, std::ostream& err)> Command;
+  };
+  auto run = [&](std::string transcript, std::string frames) {
+    return [=, this](std::ostream& out, std::ostream& err) {
+      std::istringstream in;
+      return RunCommand(RunOptions{{script}, transcript, frames, Dir.string()}, in, out, err);
+    };
+  };
+  const Case cases[] = {
+      {"render", (Dir / "view.png").string(), "open form.dfm\nrender view.png\n", run("", "")},
+      {"convert", (Dir / "form.bin").string(), "",
+       [&](std::ostream& out, std::ostream& err) {
+         return ConvertCommand(ConvertOptions{form, (Dir / "form.bin").string(), std::nullopt}, out, err);
+       }},
+      {"transcript", (Dir / "t.jsonl").string(), "open form.dfm\nstate\n", run((Dir / "t.jsonl").string(), "")},
+      {"frames", (Dir / "frames" / "frame-0001.png").string(),
+       "open form.dfm\nadd TTrovebar\nselect\ncursor 300 300\nwait 300\nmove Trovebar1/tabs 20 15\nwait 500\n",
+       run("", (Dir / "frames").string())},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(fs::path(c.Kept).parent_path());
+    WriteOutputFile(c.Kept, "the old file");
+    WriteOutputFile(script, c.Script);
+    std::ostringstream out, err;
+    int code = 0;
+    {
+      FileSizeLimit limit(2048);
+      code = c.Command(out, err);
+    }
+    EXPECT_EQ(code, ExitFailed) << c.What << "\n" << err.str();
+    EXPECT_NE(err.str().find("cannot write " + c.Kept + ": File too large"), std::string::npos)
+        << c.What << "\ngot: " << err.str();
+    EXPECT_EQ(ReadInputFile(c.Kept), "the old file") << c.What;
+  }
+}
+
 TEST_F(ToolTest, DemoLeavesTheSavedFormThePictureAndTheTranscript) {
   std::ostringstream out, err;
   DemoOptions options;
