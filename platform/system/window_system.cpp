@@ -358,7 +358,7 @@ TPoint WindowSystem::ClientOrigin(HWND window) const {
   if (!w || window == 0) return {};
   TPoint base = w->Parent == 0 ? TPoint{} : ClientOrigin(w->Parent);
   const TRect insets = w->ClientInsets();
-  return {base.X + w->Bounds.Left + insets.Left, base.Y + w->Bounds.Top + insets.Top};
+  return {AddInt(AddInt(base.X, w->Bounds.Left), insets.Left), AddInt(AddInt(base.Y, w->Bounds.Top), insets.Top)};
 }
 
 TRect WindowSystem::ScreenRect(HWND window) const {
@@ -373,8 +373,8 @@ TRect WindowSystem::ClientRect(HWND window) const {
   const Window* w = Find(window);
   if (!w || window == 0) return {};
   const TRect insets = w->ClientInsets();
-  int width = w->Bounds.Width() - insets.Left - insets.Right;
-  int height = w->Bounds.Height() - insets.Top - insets.Bottom;
+  int width = SubInt(SubInt(w->Bounds.Width(), insets.Left), insets.Right);
+  int height = SubInt(SubInt(w->Bounds.Height(), insets.Top), insets.Bottom);
   return {0, 0, std::max(width, 0), std::max(height, 0)};
 }
 
@@ -582,7 +582,8 @@ HWND WindowSystem::WindowFromPoint(TPoint screen) const {
     found = hit;
     TPoint origin = ClientOrigin(hit);
     TRect client = ClientRect(hit);
-    if (!contains(Rect(origin.X, origin.Y, origin.X + client.Right, origin.Y + client.Bottom), screen)) return found;
+    if (!contains(Rect(origin.X, origin.Y, AddInt(origin.X, client.Right), AddInt(origin.Y, client.Bottom)), screen))
+      return found;
     parent = hit;
   }
 }
@@ -603,7 +604,8 @@ bool WindowSystem::MouseInput(UINT msg, WPARAM keys, TPoint screen) {
   if (!target) return false;
   TPoint origin = ClientOrigin(window);
   try {
-    target->HandleMouseInput(window, msg, keys, MakeMouseLParam(screen.X - origin.X, screen.Y - origin.Y));
+    target->HandleMouseInput(window, msg, keys,
+                             MakeMouseLParam(SubInt(screen.X, origin.X), SubInt(screen.Y, origin.Y)));
   } catch (...) {
     HandleException(std::current_exception());
   }
