@@ -645,9 +645,11 @@ void TWinControl::AlignControls() {
   // within a panel's border and bevels, and keep the LCL's spacings where the file gives them.
   const TRect insets = ClientInsetsFromFile(*this);
   const TRect frame = PanelFrameOf(*this);
-  const TRect client{whole.Left + frame.Left, whole.Top + frame.Top,
-                     std::max(whole.Right - insets.Left - insets.Right - frame.Right, whole.Left + frame.Left),
-                     std::max(whole.Bottom - insets.Top - insets.Bottom - frame.Bottom, whole.Top + frame.Top)};
+  using I = std::int64_t;  // sums of sizes and spacings, saturated to the 32-bit range
+  const TRect client{
+      AddInt(whole.Left, frame.Left), AddInt(whole.Top, frame.Top),
+      SaturateInt(std::max(I{whole.Right} - insets.Left - insets.Right - frame.Right, I{whole.Left} + frame.Left)),
+      SaturateInt(std::max(I{whole.Bottom} - insets.Top - insets.Bottom - frame.Bottom, I{whole.Top} + frame.Top))};
   if (FSideLayout < 0) FSideLayout = UsesSideLayout(*this) ? 1 : 0;
   const bool sided = FSideLayout == 1;
   const TRect edges = sided ? EdgeSpacingOf(*this) : TRect{};
@@ -664,39 +666,39 @@ void TWinControl::AlignControls() {
     std::stable_sort(children.begin(), children.end(), [align](const TControl* a, const TControl* b) {
       switch (align) {
         case alTop: return a->Top() < b->Top();
-        case alBottom: return a->Top() + a->Height() > b->Top() + b->Height();
+        case alBottom: return I{a->Top()} + a->Height() > I{b->Top()} + b->Height();
         case alLeft: return a->Left() < b->Left();
-        case alRight: return a->Left() + a->Width() > b->Left() + b->Width();
+        case alRight: return I{a->Left()} + a->Width() > I{b->Left()} + b->Width();
         default: return false;
       }
     });
     for (TControl* c : children) {
       const TRect m = c->AlignSpacing();
       const TRect s = sided ? BorderSpacingOf(*c) : TRect{};
-      const int left = r.Left + std::max(s.Left, edge.Left) + m.Left;
-      const int top = r.Top + std::max(s.Top, edge.Top) + m.Top;
-      const int right = r.Right - std::max(s.Right, edge.Right) - m.Right;
-      const int bottom = r.Bottom - std::max(s.Bottom, edge.Bottom) - m.Bottom;
-      const int width = std::max(right - left, 0), height = std::max(bottom - top, 0);
+      const int left = SaturateInt(I{r.Left} + std::max(s.Left, edge.Left) + m.Left);
+      const int top = SaturateInt(I{r.Top} + std::max(s.Top, edge.Top) + m.Top);
+      const int right = SaturateInt(I{r.Right} - std::max(s.Right, edge.Right) - m.Right);
+      const int bottom = SaturateInt(I{r.Bottom} - std::max(s.Bottom, edge.Bottom) - m.Bottom);
+      const int width = std::max(SubInt(right, left), 0), height = std::max(SubInt(bottom, top), 0);
       switch (align) {
         case alTop:
           c->SetBounds(left, top, width, c->Height());
-          r.Top = top + c->Height() + m.Bottom;
+          r.Top = SaturateInt(I{top} + c->Height() + m.Bottom);
           edge.Top = std::max(s.Bottom, between.Y);
           break;
         case alBottom:
-          c->SetBounds(left, bottom - c->Height(), width, c->Height());
-          r.Bottom = bottom - c->Height() - m.Top;
+          c->SetBounds(left, SubInt(bottom, c->Height()), width, c->Height());
+          r.Bottom = SaturateInt(I{bottom} - c->Height() - m.Top);
           edge.Bottom = std::max(s.Top, between.Y);
           break;
         case alLeft:
           c->SetBounds(left, top, c->Width(), height);
-          r.Left = left + c->Width() + m.Right;
+          r.Left = SaturateInt(I{left} + c->Width() + m.Right);
           edge.Left = std::max(s.Right, between.X);
           break;
         case alRight:
-          c->SetBounds(right - c->Width(), top, c->Width(), height);
-          r.Right = right - c->Width() - m.Left;
+          c->SetBounds(SubInt(right, c->Width()), top, c->Width(), height);
+          r.Right = SaturateInt(I{right} - c->Width() - m.Left);
           edge.Right = std::max(s.Left, between.X);
           break;
         case alClient: c->SetBounds(left, top, width, height); break;

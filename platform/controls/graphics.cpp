@@ -143,7 +143,7 @@ void TCanvas::SetDevice(HDC dc, TPoint origin, TRect clip) {
 }
 
 TRect TCanvas::ToDevice(const TRect& r) const {
-  return {r.Left + FOrigin.X, r.Top + FOrigin.Y, r.Right + FOrigin.X, r.Bottom + FOrigin.Y};
+  return {AddInt(r.Left, FOrigin.X), AddInt(r.Top, FOrigin.Y), AddInt(r.Right, FOrigin.X), AddInt(r.Bottom, FOrigin.Y)};
 }
 
 void TCanvas::FillRect(const TRect& rect) {
@@ -158,7 +158,8 @@ void TCanvas::MoveTo(int x, int y) { FPenPos = {x, y}; }
 void TCanvas::LineTo(int x, int y) {
   if (FDC) {
     FDC->PushClip(FClip);
-    FDC->Line(FPenPos.X + FOrigin.X, FPenPos.Y + FOrigin.Y, x + FOrigin.X, y + FOrigin.Y, ColorToRGB(Pen.Color));
+    FDC->Line(AddInt(FPenPos.X, FOrigin.X), AddInt(FPenPos.Y, FOrigin.Y), AddInt(x, FOrigin.X), AddInt(y, FOrigin.Y),
+              ColorToRGB(Pen.Color));
     FDC->PopClip();
   }
   FPenPos = {x, y};
@@ -167,15 +168,15 @@ void TCanvas::LineTo(int x, int y) {
 void TCanvas::Rectangle(const TRect& r) {
   FillRect(r);
   MoveTo(r.Left, r.Top);
-  LineTo(r.Right - 1, r.Top);
-  LineTo(r.Right - 1, r.Bottom - 1);
-  LineTo(r.Left, r.Bottom - 1);
+  LineTo(SubInt(r.Right, 1), r.Top);
+  LineTo(SubInt(r.Right, 1), SubInt(r.Bottom, 1));
+  LineTo(r.Left, SubInt(r.Bottom, 1));
   LineTo(r.Left, r.Top);
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
   if (!FDC) return;
-  FDC->Text(x + FOrigin.X, y + FOrigin.Y, text, FFont.Spec(), ColorToRGB(FFont.Color()), FClip);
+  FDC->Text(AddInt(x, FOrigin.X), AddInt(y, FOrigin.Y), text, FFont.Spec(), ColorToRGB(FFont.Color()), FClip);
 }
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
@@ -183,7 +184,7 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text)
   TRect r = ToDevice(rect);
   TRect clip{std::max(r.Left, FClip.Left), std::max(r.Top, FClip.Top), std::min(r.Right, FClip.Right),
              std::min(r.Bottom, FClip.Bottom)};
-  FDC->Text(x + FOrigin.X, y + FOrigin.Y, text, FFont.Spec(), ColorToRGB(FFont.Color()), clip);
+  FDC->Text(AddInt(x, FOrigin.X), AddInt(y, FOrigin.Y), text, FFont.Spec(), ColorToRGB(FFont.Color()), clip);
 }
 
 int TCanvas::TextWidth(const std::string& text) {
@@ -202,7 +203,7 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap, bool transparent) {
   const BitmapImage* image = bitmap.Image();
   if (!FDC || !image) return;
   FDC->PushClip(FClip);
-  FDC->DrawImage(x + FOrigin.X, y + FOrigin.Y, *image, transparent, bitmap.TransparentColor());
+  FDC->DrawImage(AddInt(x, FOrigin.X), AddInt(y, FOrigin.Y), *image, transparent, bitmap.TransparentColor());
   FDC->PopClip();
 }
 

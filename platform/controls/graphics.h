@@ -111,6 +111,13 @@ class TCanvas {
   void DrawEdge(TRect rect, UINT edge, UINT flags);
   TRect ToDevice(const TRect& r) const;
   TPoint Origin() const { return FOrigin; }
+  // Moves the origin of the canvas's coordinates; the clip stays where it is on the device.
+  void SetOrigin(TPoint origin) { FOrigin = origin; }
+  // What the clip lets show, in canvas coordinates.
+  TRect ClipRect() const {
+    return {SubInt(FClip.Left, FOrigin.X), SubInt(FClip.Top, FOrigin.Y), SubInt(FClip.Right, FOrigin.X),
+            SubInt(FClip.Bottom, FOrigin.Y)};
+  }
 
  private:
   HDC FDC = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/controls/page_area.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,12 @@ std::string ShownOnTab(const std::string& caption) {
   }
   return shown;
 }
+
+// The sides of a page, worked out in 64 bits, saturated to the 32-bit range.
+using I = std::int64_t;
+TRect Page(I left, I top, I right, I bottom) {
+  return {SaturateInt(left), SaturateInt(top), SaturateInt(right), SaturateInt(bottom)};
+}
 }  // namespace
 
 bool IsTabControl(const TControl& control) { return control.ClassType().InheritsFromName("TCustomTabControl"); }
@@ -35,8 +42,8 @@ TSheetArea SheetAreaOf(const TWinControl& pageControl) {
   if (shown && shown->Type == vaFalse) {
     TSheetArea area;
     area.TabRow = 0;
-    area.Page = {client.Left + 4, client.Top + 4, std::max(client.Right - 4, client.Left + 4),
-                 std::max(client.Bottom - 4, client.Top + 4)};
+    area.Page = Page(I{client.Left} + 4, I{client.Top} + 4, std::max(I{client.Right} - 4, I{client.Left} + 4),
+                     std::max(I{client.Bottom} - 4, I{client.Top} + 4));
     return area;
   }
   const int tabs = tabHeight > 0 ? static_cast<int>(tabHeight) : TabStripHeight;
@@ -44,8 +51,9 @@ TSheetArea SheetAreaOf(const TWinControl& pageControl) {
   const std::string where = position ? position->Text : std::string();
   TSheetArea area;
   area.TabRow = tabs;
-  area.Page = {client.Left + 4, client.Top + tabs + 4, client.Right - 4, client.Bottom - 4};
-  if (where == "tpBottom") area.Page = {client.Left + 4, client.Top + 4, client.Right - 4, client.Bottom - tabs - 4};
+  area.Page = Page(I{client.Left} + 4, I{client.Top} + tabs + 4, I{client.Right} - 4, I{client.Bottom} - 4);
+  if (where == "tpBottom")
+    area.Page = Page(I{client.Left} + 4, I{client.Top} + 4, I{client.Right} - 4, I{client.Bottom} - tabs - 4);
   if (where == "tpLeft" || where == "tpRight") {
     TCanvas canvas;
     canvas.SetFont(pageControl.Font());
@@ -68,8 +76,8 @@ TSheetArea SheetAreaOf(const TWinControl& pageControl) {
           if (IsStringType(text.Type)) widen(text.Text);
     area.TabColumn = column;
     area.Page = where == "tpLeft"
-                    ? TRect{client.Left + column + 4, client.Top + 4, client.Right - 4, client.Bottom - 4}
-                    : TRect{client.Left + 4, client.Top + 4, client.Right - column - 4, client.Bottom - 4};
+                    ? Page(I{client.Left} + column + 4, I{client.Top} + 4, I{client.Right} - 4, I{client.Bottom} - 4)
+                    : Page(I{client.Left} + 4, I{client.Top} + 4, I{client.Right} - column - 4, I{client.Bottom} - 4);
   }
   area.Page.Right = std::max(area.Page.Right, area.Page.Left);
   area.Page.Bottom = std::max(area.Page.Bottom, area.Page.Top);
