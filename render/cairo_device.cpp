@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -264,14 +265,37 @@ void CairoDeviceContext::Line(int x1, int y1, int x2, int y2, std::uint32_t rgb)
   FColor = rgb & 0xFFFFFF;
   if (y1 == y2) {
     // The end point is not drawn, whichever way the line runs.
-    if (x2 > x1) Fill(x1, y1, x2, y1 + 1);
-    else if (x2 < x1) Fill(x2 + 1, y1, x1 + 1, y1 + 1);
+    if (x2 > x1) Fill(x1, y1, x2, AddInt(y1, 1));
+    else if (x2 < x1) Fill(AddInt(x2, 1), y1, AddInt(x1, 1), AddInt(y1, 1));
     return;
   }
   if (x1 == x2) {
-    if (y2 > y1) Fill(x1, y1, x1 + 1, y2);
-    else Fill(x1, y2 + 1, x1 + 1, y1 + 1);
+    if (y2 > y1) Fill(x1, y1, AddInt(x1, 1), y2);
+    else Fill(x1, AddInt(y2, 1), AddInt(x1, 1), AddInt(y1, 1));
     return;
+  }
+  // A line longer than a picture's side is first cut to what the clip can show, so that it takes
+  // no more steps than a picture has pixels (and none beyond the 32-bit range).
+  if (std::max(std::abs(std::int64_t{x2} - x1), std::abs(std::int64_t{y2} - y1)) > MaxSide) {
+    const TRect& clip = FClips.back();
+    double t0 = 0, t1 = 1;
+    const double px = x1, py = y1, dx = double(x2) - x1, dy = double(y2) - y1;
+    // Liang-Barsky: the part of the segment within the clip, one pixel wider on each side.
+    for (auto [p, q] : {std::pair{-dx, px - (clip.Left - 1)}, std::pair{dx, (clip.Right + 1) - px},
+                        std::pair{-dy, py - (clip.Top - 1)}, std::pair{dy, (clip.Bottom + 1) - py}}) {
+      if (p == 0) {
+        if (q < 0) return;
+        continue;
+      }
+      const double t = q / p;
+      if (p < 0) t0 = std::max(t0, t);
+      else t1 = std::min(t1, t);
+      if (t0 > t1) return;
+    }
+    x2 = static_cast<int>(std::lround(px + t1 * dx));
+    y2 = static_cast<int>(std::lround(py + t1 * dy));
+    x1 = static_cast<int>(std::lround(px + t0 * dx));
+    y1 = static_cast<int>(std::lround(py + t0 * dy));
   }
   // Bresenham, every pixel but the last.
   int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;

@@ -153,7 +153,7 @@ TRect FormRenderer::SurfaceRect(const TControl& control) const {
   TPoint topLeft = control.Parent() ? control.Parent()->ClientToScreen({control.Left(), control.Top()})
                                     : TPoint{control.Left(), control.Top()};
   TPoint origin = SurfaceOrigin();
-  return Bounds(topLeft.X - origin.X, topLeft.Y - origin.Y, control.Width(), control.Height());
+  return Bounds(SubInt(topLeft.X, origin.X), SubInt(topLeft.Y, origin.Y), control.Width(), control.Height());
 }
 
 TPoint FormRenderer::PictureSize() const {
@@ -553,12 +553,12 @@ void FormRenderer::PaintControl(TControl& control, const TRect& parentClip, TPoi
   if (!Shows(control)) return;
   TRect rect = Offset(FLayout.BoundsOf(control), parentOrigin);
   // A label sizes itself to its text, which the file's width was measured for in another face.
-  rect.Right = rect.Left + std::max(rect.Width(), StandInAutoWidth(control, *FDevice));
+  rect.Right = AddInt(rect.Left, std::max(rect.Width(), StandInAutoWidth(control, *FDevice)));
   TRect clip = Intersect(Intersect(rect, parentClip), FRegion);
   if (IsEmpty(clip)) return;
   CairoDeviceContext& dc = *FDevice;
   const TPoint offset = FLayout.ClientOffset(control);
-  const TPoint origin{rect.Left + offset.X, rect.Top + offset.Y};
+  const TPoint origin{AddInt(rect.Left, offset.X), AddInt(rect.Top, offset.Y)};
   dc.PushClip(clip);
   TCanvas canvas;
   canvas.SetDevice(&dc, {rect.Left, rect.Top}, clip);
@@ -575,7 +575,7 @@ void FormRenderer::PaintControl(TControl& control, const TRect& parentClip, TPoi
     const TRect bounds = FLayout.BoundsOf(control);
     TRect client = win->ClientRect();
     if (bounds != control.BoundsRect() || offset != TPoint{})
-      client = Rect(0, 0, bounds.Width() - 2 * offset.X, bounds.Height() - offset.Y - offset.X);
+      client = Rect(0, 0, SubInt(bounds.Width(), 2 * offset.X), SubInt(SubInt(bounds.Height(), offset.Y), offset.X));
     client = Offset(client, origin);
     PaintChildren(*win, Intersect(clip, client), origin);
   }

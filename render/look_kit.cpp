@@ -1,6 +1,7 @@
 #include "render/look_kit.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "render/cairo_device.h"
 
@@ -48,7 +49,12 @@ void SmallButton(TCanvas& canvas, const TRect& r) {
 }
 
 void ArrowMark(TCanvas& canvas, const TRect& r, Arrow direction, TColor color) {
-  const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+  // The middle, kept far enough from the ends of the range for the arrow's few pixels around it.
+  constexpr std::int64_t room = 8;
+  auto middle = [](int a, int b) {
+    return static_cast<int>(std::clamp((std::int64_t{a} + b) / 2, std::int64_t{INT32_MIN} + room, INT32_MAX - room));
+  };
+  const int cx = middle(r.Left, r.Right), cy = middle(r.Top, r.Bottom);
   canvas.Pen.Color = color;
   for (int i = 0; i < 4; ++i) {
     switch (direction) {
@@ -152,15 +158,25 @@ TRect PaintScrollBars(TCanvas& canvas, const TRect& r, Bars bars) {
 }
 
 // What shows of a control that paints itself at run time: a dashed outline.
+// Only the dashes within the canvas's clip are drawn, so that a control of any size costs what
+// shows of it.
 void DashedOutline(TCanvas& canvas, const TRect& r) {
   canvas.Brush.Color = clBtnShadow;
-  for (int x = r.Left; x < r.Right; x += 4) {
-    canvas.FillRect(Rect(x, r.Top, std::min(x + 2, r.Right), r.Top + 1));
-    canvas.FillRect(Rect(x, r.Bottom - 1, std::min(x + 2, r.Right), r.Bottom));
+  const TRect clip = canvas.ClipRect();
+  // The first dash at or before from, counted in steps of 4 from start.
+  auto first = [](std::int64_t start, std::int64_t from) {
+    return from <= start ? start : start + (from - start) / 4 * 4;
+  };
+  const std::int64_t right = std::min(r.Right, clip.Right), bottom = std::min(r.Bottom, clip.Bottom);
+  for (std::int64_t x = first(r.Left, clip.Left); x < right; x += 4) {
+    const int left = static_cast<int>(x), end = static_cast<int>(std::min<std::int64_t>(x + 2, r.Right));
+    canvas.FillRect(Rect(left, r.Top, end, AddInt(r.Top, 1)));
+    canvas.FillRect(Rect(left, SubInt(r.Bottom, 1), end, r.Bottom));
   }
-  for (int y = r.Top; y < r.Bottom; y += 4) {
-    canvas.FillRect(Rect(r.Left, y, r.Left + 1, std::min(y + 2, r.Bottom)));
-    canvas.FillRect(Rect(r.Right - 1, y, r.Right, std::min(y + 2, r.Bottom)));
+  for (std::int64_t y = first(r.Top, clip.Top); y < bottom; y += 4) {
+    const int top = static_cast<int>(y), end = static_cast<int>(std::min<std::int64_t>(y + 2, r.Bottom));
+    canvas.FillRect(Rect(r.Left, top, AddInt(r.Left, 1), end));
+    canvas.FillRect(Rect(SubInt(r.Right, 1), top, r.Right, end));
   }
 }
 

@@ -25,7 +25,7 @@ inline TRect Union(const TRect& a, const TRect& b) {
 }
 
 inline TRect Offset(const TRect& r, TPoint by) {
-  return {r.Left + by.X, r.Top + by.Y, r.Right + by.X, r.Bottom + by.Y};
+  return {AddInt(r.Left, by.X), AddInt(r.Top, by.Y), AddInt(r.Right, by.X), AddInt(r.Bottom, by.Y)};
 }
 
 // r less c, as up to four rectangles.

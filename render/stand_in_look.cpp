@@ -822,7 +822,18 @@ void PaintStandIn(TControl& control, TCanvas& canvas, const DrawingLayout& layou
   FontOf(control, font);
   canvas.SetFont(font);
   const TRect bounds = layout.BoundsOf(control);
-  const TRect r = Rect(0, 0, bounds.Width(), bounds.Height());
+  TRect r = Rect(0, 0, bounds.Width(), bounds.Height());
+  // Of a control far larger than any picture, the part within reach of what the clip shows is
+  // drawn, its origin moved to that part's corner: the looks' sums of its sides stay well within
+  // the 32-bit range.
+  constexpr int Reach = 1 << 24;
+  const TRect clip = canvas.ClipRect();
+  const TRect near{std::max(r.Left, SubInt(clip.Left, Reach)), std::max(r.Top, SubInt(clip.Top, Reach)),
+                   std::min(r.Right, AddInt(clip.Right, Reach)), std::min(r.Bottom, AddInt(clip.Bottom, Reach))};
+  if (near != r) {
+    canvas.SetOrigin({AddInt(canvas.Origin().X, near.Left), AddInt(canvas.Origin().Y, near.Top)});
+    r = Rect(0, 0, std::max(near.Width(), 0), std::max(near.Height(), 0));
+  }
   const PropertyValues values(control);
   // A control whose ShowCaption is off (a panel, a speed button) keeps its caption to itself.
   const std::string caption =

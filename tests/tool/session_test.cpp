@@ -485,6 +485,43 @@ TEST_F(ToolTest, ExtremeGeometryComesOutAsOrdinaryIntegers) {
                                                                                        << Errors.str();
 }
 
+// A form file may give any Integer for a place or a size: the layout, the poll and the picture
+// work with what it gives without a signed overflow (the sanitizer build sees any) and in the time
+// a picture's pixels take, and the save keeps the values as they were.
+TEST_F(ToolTest, ExtremeGeometryOfAFormFileIsLaidOutDrawnAndSaved) {
+  const std::string most = "2147483647", least = "-2147483648";
+  const std::vector<std::string> classes = {"TButton",  "TSpeedButton", "TLabel", "TComboBox",  "TPaintBox",
+                                            "TImage",   "TDBNavigator", "TShape", "TTrackBar",  "TScrollBox",
+                                            "TListBox", "TStatusBar",   "TMemo",  "TStringGrid"};
+  const std::string places[][4] = {
+      {most, most, most, most}, {least, least, most, most}, {"0", "0", most, most}, {"10", "10", least, least}};
+  for (const auto& place : places) {
+    const std::string &left = place[0], &top = place[1], &width = place[2], &height = place[3];
+    auto bounds = [&](const std::string& indent) {
+      return indent + "Left = " + left + "\n" + indent + "Top = " + top + "\n" + indent + "Width = " + width + "\n" +
+             indent + "Height = " + height + "\n";
+    };
+    std::string form =
+        "object Form1: TForm1\n  Left = " + left + "\n  Top = " + top + "\n  ClientWidth = 200\n  ClientHeight = 150\n";
+    for (std::size_t i = 0; i < classes.size(); ++i)
+      form += "  object C" + std::to_string(i) + ": " + classes[i] + "\n" + bounds("    ") + "  end\n";
+    form += "  object P: TPanel\n" + bounds("    ") + "    BorderWidth = " + most + "\n    object A: TButton\n" +
+            bounds("      ") + "      Align = alClient\n    end\n  end\n";
+    form += "  object PC: TPageControl\n" + bounds("    ") + "    ActivePage = S\n    object S: TTabSheet\n" +
+            "      object B: TButton\n" + bounds("        ") + "      end\n    end\n  end\n";
+    form += "  object Trovebar1: TTrovebar\n    ButtonWidth = " + most + "\n    ButtonHeight = " + most +
+            "\n    AttachSide = asLeft\n  end\nend\n";
+    WriteOutputFile((Dir / "extreme.dfm").string(), form);
+    EXPECT_EQ(Run("open extreme.dfm stand-ins\nwait 500\ncursor 0 0\nwait 500\nrender x.png\nsave saved.dfm\n"),
+              ExitDone)
+        << left << " " << width << "\n"
+        << Errors.str();
+    const std::string saved = ReadInputFile((Dir / "saved.dfm").string());
+    EXPECT_NE(saved.find("  object C0: TButton\r\n    Left = " + left + "\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("    Width = " + width + "\r\n"), std::string::npos) << saved;
+  }
+}
+
 TEST_F(ToolTest, BadFormFilesFailWithTheFileNamed) {
   struct Case {
     std::string Name;
