@@ -83,6 +83,12 @@ void CheckOne(std::string_view bytes, bool standIns) {
     // A name that is no valid component name, or one that two components share.
     FuzzCheck(session.Roots().empty(), "a failed open leaves nothing open");
     return;
+  } catch (const EInvalidOperation& e) {
+    // The session is kept from one input to the next, and a class that an earlier input's root
+    // made a form's class (or a data module's, or a frame's) is no other kind of root's.
+    FuzzCheck(std::string(e.what()).find("cannot be opened here") != std::string::npos, e.what());
+    FuzzCheck(session.Roots().empty(), "a failed open leaves nothing open");
+    return;
   }
   FuzzCheck(session.Roots().size() == 1, "an open gives one root");
   Render(session, *root);
