@@ -53,8 +53,10 @@ struct TComponent::Owned {
   std::vector<Listener> Listeners;
   // The named owned components by name, letter case folded as SameText folds it. A root of a big
   // form owns thousands of components, and its index is looked up for every one of them while the
-  // form is read. A component is out of the index while its name changes.
-  THashTable<TComponent*, Indexed, ComponentNameHash, ComponentNameEqual> ByName;
+  // form is read. A component is out of the index while its name changes. A slot holds the
+  // component's hash, so that a probe reads no component but the one it finds; the index may be
+  // three quarters full, since a form of many components holds it all the time.
+  THashTable<TComponent*, Indexed, ComponentNameHash, ComponentNameEqual, 6> ByName;
   std::uint64_t NamesGivenUp = 0;
   std::uint64_t Removals = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// The platform's one hash table: open addressing with linear probing, at most half full, erasing
+// The platform's one hash table: open addressing with linear probing, at most half full (or as
+// full as its instance says, in eighths, where the room counts more than a probe or two), erasing
 // by moving back the entries after the hole, so that a look-up is one probe into one array in the
 // common case. A slot holds 32 bits of the key's hash (never zero; zero marks a free slot), the
 // value and the key, so that a small value packs beside the hash and an empty value takes no room. TNameMap is its
@@ -37,8 +38,10 @@ struct TPointerHash {
   }
 };
 
-template <class K, class V, class H, class E>
+template <class K, class V, class H, class E, std::size_t MaxLoadEighths = 4>
 class THashTable {
+  static_assert(MaxLoadEighths >= 1 && MaxLoadEighths <= 7, "a table keeps a free slot to end its probes");
+
  public:
   std::size_t Count() const { return FCount; }
   bool Empty() const { return FCount == 0; }
@@ -67,7 +70,7 @@ class THashTable {
   // Adds the key with that value unless the key is there already (which then keeps its value);
   // whether it was added.
   bool TryAdd(K key, V value) {
-    if ((FCount + 1) * 2 > FSlots.size()) Rehash(FSlots.empty() ? MinimumSlots : FSlots.size() * 2);
+    if ((FCount + 1) * 8 > FSlots.size() * MaxLoadEighths) Rehash(FSlots.empty() ? MinimumSlots : FSlots.size() * 2);
     const std::uint32_t h = HashOf(key);
     for (std::size_t i = h & Mask();; i = (i + 1) & Mask()) {
       Slot& s = FSlots[i];
@@ -104,7 +107,7 @@ class THashTable {
   // Room for count entries without growing.
   void Reserve(std::size_t count) {
     std::size_t slots = FSlots.empty() ? MinimumSlots : FSlots.size();
-    while (count * 2 > slots) slots *= 2;
+    while (count * 8 > slots * MaxLoadEighths) slots *= 2;
     if (slots != FSlots.size()) Rehash(slots);
   }
   void Clear() {

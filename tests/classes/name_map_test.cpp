@@ -27,7 +27,8 @@ std::string Spelled(const std::string& name, std::mt19937& random) {
 // Inserts, renames (out under one name, in under another, as a component's index does) and
 // deletes at random, against a plain ordered map; enough names that the table grows and its
 // probe runs wrap around the end.
-TEST(NameMap, AgreesWithAPlainMapThroughInsertsRenamesAndDeletes) {
+template <class Table>
+void AgreeWithAPlainMap() {
   std::vector<std::string> pool;
   for (int i = 0; i < 300; ++i) pool.push_back("name" + std::to_string(i * 7919 % 1000) + (i % 3 ? "x" : ""));
   pool.push_back("");
@@ -35,7 +36,7 @@ TEST(NameMap, AgreesWithAPlainMapThroughInsertsRenamesAndDeletes) {
   pool.push_back("z_");
   for (unsigned seed : {1u, 2u, 3u}) {
     std::mt19937 random(seed);
-    TNameMap<int, std::string> table;
+    Table table;
     std::map<std::string, int, LessIgnoringCase> plain;
     auto pick = [&] { return Spelled(pool[random() % pool.size()], random); };
     for (int step = 0; step < 20000; ++step) {
@@ -77,6 +78,13 @@ TEST(NameMap, AgreesWithAPlainMapThroughInsertsRenamesAndDeletes) {
       }
     }
   }
+}
+
+TEST(NameMap, AgreesWithAPlainMapThroughInsertsRenamesAndDeletes) {
+  AgreeWithAPlainMap<TNameMap<int, std::string>>();
+  // As full as a table may be made: three quarters, and seven eighths.
+  AgreeWithAPlainMap<THashTable<std::string, int, TFoldedNameHash, TFoldedNameEqual, 6>>();
+  AgreeWithAPlainMap<THashTable<std::string, int, TFoldedNameHash, TFoldedNameEqual, 7>>();
 }
 
 TEST(NameMap, KeysByPointerAndClears) {
