@@ -508,8 +508,8 @@ TNVC& TTrovebar::AppendRecord(const std::string& name, const std::string& title,
     };
     FButtonDblClick = [this](TObject* sender) { BtnDblClick(sender); };
   }
-  button->OnMouseDown = FButtonMouseDown;
-  button->OnDblClick = FButtonDblClick;
+  button->OnMouseDown() = FButtonMouseDown;
+  button->OnDblClick() = FButtonDblClick;
   button->SetGroupIndex(1);
   button->SetLayout(FLayout);
   button->SetMargin(FMargin);

@@ -124,7 +124,7 @@ TTrovebar::TTrovebar(TComponent* owner) : TCustomControl(RefuseDataModule(owner)
   FTabSet->SetDitherBackground(false);
   FTabSet->SetHeight(17);
   FTabSet->SetAlign(alBottom);
-  FTabSet->OnMouseMove = [this](TObject* sender, TShiftState shift, int x, int y) {
+  FTabSet->OnMouseMove() = [this](TObject* sender, TShiftState shift, int x, int y) {
     TabMouseMove(sender, shift, x, y);
   };
   FTabSet->OnChange = [this](TObject* sender, int newTab, bool& allowChange) {

@@ -358,23 +358,23 @@ void TControl::Dispatch(TMessage& m) {
 }
 
 void TControl::MouseMove(TShiftState shift, int x, int y) {
-  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+  if (FEvents && FEvents->OnMouseMove) FEvents->OnMouseMove(this, shift, x, y);
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+  if (FEvents && FEvents->OnMouseDown) FEvents->OnMouseDown(this, button, shift, x, y);
 }
 
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+  if (FEvents && FEvents->OnMouseUp) FEvents->OnMouseUp(this, button, shift, x, y);
 }
 
 void TControl::Click() {
-  if (OnClick) OnClick(this);
+  if (FEvents && FEvents->OnClick) FEvents->OnClick(this);
 }
 
 void TControl::DblClick() {
-  if (OnDblClick) OnDblClick(this);
+  if (FEvents && FEvents->OnDblClick) FEvents->OnDblClick(this);
 }
 
 const TClassInfo& TWinControl::StaticClass() {
@@ -490,7 +490,7 @@ LRESULT TWinControl::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM 
     return m.Result;
   }
   if (msg == WM_WINDOWPOSCHANGED && window == FHandle) WindowMoved();
-  if (msg == WM_CAPTURECHANGED && window == FHandle) FMouseControl = nullptr;
+  if (msg == WM_CAPTURECHANGED && window == FHandle && FChildren) FChildren->MouseControl = nullptr;
   WindowProc(m);
   return m.Result;
 }
@@ -510,12 +510,12 @@ TControl* TWinControl::GraphicControlAt(TPoint client) const {
 LRESULT TWinControl::HandleMouseInput(HWND window, UINT msg, WPARAM keys, LPARAM at) {
   if (window != FHandle || !IsMouseMessage(msg)) return HandleMessage(window, msg, keys, at);
   WindowSystem& ws = WindowSystem::Current();
-  TControl* target = ws.GetCapture() == FHandle ? FMouseControl : GraphicControlAt({MouseX(at), MouseY(at)});
+  TControl* target = ws.GetCapture() == FHandle ? MouseCaptureControl() : GraphicControlAt({MouseX(at), MouseY(at)});
   if (IsMouseButtonDown(msg) && ws.GetCapture() != FHandle) {
     TControl& pressed = target ? *target : *this;
     if (pressed.ControlStyle().Contains(csCaptureMouse)) {
       ws.SetCapture(FHandle);
-      FMouseControl = target;
+      if (FChildren) FChildren->MouseControl = target;  // a target is one of the children
     }
   }
   LRESULT result = 0;
@@ -604,7 +604,7 @@ void TWinControl::RemoveControl(TControl* control) {
     if (it != controls.rend()) controls.erase(std::next(it).base());
   }
   FSideLayout = -1;
-  if (FMouseControl == control) FMouseControl = nullptr;
+  if (FChildren && FChildren->MouseControl == control) FChildren->MouseControl = nullptr;
   if (control->Align() != alNone) AlignControls();
 }
 

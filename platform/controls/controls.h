@@ -119,6 +119,16 @@ class TControlEvent {
 #pragma GCC diagnostic pop
 #endif
 
+// A control's events. Most controls never get a handler for any, so a control makes them when one
+// is first set or asked for.
+struct TControlEvents {
+  TControlEvent<TMouseEvent> OnMouseDown;
+  TControlEvent<TMouseEvent> OnMouseUp;
+  TControlEvent<TMouseMoveEvent> OnMouseMove;
+  TControlEvent<TNotifyEvent> OnClick;
+  TControlEvent<TNotifyEvent> OnDblClick;
+};
+
 // What the child controls of one parent with one GroupIndex share (speed buttons): the one that is
 // down, whether all of them may be up, and how many belong to it.
 struct TControlGroup {
@@ -250,11 +260,12 @@ class TControl : public TComponent {
   // Painting, in the control's own client coordinates, on the given canvas.
   virtual void PaintTo(TCanvas& canvas) {}
 
-  TControlEvent<TMouseEvent> OnMouseDown;
-  TControlEvent<TMouseEvent> OnMouseUp;
-  TControlEvent<TMouseMoveEvent> OnMouseMove;
-  TControlEvent<TNotifyEvent> OnClick;
-  TControlEvent<TNotifyEvent> OnDblClick;
+  // The events, set, tested and called as the functions they hold.
+  TControlEvent<TMouseEvent>& OnMouseDown() { return Events().OnMouseDown; }
+  TControlEvent<TMouseEvent>& OnMouseUp() { return Events().OnMouseUp; }
+  TControlEvent<TMouseMoveEvent>& OnMouseMove() { return Events().OnMouseMove; }
+  TControlEvent<TNotifyEvent>& OnClick() { return Events().OnClick; }
+  TControlEvent<TNotifyEvent>& OnDblClick() { return Events().OnDblClick; }
 
  protected:
   virtual void MouseMove(TShiftState shift, int x, int y);
@@ -277,6 +288,12 @@ class TControl : public TComponent {
   // Places the control by its anchors in a parent client area of that size.
   void AnchorTo(int parentWidth, int parentHeight);
 
+  TControlEvents& Events() {
+    if (!FEvents) FEvents = std::make_unique<TControlEvents>();
+    return *FEvents;
+  }
+
+  std::unique_ptr<TControlEvents> FEvents;  // nullptr until an event is set or asked for
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TAlign FAlign = alNone;
@@ -347,7 +364,7 @@ class TWinControl : public TControl, public WindowTarget {
   // The frontmost shown child without a window of its own at a point of the client area.
   TControl* GraphicControlAt(TPoint client) const;
   // The child that holds the mouse between a press and its release, if any.
-  TControl* MouseCaptureControl() const { return FMouseControl; }
+  TControl* MouseCaptureControl() const { return FChildren ? FChildren->MouseControl : nullptr; }
 
  protected:
   virtual void CreateParams(TCreateParams& params);
@@ -373,10 +390,10 @@ class TWinControl : public TControl, public WindowTarget {
   struct Children {
     std::vector<TControl*> Controls;  // back to front
     std::map<int, TControlGroup> Groups;
+    TControl* MouseControl = nullptr;  // the child that has the mouse while this has the capture
   };
   Children& ChildrenNeeded();
   std::unique_ptr<Children> FChildren;
-  TControl* FMouseControl = nullptr;
   HWND FHandle = 0;
   bool FAligning = false;
   // Whether this control or a child has the LCL's spacing or side anchors in its file

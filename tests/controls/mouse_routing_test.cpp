@@ -43,14 +43,14 @@ class MouseRouting : public ::testing::Test {
     auto line = [this, name](const char* what, int x, int y) {
       log.push_back(name + " " + what + " " + std::to_string(x) + "," + std::to_string(y));
     };
-    c.OnMouseMove = [line](TObject*, TShiftState, int x, int y) { line("move", x, y); };
-    c.OnMouseDown = [line](TObject*, TMouseButton b, TShiftState, int x, int y) {
+    c.OnMouseMove() = [line](TObject*, TShiftState, int x, int y) { line("move", x, y); };
+    c.OnMouseDown() = [line](TObject*, TMouseButton b, TShiftState, int x, int y) {
       line(b == mbLeft ? "down" : "rdown", x, y);
     };
-    c.OnMouseUp = [line](TObject*, TMouseButton b, TShiftState, int x, int y) {
+    c.OnMouseUp() = [line](TObject*, TMouseButton b, TShiftState, int x, int y) {
       line(b == mbLeft ? "up" : "rup", x, y);
     };
-    c.OnClick = [this, name](TObject*) { log.push_back(name + " click"); };
+    c.OnClick() = [this, name](TObject*) { log.push_back(name + " click"); };
   }
   // The user's mouse at a point of the panel's client area.
   void Input(UINT msg, WPARAM keys, int x, int y) {

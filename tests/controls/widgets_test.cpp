@@ -105,13 +105,13 @@ TEST_F(Widgets, AButtonJoiningOrLeavingAGroupKeepsItsOneDownButton) {
 TEST_F(Widgets, ADoubleClickRaisesOnDblClickOnlyWhileDownAfterTheMouseDown) {
   TSpeedButton* b = Button(1);
   std::vector<std::string> log;
-  b->OnMouseDown = [&](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+  b->OnMouseDown() = [&](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
     EXPECT_EQ(sender, b);
     log.push_back(std::string("down") + (shift.Contains(ssDouble) ? "+double" : "") +
                   (button == mbLeft ? " left " : " other ") + std::to_string(x) + "," + std::to_string(y));
   };
-  b->OnDblClick = [&](TObject*) { log.push_back("dblclick"); };
-  b->OnClick = [&](TObject*) { log.push_back("click"); };
+  b->OnDblClick() = [&](TObject*) { log.push_back("dblclick"); };
+  b->OnClick() = [&](TObject*) { log.push_back("click"); };
   b->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeMouseLParam(4, 5));
   EXPECT_EQ(log, (std::vector<std::string>{"down+double left 4,5"})) << "an up button ignores the double click";
   log.clear();

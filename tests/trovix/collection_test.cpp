@@ -92,8 +92,8 @@ TEST_F(CollectionTest, RecordButtonHasTheSettingsOfTheCollector) {
   EXPECT_EQ(button->Margin(), bar->Margin());
   EXPECT_EQ(button->Spacing(), bar->Spacing());
   EXPECT_EQ(button->Caption(), "Customers");
-  EXPECT_TRUE(button->OnMouseDown);
-  EXPECT_TRUE(button->OnDblClick);
+  EXPECT_TRUE(button->OnMouseDown());
+  EXPECT_TRUE(button->OnDblClick());
   EXPECT_EQ(RecordOf(*bar, "Table1")->Component, nullptr);
 }
 

@@ -98,7 +98,7 @@ TEST_F(LifecycleTest, FirstCollectorStartsWithItsDefaults) {
   EXPECT_EQ(tabs.Height(), 17);
   EXPECT_EQ(tabs.Align(), alBottom);
   EXPECT_TRUE(tabs.OnChange);
-  EXPECT_TRUE(tabs.OnMouseMove);
+  EXPECT_TRUE(tabs.OnMouseMove());
 
   TPopupMenu& menu = bar->PopupMenu();
   EXPECT_EQ(menu.Owner(), bar);
