@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/system/platform_context.h"
@@ -22,6 +23,10 @@ constexpr std::uint64_t MiddleRank = std::uint64_t{1} << 63;
 
 // Whether a tick count lies at or after another, across the 32-bit wrap of the tick count.
 bool Reached(std::uint32_t now, std::uint32_t due) { return static_cast<std::int32_t>(now - due) >= 0; }
+
+// Half the ring of 32-bit tick counts: a tick count that far behind the present counts as the
+// farthest behind it, one less as the farthest ahead.
+constexpr std::uint32_t HalfRing = std::uint32_t{1} << 31;
 }  // namespace
 
 WindowSystem::WindowSystem() : FClock(std::make_unique<VirtualClock>()) {
@@ -163,9 +168,12 @@ void WindowSystem::DestroyWindowHandle(HWND window) {
   if (FCapture == window) FCapture = 0;
   ChildGone(*w);
   Unlink(*w);
-  if (w->Timers > 0)
-    FTimers.erase(std::remove_if(FTimers.begin(), FTimers.end(), [&](const Timer& t) { return t.Window == window; }),
-                  FTimers.end());
+  if (w->Timers > 0) {
+    const auto first = FTimers.lower_bound({window, 0});
+    const auto last = FTimers.upper_bound({window, std::numeric_limits<UINT>::max()});
+    for (auto it = first; it != last; ++it) Unschedule(it->second);
+    FTimers.erase(first, last);
+  }
   Erase(window);
 }
 
@@ -405,21 +413,25 @@ bool WindowSystem::GetNext(QueuedMessage& message) {
     FQueue.pop_front();
     return true;
   }
-  std::uint32_t now = TickCount();
-  Timer* next = nullptr;
-  for (Timer& t : FTimers) {
-    if (t.Pending || !Reached(now, t.Due)) continue;
-    if (!next || static_cast<std::int32_t>(t.Due - next->Due) < 0 || (t.Due == next->Due && t.Order < next->Order))
-      next = &t;
-  }
-  if (!next) return false;
+  if (FDue.empty()) return false;
+  // Of the timers due by now, the one due first, and of those due together the one set first:
+  // the first in the due order after the present less half the ring, when it is due by now.
+  const std::uint32_t now = TickCount();
+  const std::uint32_t behindAll = now + HalfRing;
+  auto first = FDue.lower_bound({behindAll + 1, 0, {}});
+  if (first == FDue.end()) first = FDue.begin();
+  if (first->Due == behindAll || !Reached(now, first->Due)) return false;
+  const TimerTable::iterator next = first->Of;
+  Timer& timer = next->second;
+  FDue.erase(first);
   // The next due time keeps the timer's phase; periods that passed meanwhile are skipped.
-  next->Due += next->Period;
-  if (Reached(now, next->Due)) {
-    std::uint32_t behind = now - next->Due;
-    next->Due += (behind / next->Period + 1) * next->Period;
+  timer.Due += timer.Period;
+  if (Reached(now, timer.Due)) {
+    std::uint32_t behind = now - timer.Due;
+    timer.Due += (behind / timer.Period + 1) * timer.Period;
   }
-  message = {next->Window, WM_TIMER, next->Id, 0};
+  Schedule(next);
+  message = {next->first.first, WM_TIMER, next->first.second, 0};
   return true;
 }
 
@@ -509,52 +521,44 @@ UINT WindowSystem::SetTimer(HWND window, UINT id, UINT elapse) {
   Window* w = window == 0 ? nullptr : Find(window);
   if (!w) return 0;
   if (elapse == 0) elapse = 1;
-  std::uint32_t due = TickCount() + elapse;
-  // Only a window with timers has one to restart.
-  for (std::size_t i = 0; w->Timers > 0 && i < FTimers.size(); ++i) {
-    Timer& t = FTimers[i];
-    if (t.Window == window && t.Id == id) {
-      t.Period = elapse;
-      t.Due = due;
-      t.Order = ++FTimerOrder;
-      return id == 0 ? 1 : id;
-    }
-  }
-  FTimers.push_back({window, id, elapse, due, ++FTimerOrder, false});
-  ++w->Timers;
+  const std::uint32_t due = TickCount() + elapse;
+  const auto [it, made] = FTimers.try_emplace({window, id});
+  if (made) ++w->Timers;
+  else Unschedule(it->second);
+  it->second = {elapse, due, ++FTimerOrder};
+  Schedule(it);
   return id == 0 ? 1 : id;
 }
 
 BOOL WindowSystem::KillTimer(HWND window, UINT id) {
   Window* w = window == 0 ? nullptr : Find(window);
   if (!w || w->Timers == 0) return FALSE;
-  auto it =
-      std::find_if(FTimers.begin(), FTimers.end(), [&](const Timer& t) { return t.Window == window && t.Id == id; });
+  const auto it = FTimers.find({window, id});
   if (it == FTimers.end()) return FALSE;
+  Unschedule(it->second);
   FTimers.erase(it);
   --w->Timers;
   return TRUE;
 }
 
+void WindowSystem::Unschedule(const Timer& timer) { FDue.erase({timer.Due, timer.Order, {}}); }
+
+void WindowSystem::Schedule(TimerTable::iterator timer) {
+  FDue.insert({timer->second.Due, timer->second.Order, timer});
+}
+
 bool WindowSystem::NextTimerDue(std::uint32_t& due) const {
-  bool found = false;
-  std::uint32_t now = TickCount();
-  std::int64_t best = 0;
-  for (const Timer& t : FTimers) {
-    std::int64_t until = static_cast<std::int32_t>(t.Due - now);
-    if (!found || until < best) {
-      best = until;
-      due = t.Due;
-      found = true;
-    }
-  }
-  return found;
+  if (FDue.empty()) return false;
+  // The earliest across the wrap: the first in the due order from the present less half the ring.
+  auto first = FDue.lower_bound({TickCount() + HalfRing, 0, {}});
+  if (first == FDue.end()) first = FDue.begin();
+  due = first->Due;
+  return true;
 }
 
 bool WindowSystem::HasTimer(HWND window, UINT id) const {
   const Window* w = window == 0 ? nullptr : Find(window);
-  return w && w->Timers > 0 &&
-         std::any_of(FTimers.begin(), FTimers.end(), [&](const Timer& t) { return t.Window == window && t.Id == id; });
+  return w && w->Timers > 0 && FTimers.contains({window, id});
 }
 
 void WindowSystem::SetClock(std::unique_ptr<Clock> clock) {

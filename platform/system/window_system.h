@@ -8,9 +8,12 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/system/clock.h"
@@ -207,14 +210,26 @@ class WindowSystem {
       return *Kin;
     }
   };
+  // Timers by their window and identifier, each with its place among the timers by due time.
+  using TimerKey = std::pair<HWND, UINT>;
   struct Timer {
-    HWND Window = 0;
-    UINT Id = 0;
     std::uint32_t Period = 0;
     std::uint32_t Due = 0;  // a tick count; compared across the wrap
     std::uint64_t Order = 0;
-    bool Pending = false;
   };
+  using TimerTable = std::map<TimerKey, Timer>;
+  // A timer's place among those by due time: by the due tick count, then in the order they were
+  // set, and so across the wrap the next one due is the first from the present less half the
+  // ring, without a walk over them all.
+  struct DueEntry {
+    std::uint32_t Due = 0;
+    std::uint64_t Order = 0;
+    TimerTable::iterator Of;
+    bool operator<(const DueEntry& other) const { return Due != other.Due ? Due < other.Due : Order < other.Order; }
+  };
+  // Takes the timer out of the due order, or puts it back in as it stands.
+  void Unschedule(const Timer& timer);
+  void Schedule(TimerTable::iterator timer);
   Window* Find(HWND window);
   const Window* Find(HWND window) const;
   // The place of a window being made; the end of one that goes.
@@ -252,7 +267,8 @@ class WindowSystem {
   std::unordered_map<std::string, std::uint32_t> FClassIds;
   std::vector<const std::string*> FClassNames;  // the keys of FClassIds, by number
   std::deque<QueuedMessage> FQueue;
-  std::vector<Timer> FTimers;
+  TimerTable FTimers;
+  std::set<DueEntry> FDue;
   std::uint64_t FTimerOrder = 0;
   std::unique_ptr<Clock> FClock;
   std::uint32_t FFrameTime = 16;

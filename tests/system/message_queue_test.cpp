@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -168,6 +170,80 @@ TEST_F(Messages, TimersDueTogetherFireInTheOrderTheyWereSetAndRestartReplaces) {
   ws().GetClock().Advance(30);
   ws().ProcessMessages();
   EXPECT_EQ(log, (std::vector<std::string>{Entry(WM_TIMER, 2), Entry(WM_TIMER, 1)}));
+}
+
+TEST_F(Messages, TimersFireAsAWalkOverThemAllFindsThemAcrossTheWrapOfTheTickCount) {
+  // Against a plain list of the timers, walked whole for each answer: timers set, restarted,
+  // killed and taken with their windows, periods up to more than half the ring, the clock passing
+  // the wrap.
+  struct Model {
+    HWND Window;
+    UINT Id;
+    std::uint32_t Period, Due;
+    std::uint64_t Order;
+  };
+  std::vector<Model> model;
+  std::uint64_t order = 0;
+  auto due = [&](std::uint32_t now) -> std::optional<std::uint32_t> {
+    std::optional<std::uint32_t> best;
+    for (const Model& t : model)
+      if (!best || static_cast<std::int32_t>(t.Due - now) < static_cast<std::int32_t>(*best - now)) best = t.Due;
+    return best;
+  };
+  auto reached = [](std::uint32_t now, std::uint32_t at) { return static_cast<std::int32_t>(now - at) >= 0; };
+  auto next = [&](std::uint32_t now) -> std::string {
+    Model* first = nullptr;
+    for (Model& t : model)
+      if (reached(now, t.Due) && (!first || static_cast<std::int32_t>(t.Due - first->Due) < 0 ||
+                                  (t.Due == first->Due && t.Order < first->Order)))
+        first = &t;
+    if (!first) return "";
+    first->Due += first->Period;
+    if (reached(now, first->Due)) first->Due += ((now - first->Due) / first->Period + 1) * first->Period;
+    return std::to_string(first->Window) + ":" + std::to_string(first->Id);
+  };
+  static_cast<VirtualClock&>(ws().GetClock()).Set(0xFFFFF000u);
+  std::vector<HWND> windows;
+  for (int i = 0; i < 4; ++i) windows.push_back(ws().CreateWindowHandle("T", 0, {}, nullptr));
+  std::mt19937 random(7);
+  auto below = [&](std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(random); };
+  const std::uint32_t periods[] = {1, 7, 200, 1000, 0x7FFFFFFFu, 0x80000000u, 0x90000000u};
+  for (int step = 0; step < 4000; ++step) {
+    const std::uint32_t now = GetTickCount();
+    const HWND window = windows[below(4)];
+    const UINT id = below(4);
+    auto own = [&](const Model& t) { return t.Window == window && t.Id == id; };
+    switch (below(6)) {
+      case 0:
+      case 1: {
+        const std::uint32_t period = periods[below(step % 5 == 0 ? 7 : 4)];
+        SetTimer(window, id, period, nullptr);
+        std::erase_if(model, own);
+        model.push_back({window, id, period, now + period, ++order});
+        break;
+      }
+      case 2: EXPECT_EQ(KillTimer(window, id) != 0, std::erase_if(model, own) == 1) << "step " << step; break;
+      case 3:
+        if (below(20) == 0) {
+          ws().DestroyWindowHandle(window);
+          std::erase_if(model, [&](const Model& t) { return t.Window == window; });
+          *std::find(windows.begin(), windows.end(), window) = ws().CreateWindowHandle("T", 0, {}, nullptr);
+        }
+        break;
+      default: ws().GetClock().Advance(below(100) == 0 ? 0x7FFFFFF0u : below(300)); break;
+    }
+    std::uint32_t at = 0;
+    const bool any = ws().NextTimerDue(at);
+    ASSERT_EQ(any ? std::optional<std::uint32_t>(at) : std::nullopt, due(GetTickCount())) << "step " << step;
+    QueuedMessage message;
+    for (int i = 0; i < 5; ++i) {
+      const std::string expected = next(GetTickCount());
+      const bool got = ws().GetNext(message);
+      ASSERT_EQ(got ? std::to_string(message.Window) + ":" + std::to_string(message.WParam) : "", expected)
+          << "step " << step;
+      if (!got) break;
+    }
+  }
 }
 
 TEST_F(Messages, ATimerKilledByAnEarlierTickDoesNotFire) {
