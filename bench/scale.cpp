@@ -9,6 +9,8 @@
 //     tables, buttons and image lists, against `trovix convert` of it, with the open's peak memory;
 //   - `trovix convert` of that form both ways against Free Pascal's classes unit doing the same as
 //     a whole process (the differential tests' converter, where Free Pascal is installed);
+//   - `trovix open` of forms where every collector holds records of its own in its stored list
+//     (one in seven docked left), 8,000 collectors against 4,000;
 //   - the start-up of `trovix convert` on a tiny form;
 //   - the memory of a collected component: the growth of the open's peak from 3,000 to 30,000
 //     timers, per timer.
@@ -111,6 +113,27 @@ std::string ManyCollectorsForm() {
                 "    Hint = 'Opens the orders of region " +
                     n + "'\r\n    ParentShowHint = False\r\n    ShowHint = True\r\n");
     t += Placed("TImageList", "ImageList", i, "    Height = 24\r\n    Width = 24\r\n");
+  }
+  return t + "end\r\n";
+}
+
+// N collectors, each with a table, an image list and a timer of its own after it. Collector i's
+// stored list names its table and image list, the table of the collector before (held there, so
+// refused) and a component that is gone; one collector in seven docks left.
+std::string HoldingCollectorsForm(int collectors) {
+  std::string t = Header("Held");
+  for (int i = 1; i <= collectors; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string before =
+        i > 1 ? " 'Table" + std::to_string(i - 1) + "' 'Title " + std::to_string(i - 1) + "' 'TTable'" : "";
+    t += "  object Trovebar" + n +
+         ": TTrovebar\r\n    Left = 0\r\n    Top = 0\r\n    Width = 1200\r\n    Height = 55\r\n";
+    if (i % 7 == 0) t += "    AttachSide = asLeft\r\n";
+    t += "    NVCs = (\r\n      'Table" + n + "' 'Orders " + n + "' 'TTable'" + before + "\r\n      'ImageList" + n +
+         "' 'ImageList" + n + "' 'TImageList' 'Gone" + n + "' 'Gone" + n + "' 'TTimer')\r\n  end\r\n";
+    t += Placed("TTable", "Table", i, "    TableName = 'orders" + n + ".db'\r\n");
+    t += Placed("TImageList", "ImageList", i);
+    t += Placed("TTimer", "Timer", i);
   }
   return t + "end\r\n";
 }
@@ -269,6 +292,20 @@ void BM_OpenManyCollectors(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenManyCollectors)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void BM_OpenHoldingCollectors(benchmark::State& state) {
+  const int collectors = static_cast<int>(state.range(0));
+  static std::map<int, fs::path> files;
+  fs::path& path = files[collectors];
+  if (path.empty()) path = Write("held" + std::to_string(collectors) + ".dfm", HoldingCollectorsForm(collectors));
+  Measure(state, "open_held" + std::to_string(collectors), {"open", path.string()});
+}
+BENCHMARK(BM_OpenHoldingCollectors)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 void BM_ConvertStartUp(benchmark::State& state) {
   static const fs::path tiny = Write("tiny.dfm", "object Form1: TForm1\r\n  Caption = 'Tiny'\r\nend\r\n");
   Measure(state, "convert_tiny", {"convert", tiny.string(), "-", "--binary"});
@@ -295,6 +332,9 @@ void PrintRatios() {
     const double fileKiB = static_cast<double>(fs::file_size(ManyCollectorsFile())) / 1024.0;
     line("its peak memory / its file size", static_cast<double>(f["open_collectors"].PeakKiB) / fileKiB, "< 10");
   }
+  if (has("open_held4000") && has("open_held8000"))
+    line("open, 8,000 collectors holding records / 4,000", f["open_held8000"].Seconds / f["open_held4000"].Seconds,
+         "<= 2.4");
   if (has("fpc_to_binary") && has("convert_to_binary"))
     line("convert text to binary, Free Pascal's time / trovix's",
          f["fpc_to_binary"].Seconds / f["convert_to_binary"].Seconds, ">= 10");

@@ -128,6 +128,7 @@ for text, goal, ok in (
         ("reopen of the saved 30,000-timer form / fresh open", "<= 1.2", lambda v: v <= 1.2),
         ("open of 20,000 components with 5,000 collectors / converting it", "<= 20", lambda v: v <= 20),
         ("its peak memory / its file size", "< 10", lambda v: v < 10),
+        ("open, 8,000 collectors holding records / 4,000", "<= 2.4", lambda v: v <= 2.4),
         ("convert text to binary, Free Pascal's time / trovix's", ">= 10", lambda v: v >= 10),
         ("convert binary to text, Free Pascal's time / trovix's", ">= 10", lambda v: v >= 10),
         ("start-up of convert on a tiny form (ms)", "< 2", lambda v: v < 2),
