@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -230,6 +231,17 @@ void TTrovebar::CollectorMade() {
 void TTrovebar::CollectorGone() { ++SharedState().CollectorsGone; }
 
 void TTrovebar::SideChanged() { ++SharedState().Sides; }
+
+void TTrovebar::OwnSideChanged() {
+  Shared& shared = SharedState();
+  std::optional<Shared::Sayings>& said = shared.Said;
+  // What the collectors before it said still holds when this one has not been heard yet, as the
+  // last of its form while it is read: it has no say until the next one is made.
+  const bool unheard = said && said->Form == FForm && said->Sides == shared.Sides && FForm &&
+                       said->Heard < FormCollectors().size() && FormCollectors().back() == this;
+  SideChanged();
+  if (unheard) said->Sides = shared.Sides;
+}
 
 void TTrovebar::AutoHideChanged() { ++SharedState().AutoHides; }
 

@@ -107,7 +107,7 @@ void TTrovebar::SetAttachSide(TAttachSide value) {
   // While its form is read the stored side only takes its place: the bar keeps the place and size
   // its file gives it (Loaded and the first poll dock it), and a free bar is simply not retracted.
   if (InState(csLoading)) {
-    if (value != FAttachSide) SideChanged();
+    if (value != FAttachSide) OwnSideChanged();
     FAttachSide = value;
     if (value == asNone) FHidden = false;
     return;
@@ -115,7 +115,7 @@ void TTrovebar::SetAttachSide(TAttachSide value) {
   if (value != FAttachSide) {
     // A free bar cannot be retracted, so it is brought out along the side it leaves.
     if (value == asNone) ShowBar();
-    SideChanged();
+    OwnSideChanged();
     FAttachSide = value;
     if (ComponentState() == TComponentState{csDesigning}) UpdateTabList();
   }

@@ -255,6 +255,9 @@ class TTrovebar : public TCustomControl {
   // Tells the groups of collectors that one changed sides, and what new collectors take from the
   // others that one changed sides or AutoHide.
   static void SideChanged();
+  // The same for this collector's side, which what new collectors take from the others need not
+  // hear while this one has no say yet.
+  void OwnSideChanged();
   static void AutoHideChanged();
   // Takes AutoHide and the first state from the collectors made before this one on its side (this
   // one is the form's last).

@@ -237,6 +237,15 @@ TEST_F(LifecycleTest, AutoHideIsTakenFromTheCollectorsAsTheyAreNowOneAfterAnothe
        },
        true, true},
       {[&] { bar(2)->SetAutoHide(false); }, false, false},
+      // The one made last, not heard yet, goes to the left, as one read from a file does, where
+      // it does not hide; then, heard already, it comes back to the top.
+      {[&] {
+         bar(0)->SetAutoHide(true);
+         TTrovebarTestAccess::AutoHide(*bar(5)) = false;
+         bar(5)->SetAttachSide(asLeft);
+       },
+       true, true},
+      {[&] { bar(5)->SetAttachSide(asTop); }, true, false},
   };
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     steps[i].Act();
