@@ -32,6 +32,7 @@
 
 // What the form reader kept of a component's stream (component_filer.h): only the filer knows it.
 struct TStreamedState;
+class TControl;  // platform/controls
 struct TStreamedStateDeleter {
   void operator()(TStreamedState* state) const;
 };
@@ -100,6 +101,10 @@ class TComponent : public TPersistent {
   // nullptr for a component that stands directly in its root.
   virtual TComponent* GetParentComponent() const { return nullptr; }
   virtual void SetParentComponent(TComponent* parent) {}
+  // This component as a control, nullptr when it is none: one call where a cast would search the
+  // class tree, asked of every component a form's read and its designer walk over.
+  virtual TControl* ToControl() { return nullptr; }
+  virtual const TControl* ToControl() const { return nullptr; }
   // A form file's child position ([n]): puts child, which nests in this component, at that place
   // among the children it streams with. Components that keep no order of their children ignore it.
   virtual void SetChildOrder(TComponent* child, int order) {}

@@ -85,7 +85,8 @@ void TControl::SetParent(TWinControl* parent) {
 TComponent* TControl::GetParentComponent() const { return FParent; }
 
 void TControl::SetParentComponent(TComponent* parent) {
-  if (auto* win = dynamic_cast<TWinControl*>(parent)) SetParent(win);
+  if (TControl* control = parent ? parent->ToControl() : nullptr)
+    if (TWinControl* win = control->ToWinControl()) SetParent(win);
 }
 
 void TControl::ParentFontChanged() {
@@ -98,7 +99,7 @@ void TControl::ParentFontChanged() {
 }
 
 void TControl::ChildrenFollowFont() {
-  if (auto* self = dynamic_cast<TWinControl*>(this))
+  if (TWinControl* self = ToWinControl())
     for (TControl* child : std::vector<TControl*>(self->ControlList()))
       if (child->FParentFont) child->ParentFontChanged();
 }
@@ -294,7 +295,7 @@ void TControl::BringToFront() {
   auto& list = FParent->ChildrenNeeded().Controls;
   std::erase(list, this);
   list.push_back(this);
-  if (auto* win = dynamic_cast<TWinControl*>(this); win && win->HandleAllocated())
+  if (TWinControl* win = ToWinControl(); win && win->HandleAllocated())
     WindowSystem::Current().BringToFront(win->FHandle);
   Invalidate();
 }
@@ -304,7 +305,7 @@ void TControl::SendToBack() {
   auto& list = FParent->ChildrenNeeded().Controls;
   std::erase(list, this);
   list.insert(list.begin(), this);
-  if (auto* win = dynamic_cast<TWinControl*>(this); win && win->HandleAllocated())
+  if (TWinControl* win = ToWinControl(); win && win->HandleAllocated())
     WindowSystem::Current().SendToBack(win->FHandle);
   Invalidate();
 }
@@ -446,7 +447,7 @@ void TWinControl::CreateWnd() {
     auto self = std::find(siblings.begin(), siblings.end(), this);
     HWND behind = 0;
     for (auto it = siblings.begin(); it != self; ++it)
-      if (auto* w = dynamic_cast<TWinControl*>(*it); w && w->FHandle) behind = w->FHandle;
+      if (TWinControl* w = (*it)->ToWinControl(); w && w->FHandle) behind = w->FHandle;
     if (behind) ws.PlaceInFrontOf(FHandle, behind);
     else ws.SendToBack(FHandle);
   }
@@ -462,7 +463,7 @@ void TWinControl::CreateChildHandles() {
   FMakingChildWindows = true;
   try {
     for (TControl* c : children)
-      if (auto* w = dynamic_cast<TWinControl*>(c); w && w->Visible() && !w->FHandle && FHandle) w->Handle();
+      if (TWinControl* w = c->ToWinControl(); w && w->Visible() && !w->FHandle && FHandle) w->Handle();
   } catch (...) {
     FMakingChildWindows = wasMaking;
     throw;
@@ -499,7 +500,7 @@ TControl* TWinControl::GraphicControlAt(TPoint client) const {
   const auto& controls = ControlList();
   for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
     TControl* c = *it;
-    if (dynamic_cast<TWinControl*>(c) || !c->Shows()) continue;
+    if (c->ToWinControl() || !c->Shows()) continue;
     if (client.X >= c->Left() && client.X < c->Left() + c->Width() && client.Y >= c->Top() &&
         client.Y < c->Top() + c->Height())
       return c;
@@ -556,16 +557,16 @@ int TWinControl::ZOrderOf(const TControl* control) const {
 void TWinControl::SetChildOrder(TComponent* child, int order) {
   if (!FChildren) return;
   auto& controls = FChildren->Controls;
-  auto* control = dynamic_cast<TControl*>(child);
+  TControl* control = child ? child->ToControl() : nullptr;
   auto it = std::find(controls.begin(), controls.end(), control);
   if (it == controls.end() || order < 0) return;
   controls.erase(it);
   const auto place = std::min(static_cast<std::size_t>(order), controls.size());
   controls.insert(controls.begin() + static_cast<std::ptrdiff_t>(place), control);
-  if (auto* win = dynamic_cast<TWinControl*>(control); win && win->FHandle) {
+  if (TWinControl* win = control->ToWinControl(); win && win->FHandle) {
     HWND behind = 0;
     for (std::size_t i = 0; i < place; ++i)
-      if (auto* w = dynamic_cast<TWinControl*>(controls[i]); w && w->FHandle) behind = w->FHandle;
+      if (TWinControl* w = controls[i]->ToWinControl(); w && w->FHandle) behind = w->FHandle;
     if (behind) WindowSystem::Current().PlaceInFrontOf(win->FHandle, behind);
     else WindowSystem::Current().SendToBack(win->FHandle);
   }
@@ -782,7 +783,7 @@ TPropertyInfo AnchorsProperty() {
 
 void SendMouseMessage(TControl& control, UINT msg, WPARAM keys, int x, int y) {
   LPARAM at = MakeMouseLParam(x, y);
-  if (auto* win = dynamic_cast<TWinControl*>(&control); win && win->HandleAllocated()) {
+  if (TWinControl* win = control.ToWinControl(); win && win->HandleAllocated()) {
     SendMessageA(win->Handle(), msg, keys, at);
     return;
   }

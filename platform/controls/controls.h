@@ -179,6 +179,12 @@ class TControl : public TComponent {
   explicit TControl(TComponent* owner);
   ~TControl() override;
 
+  TControl* ToControl() override { return this; }
+  const TControl* ToControl() const override { return this; }
+  // This control as a windowed one, nullptr when it is none (one call, not a cast).
+  virtual TWinControl* ToWinControl() { return nullptr; }
+  virtual const TWinControl* ToWinControl() const { return nullptr; }
+
   TWinControl* Parent() const { return FParent; }
   virtual void SetParent(TWinControl* parent);
   int Left() const { return FLeft; }
@@ -322,6 +328,9 @@ class TWinControl : public TControl, public WindowTarget {
  public:
   explicit TWinControl(TComponent* owner);
   ~TWinControl() override;
+
+  TWinControl* ToWinControl() override { return this; }
+  const TWinControl* ToWinControl() const override { return this; }
 
   // The control's window, made first if it has none (and its parent's before it).
   HWND Handle();

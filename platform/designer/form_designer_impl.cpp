@@ -55,7 +55,9 @@ TFormDesignerImpl::~TFormDesignerImpl() {
 
 HWND TFormDesignerImpl::Window() const {
   if (FModuleWindow) return FModuleWindow->Handle();
-  if (auto* form = dynamic_cast<TWinControl*>(FRoot); form && form->HandleAllocated()) return form->Handle();
+  TControl* control = FRoot ? FRoot->ToControl() : nullptr;
+  if (TWinControl* form = control ? control->ToWinControl() : nullptr; form && form->HandleAllocated())
+    return form->Handle();
   return 0;
 }
 

@@ -20,7 +20,7 @@ int CaptionLeft(int iconLeft, int width) { return iconLeft + (IconWindows::IconS
 
 bool HasDesignerIcon(const TComponent& component) {
   const TClassInfo& cls = component.ClassType();
-  if (dynamic_cast<const TControl*>(&component) || cls.InheritsFromName("TControl")) return false;
+  if (component.ToControl() || cls.InheritsFromName("TControl")) return false;
   // A component whose parent component is another component shows in that one, not as an icon of
   // its own: a menu item in its menu, a field in its dataset, an action in its action list.
   if (dynamic_cast<const TMenuItem*>(&component) || cls.InheritsFromName("TMenuItem")) return false;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/component_filer.h"
@@ -136,6 +137,25 @@ TEST_F(Catalogue, ClassesAreConstructedAsStandInsOfTheRightKind) {
     EXPECT_EQ(IsStandInControlClass(Class(r.Class)), r.StandIn && r.Expected != Component) << r.Class;
   }
   EXPECT_TRUE(dynamic_cast<TTabSet*>(std::unique_ptr<TComponent>(ConstructComponent(Class("TTabSet"), nullptr)).get()));
+}
+
+// Whether a component is a control, and a windowed one, is told by one call: it says what a cast
+// says, for every class a form file can name.
+TEST_F(Catalogue, EveryClassTellsItsKindOfControlAsACastDoes) {
+  std::vector<const TClassInfo*> classes{&FormClassFor("TKindsForm"), &DataModuleClassFor("TKindsModule"),
+                                         &FrameClassFor("TKindsFrame"), &StandInClassFor("TKindsGrid", true, false),
+                                         &StandInClassFor("TKindsLogger", false, false)};
+  for (const CatalogueEntry& e : StandardCatalogue()) classes.push_back(&Class(e.Class));
+  for (const TClassInfo* cls : classes) {
+    std::unique_ptr<TComponent> c(ConstructComponent(*cls, nullptr));
+    const TComponent& read = *c;
+    EXPECT_EQ(c->ToControl(), dynamic_cast<TControl*>(c.get())) << cls->Name;
+    EXPECT_EQ(read.ToControl(), dynamic_cast<const TControl*>(&read)) << cls->Name;
+    if (TControl* control = c->ToControl()) {
+      EXPECT_EQ(control->ToWinControl(), dynamic_cast<TWinControl*>(c.get())) << cls->Name;
+      EXPECT_EQ(std::as_const(*control).ToWinControl(), dynamic_cast<const TWinControl*>(&read)) << cls->Name;
+    }
+  }
 }
 
 TEST_F(Catalogue, UnknownClassesStandInByRule) {

@@ -22,8 +22,9 @@ void WriteFormSummary(std::ostream& out, TComponent& root, const std::vector<Unk
   std::vector<TTrovebar*> collectors;
   for (int i = 0; i < root.ComponentCount(); ++i) {
     TComponent* c = root.Components(i);
-    if (auto* bar = dynamic_cast<TTrovebar*>(c)) collectors.push_back(bar);
-    else if (dynamic_cast<TControl*>(c)) ++controls;
+    // The class test first: a cast that fails searches the whole class tree.
+    if (auto* bar = c->Is<TTrovebar>() ? dynamic_cast<TTrovebar*>(c) : nullptr) collectors.push_back(bar);
+    else if (c->ToControl()) ++controls;
     else ++nonVisual;
   }
   Json warnings = Json::array();
