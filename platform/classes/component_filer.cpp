@@ -222,6 +222,32 @@ class TBaselineLayouts {
   Layout* FLast = nullptr;
 };
 
+// Whether a property's current value is the one packed at at, as SameValue compares the two, told
+// without making either whole for the kinds forms stream most (a flag, a choice, a text, a name);
+// nullopt for any other.
+std::optional<bool> SameAsPacked(const TPropertyInfo& p, const TObject& object, std::string_view values,
+                                 std::size_t at) {
+  TPackedValueReader packed(values, at);
+  const TValueType type = packed.NextValue();
+  switch (p.Kind) {
+    case TPropKind::Boolean:
+      if (type == vaTrue || type == vaFalse) return (p.GetOrd(object) != 0) == (type == vaTrue);
+      break;
+    case TPropKind::Enumeration:
+      if (type == vaIdent) {
+        const auto ord = static_cast<std::size_t>(p.GetOrd(object));
+        if (ord < p.Names.size()) return SameText(packed.ReadIdent(), p.Names[ord]);
+      }
+      break;
+    case TPropKind::String:
+      if (!p.Ident && IsStringType(type)) return packed.ReadStringView() == p.GetString(object);
+      if (p.Ident && type == vaIdent) return SameText(packed.ReadIdent(), p.GetString(object));
+      break;
+    default: break;
+  }
+  return std::nullopt;
+}
+
 // The published values worth remembering once the stream has been read: a value the stream holds
 // as it stands is compared with the stream's own, and one whose default covers it (see
 // TBaselineLayouts) is left out; everything else is kept. applied are the component's streamed
@@ -270,6 +296,8 @@ void CollectBaseline(const TObject& object, const std::string& prefix, const TSt
       streamed = true;
       if (a.IsInteger) {
         same = p->GetOrd(object) == a.Integer;  // as SameValue compares two integers
+      } else if (std::optional<bool> told = made ? std::nullopt : SameAsPacked(*p, object, state.Own.Values, a.At)) {
+        same = *told;
       } else {
         if (!made) now = PropertyValue(*p, object);
         made = true;

@@ -218,6 +218,12 @@ TValueType TPackedValueReader::ReadString(std::string& out) {
   return kind;
 }
 
+std::string_view TPackedValueReader::ReadStringView() {
+  if (!IsStringType(NextValue())) FailAt(FPos, "a string");
+  ++FPos;
+  return Bytes();
+}
+
 std::string_view TPackedValueReader::ReadIdent() {
   switch (NextValue()) {
     case vaIdent: ++FPos; return Bytes();

@@ -116,6 +116,8 @@ class TPackedValueReader final : public TAbstractObjectReader {
   double ReadDate() override;
   bool ReadBoolean() override;
   TValueType ReadString(std::string& out) override;
+  // A string value's text where it lies among the packed bytes, without a copy.
+  std::string_view ReadStringView();
   std::string_view ReadIdent() override;
   std::string_view ReadBinary() override;
   void ReadSetBegin() override { Take(vaSet); }
