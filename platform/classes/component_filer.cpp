@@ -1242,11 +1242,17 @@ std::optional<TFormValue> StreamedValue(const TComponent& component, std::string
 bool HasAnyStreamedValue(const TComponent& component, std::span<const std::string_view> names) {
   const TStreamedState* state = StreamedStateOf(component);
   if (!state) return false;
-  auto holds = [names](const TStreamedRecord& r) {
+  // A bit for each length of the names asked (the last one for every length from 63 on): most
+  // streamed names are told apart by their length alone, without a look at any name.
+  auto bit = [](std::size_t size) { return std::uint64_t{1} << std::min<std::size_t>(size, 63); };
+  std::uint64_t sizes = 0;
+  for (std::string_view name : names) sizes |= bit(name.size());
+  auto holds = [names, sizes, &bit](const TStreamedRecord& r) {
     if (!r.Names) return false;
     for (const TStreamedName& e : *r.Names)
-      for (std::string_view name : names)
-        if (e.Name.size() == name.size() && SameText(e.Name, name)) return true;
+      if (sizes & bit(e.Name.size()))
+        for (std::string_view name : names)
+          if (e.Name.size() == name.size() && SameText(e.Name, name)) return true;
     return false;
   };
   return holds(state->Own) || std::any_of(state->Ancestors().begin(), state->Ancestors().end(), holds);

@@ -328,6 +328,11 @@ TEST(ComponentFilerTest, ComponentsWhoseStreamsNameTheirPropertiesAlikeShareTheN
   EXPECT_TRUE(HasStreamedValue(*form.Root.FindComponent("A"), "LEVEL"));
   EXPECT_FALSE(HasStreamedValue(*form.Root.FindComponent("A"), "Span"));
   EXPECT_FALSE(HasStreamedValue(form.Root, "Level"));
+  // Of a few names, any one will do; a name of the same length as a streamed one is not it.
+  const std::string_view some[] = {"Span", "Lavel", "mArKs"};
+  const std::string_view none[] = {"Span", "Lavel", "Markss", "M"};
+  EXPECT_TRUE(HasAnyStreamedValue(*form.Root.FindComponent("B"), some));
+  EXPECT_FALSE(HasAnyStreamedValue(*form.Root.FindComponent("B"), none));
   EXPECT_EQ(form.Text(), text);
 }
 
