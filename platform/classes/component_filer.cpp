@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <map>
 #include <optional>
@@ -193,11 +194,33 @@ class TBaselineLayouts {
     int Slot = -1;  // the property's, for an Ordinal or a Text test
   };
 
-  const std::vector<TEntry>& Of(const TClassInfo& cls) {
-    if (FLast && FLast->Class == &cls) return FLast->Entries;
-    for (const std::unique_ptr<Layout>& l : FLayouts)
-      if (l->Class == &cls) return (FLast = l.get())->Entries;
-    auto l = std::make_unique<Layout>(Layout{&cls, {}});
+  struct TLayout {
+    const TClassInfo* Class;
+    std::vector<TEntry> Entries;
+    // A bit for each entry (by its place) that is looked at for every object: all but those kept
+    // in a slot, which are looked at only for an object whose slot values hold them or whose
+    // stream gave them.
+    std::vector<std::uint64_t> Always;
+    // The places of the entries kept in a slot by slot, and of every entry by property, sorted.
+    std::vector<std::pair<int, std::uint32_t>> BySlot;
+    std::vector<std::pair<const TPropertyInfo*, std::uint32_t>> ByProperty;
+    // The place of the entry of that slot, or of that property; -1 for none.
+    std::int64_t PlaceOfSlot(int slot) const {
+      auto it = std::lower_bound(BySlot.begin(), BySlot.end(), std::pair<int, std::uint32_t>{slot, 0});
+      return it != BySlot.end() && it->first == slot ? it->second : -1;
+    }
+    std::int64_t PlaceOf(const TPropertyInfo* p) const {
+      auto it = std::lower_bound(ByProperty.begin(), ByProperty.end(), p,
+                                 [](const auto& entry, const TPropertyInfo* q) { return entry.first < q; });
+      return it != ByProperty.end() && it->first == p ? it->second : -1;
+    }
+  };
+
+  const TLayout& Of(const TClassInfo& cls) {
+    if (FLast && FLast->Class == &cls) return *FLast;
+    for (const std::unique_ptr<TLayout>& l : FLayouts)
+      if (l->Class == &cls) return *(FLast = l.get());
+    auto l = std::make_unique<TLayout>(TLayout{&cls, {}, {}, {}, {}});
     for (const TPropertyInfo* p : cls.AllProperties()) {
       if (p->Kind == TPropKind::Class) {
         if (p->ReadObject) l->Entries.push_back({p, TTest::Sub, 0, nullptr});
@@ -209,17 +232,22 @@ class TBaselineLayouts {
         l->Entries.push_back({p, TTest::Text, 0, &*p->TextDefault, p->Slot});
       else l->Entries.push_back({p, TTest::Kept, 0, nullptr});
     }
+    l->Always.assign((l->Entries.size() + 63) / 64, 0);
+    for (std::uint32_t i = 0; i < l->Entries.size(); ++i) {
+      const TEntry& e = l->Entries[i];
+      l->ByProperty.emplace_back(e.Property, i);
+      if (e.Slot >= 0) l->BySlot.emplace_back(e.Slot, i);
+      else l->Always[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+    std::sort(l->ByProperty.begin(), l->ByProperty.end());
+    std::sort(l->BySlot.begin(), l->BySlot.end());
     FLayouts.push_back(std::move(l));
-    return (FLast = FLayouts.back().get())->Entries;
+    return *(FLast = FLayouts.back().get());
   }
 
  private:
-  struct Layout {
-    const TClassInfo* Class;
-    std::vector<TEntry> Entries;
-  };
-  std::vector<std::unique_ptr<Layout>> FLayouts;
-  Layout* FLast = nullptr;
+  std::vector<std::unique_ptr<TLayout>> FLayouts;
+  TLayout* FLast = nullptr;
 };
 
 // Whether a property's current value is the one packed at at, as SameValue compares the two, told
@@ -272,44 +300,62 @@ void CollectBaseline(const TObject& object, const std::string& prefix, const TSt
       ++owned;
     }
   const bool listed = owned <= std::size(own);
-  const CatalogueValues* slots = object.AsCatalogueValues();
-  auto holds = [slots](const TBaselineLayouts::TEntry& entry) {
-    if (!slots) return false;
-    if (entry.Test == TTest::Ordinal) return slots->Ordinals.find(entry.Slot) != slots->Ordinals.end();
-    return slots->Texts.find(entry.Slot) != slots->Texts.end();
+  // Which entries to look at: those looked at for every object, those the stream gave, and those
+  // the object's slot values hold; an entry kept in a slot that is none of these is at its default.
+  const TBaselineLayouts::TLayout& layout = layouts.Of(object.ClassType());
+  std::array<std::uint64_t, 4> few;  // room enough for the entries of most classes
+  std::vector<std::uint64_t> many;
+  std::span<std::uint64_t> look(few.data(), layout.Always.size());
+  if (look.size() > few.size()) look = many = layout.Always;
+  else std::copy(layout.Always.begin(), layout.Always.end(), look.begin());
+  auto lookAt = [look](std::int64_t place) {
+    if (place >= 0) look[static_cast<std::size_t>(place) / 64] |= std::uint64_t{1} << (place % 64);
   };
-  TFormValue now;  // the property's current value, once it is made
-  for (const TBaselineLayouts::TEntry& entry : layouts.Of(object.ClassType())) {
-    const TPropertyInfo* p = entry.Property;
-    if (entry.Test == TTest::Sub) {
-      if (depth > 4) continue;
-      if (const TPersistent* sub = p->ReadObject(object))
-        CollectBaseline(*sub, prefix + p->Name + ".", state, applied, baseline, depth + 1, layouts);
-      continue;
-    }
-    // Not streamed and at its default in its slot: no baseline.
-    if (entry.Slot >= 0 && !(marks & mark(p)) && !holds(entry)) continue;
-    bool streamed = false, same = false, made = false;
-    for (std::size_t i = 0, n = !(marks & mark(p)) ? 0 : listed ? owned : applied.size(); i < n; ++i) {
-      const TAppliedValue& a = listed ? *own[i] : applied[i];
-      if (a.Target != &object || a.Property != p) continue;
-      streamed = true;
-      if (a.IsInteger) {
-        same = p->GetOrd(object) == a.Integer;  // as SameValue compares two integers
-      } else if (std::optional<bool> told = made ? std::nullopt : SameAsPacked(*p, object, state.Own.Values, a.At)) {
-        same = *told;
-      } else {
-        if (!made) now = PropertyValue(*p, object);
-        made = true;
-        same = SameValue(TPackedValueReader(state.Own.Values, a.At).ReadValue(), now);
+  for (std::size_t i = 0, n = listed ? owned : applied.size(); i < n; ++i)
+    if (const TAppliedValue& a = listed ? *own[i] : applied[i]; a.Target == &object) lookAt(layout.PlaceOf(a.Property));
+  if (const CatalogueValues* slots = object.AsCatalogueValues()) {
+    auto held = [&](const auto& values, TTest test) {
+      for (const auto& [slot, value] : values) {
+        const std::int64_t place = layout.PlaceOfSlot(slot);
+        if (place >= 0 && layout.Entries[static_cast<std::size_t>(place)].Test == test) lookAt(place);
       }
-      if (same) break;
-    }
-    if (same) continue;
-    if (!streamed && entry.Test == TTest::Ordinal && p->GetOrd(object) == entry.Default) continue;
-    if (!streamed && entry.Test == TTest::Text && p->GetString(object) == *entry.TextDefault) continue;
-    baseline.push_back({prefix + p->Name, made ? std::move(now) : PropertyValue(*p, object)});
+    };
+    held(slots->Ordinals, TTest::Ordinal);
+    held(slots->Texts, TTest::Text);
   }
+  TFormValue now;  // the property's current value, once it is made
+  for (std::size_t word = 0; word < look.size(); ++word)
+    for (std::uint64_t bits = look[word]; bits; bits &= bits - 1) {
+      const TBaselineLayouts::TEntry& entry =
+          layout.Entries[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))];
+      const TPropertyInfo* p = entry.Property;
+      if (entry.Test == TTest::Sub) {
+        if (depth > 4) continue;
+        if (const TPersistent* sub = p->ReadObject(object))
+          CollectBaseline(*sub, prefix + p->Name + ".", state, applied, baseline, depth + 1, layouts);
+        continue;
+      }
+      bool streamed = false, same = false, made = false;
+      for (std::size_t i = 0, n = !(marks & mark(p)) ? 0 : listed ? owned : applied.size(); i < n; ++i) {
+        const TAppliedValue& a = listed ? *own[i] : applied[i];
+        if (a.Target != &object || a.Property != p) continue;
+        streamed = true;
+        if (a.IsInteger) {
+          same = p->GetOrd(object) == a.Integer;  // as SameValue compares two integers
+        } else if (std::optional<bool> told = made ? std::nullopt : SameAsPacked(*p, object, state.Own.Values, a.At)) {
+          same = *told;
+        } else {
+          if (!made) now = PropertyValue(*p, object);
+          made = true;
+          same = SameValue(TPackedValueReader(state.Own.Values, a.At).ReadValue(), now);
+        }
+        if (same) break;
+      }
+      if (same) continue;
+      if (!streamed && entry.Test == TTest::Ordinal && p->GetOrd(object) == entry.Default) continue;
+      if (!streamed && entry.Test == TTest::Text && p->GetString(object) == *entry.TextDefault) continue;
+      baseline.push_back({prefix + p->Name, made ? std::move(now) : PropertyValue(*p, object)});
+    }
 }
 
 // Lists kept once each for a read, found by their hash and then compared whole, so that sharing

@@ -32,6 +32,7 @@ class StandInValues {
     const Entry* it = Lower(slot);
     return it != end() && it->first == slot ? it : end();
   }
+  const_iterator begin() const { return Entries(FBlock); }
   const_iterator end() const { return Entries(FBlock) + Count(); }
   T& operator[](int slot) {
     const std::size_t count = Count();
