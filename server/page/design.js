@@ -434,10 +434,9 @@
     }
   }
 
-  // The designer's keys (unless a field is being edited): Delete deletes the selection; the menu
-  // key (or Shift+F10) opens the designer's menu; Ctrl with an arrow moves the selected controls a
-  // pixel, a grid step with Shift too; Shift with an arrow makes them a pixel larger or smaller;
-  // Escape selects the parent of the selection.
+  // The designer's keys (unless a field is being edited): Delete deletes the selection; Ctrl with
+  // an arrow moves the selected controls a pixel, a grid step with Shift too; Shift with an arrow
+  // makes them a pixel larger or smaller; Escape selects the parent of the selection.
   const arrows = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
   const gridStep = 8;
   document.addEventListener("keydown", (event) => {
@@ -452,12 +451,6 @@
     if (event.key === "Delete") {
       event.preventDefault();
       act({ do: "delete" });
-      return;
-    }
-    // The menu key, or Shift+F10, opens the designer's menu of the selection.
-    if (event.key === "ContextMenu" || (event.shiftKey && event.key === "F10")) {
-      event.preventDefault();
-      act({ do: "menu" });
       return;
     }
     // The tree and the palette move through their items with the arrows themselves.

@@ -493,13 +493,6 @@ test("the main menu bar opens its menu, where an item picked is selected; a righ
     const commands = (await lines()).filter((l) => l.event === "action").map((l) => l.command);
     assert.deepEqual(commands, ["select File1", "select Exit1", "select Button1", "set Button1.Left 40", "set Button1.Top 88",
       "select MainMenu1", 'verb MainMenu1 "Menu Designer..."']);
-
-    // Shift+F10 opens it from the keyboard, Escape closes it.
-    await page.locator("#form").focus();
-    await page.keyboard.press("Shift+F10");
-    await until(async () => (await menu.getByRole("menuitem").count()) === 4, "the menu from the keyboard");
-    await page.keyboard.press("Escape");
-    await until(async () => (await menu.count()) === 0, "the menu to close");
   } finally {
     await page.close();
     await server.stop();

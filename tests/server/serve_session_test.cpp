@@ -821,11 +821,4 @@ TEST_F(ServeSessionTest, ARightPressOpensTheDesignersMenuWhoseItemsRunAsCommands
   for (const Json& line : Transcript())
     verb |= line["event"] == "verb" && line["component"] == "MainMenu1" && line["verb"] == "Menu Designer...";
   EXPECT_TRUE(verb) << "the editor ran its verb";
-
-  // From the keyboard it opens at the selection's corner: the form's client area here.
-  std::vector<Json> shown;
-  AnswerNextMenu(Json(nullptr), shown);
-  EXPECT_EQ(Act({{"do", "menu"}}), "");
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(Json::array({shown[0]["x"], shown[0]["y"]}), client);
 }

@@ -258,12 +258,6 @@ std::string ServeSession::Act(const std::string& body) {
         (resize != action.end() && !resize->is_boolean()))
       return JsonLine(Refused("a nudge needs \"x\" and \"y\", and \"resize\" true or false"));
     error = Nudge(by, resize != action.end() && resize->get<bool>());
-  } else if (*what == "menu") {
-    // The designer's menu from the keyboard: of the first selected component, at its corner.
-    TComponent* shown = FDesigner.Selection().empty() ? FDesigner.Root() : FDesigner.Selection().front();
-    if (shown->Name().empty()) return JsonLine(Refused("the selection has no name"));
-    OpenDesignerMenu(*shown, CornerOf(*shown));
-    return JsonLine(Json::object());
   } else if (*what == "save") {
     if (FFile.empty()) return JsonLine(Json{{"error", "the form has no file yet"}, {"needsName", true}});
     error = Save(FFile);
@@ -526,22 +520,6 @@ void ServeSession::ShowTabAt(TControl& control, TPoint screen) {
   else if (!tab->Sheet->Name().empty()) value = "ActivePage " + Word(tab->Sheet->Name());
   else return;
   if (Run("set " + Word(control.Name()) + "." + value).empty()) FDesigner.Modified();
-}
-
-TPoint ServeSession::CornerOf(TComponent& component) const {
-  if (&component == FDesigner.Root()) {
-    if (auto* form = dynamic_cast<TControl*>(&component)) return form->ClientToScreen({0, 0});
-    return WindowSystem::Current().ClientOrigin(FDesigner.Window());
-  }
-  if (auto* control = dynamic_cast<TControl*>(&component)) {
-    const TRect r = ScreenRectOf(*control);
-    return {r.Left, r.Top};
-  }
-  if (HWND icon = FDesigner.Icons().IconOf(&component)) {
-    const TRect r = WindowSystem::Current().ScreenRect(icon);
-    return {r.Left, r.Top};
-  }
-  return CornerOf(*FDesigner.Root());
 }
 
 TRect ServeSession::ScreenRectOf(const TControl& control) const {

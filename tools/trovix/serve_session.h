@@ -26,8 +26,7 @@ class ServeSession {
                std::vector<std::string> messages = {});
 
   // The page's action, a JSON object with "do": select, add, delete, set, rename, place, nudge,
-  // menu (the designer's menu of the selection, from the keyboard), save or saveAs. Answers {} or {"error": why}; a
-  // refused action changes nothing.
+  // save or saveAs. Answers {} or {"error": why}; a refused action changes nothing.
   std::string Act(const std::string& body);
   // The components by parent, the selection with its places on the picture, the published
   // properties of the component the inspector shows, and what opening the form told.
@@ -70,9 +69,6 @@ class ServeSession {
   };
   // Where a control lies on the screen as the picture shows it.
   TRect ScreenRectOf(const TControl& control) const;
-  // The top-left corner of a component on the screen as the picture shows it: a control's, its
-  // icon's, the root's client area's (also for a component that shows nowhere).
-  TPoint CornerOf(TComponent& component) const;
   // The sides that a press on a handle of bounds (on the screen) moves; none off them.
   static DragEdges HandleAt(const TRect& bounds, TPoint screen);
   // A press on a page control's tab (or a tab control's) shows that page, as the designer does.
