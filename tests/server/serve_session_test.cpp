@@ -134,17 +134,6 @@ class ServeSessionTest : public ::testing::Test {
       live->Input(input);
     }
   }
-  // A press and release of a button at a pixel of the picture, as the page sends them.
-  void Press(TPoint at, PageInput::Button which) {
-    for (PageInput::Kind kind : {PageInput::Kind::Down, PageInput::Kind::Up}) {
-      PageInput input;
-      input.What = kind;
-      input.Which = which;
-      input.X = at.X;
-      input.Y = at.Y;
-      live->Input(input);
-    }
-  }
   static TPoint Middle(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
   // Answers the next menu that opens from within its loop, as the page does: with the positions
   // of an item, the caption of one at its top (a string) or null to close it. Keeps what it showed.
@@ -756,69 +745,4 @@ TEST_F(ServeSessionTest, APressOnTheMainMenuBarOpensItsMenuWhereAPickSelectsTheI
   EXPECT_EQ(menu["items"][2]["enabled"], true) << "a disabled item is still picked to be selected";
   EXPECT_EQ(Commands(), (std::vector<std::string>{"select Help1", "select File1", "select First1", "select File1",
                                                   "select Open1", "select File1"}));
-}
-
-// A right press opens the designer's menu of what is under it, selecting it first: its editor's
-// verbs, Align to Grid (while a selected control is off the grid), Select All and Delete (while
-// something but the form is selected). Each item runs as the command that does it.
-TEST_F(ServeSessionTest, ARightPressOpensTheDesignersMenuWhoseItemsRunAsCommands) {
-  Open("menu.dfm", false, MenuFormText);
-  live->Repaint();
-  const auto inside = [this](const std::string& name) {
-    const Json b = PictureBounds(name);
-    return TPoint{b[0].get<int>() + 5, b[1].get<int>() + 5};
-  };
-  const Json client = Design()["client"];
-  const TPoint onForm{client[0].get<int>() + 300, client[1].get<int>() + 180};
-  struct Case {
-    TPoint At;
-    const char* Pick;                // the caption picked; nullptr: the menu is closed
-    std::vector<std::string> Shown;  // the captions, "(off)" after a disabled one
-    std::vector<std::string> Commands;
-    Json Selection;
-  } cases[] = {
-      {inside("Button1"),
-       "Align to Grid",
-       {"Align to Grid", "Select All", "Delete"},
-       {"select Button1", "set Button1.Left 16", "set Button1.Top 80"},
-       {"Button1"}},
-      {inside("Button1"), nullptr, {"Align to Grid (off)", "Select All", "Delete"}, {}, {"Button1"}},
-      {inside("MainMenu1"),
-       "Menu Designer...",
-       {"Menu Designer...", "-", "Align to Grid (off)", "Select All", "Delete"},
-       {"select MainMenu1", "verb MainMenu1 \"Menu Designer...\""},
-       {"MainMenu1"}},
-      {onForm,
-       "Select All",
-       {"Align to Grid (off)", "Select All", "Delete (off)"},
-       {"select Form1", "select Button1 MainMenu1"},
-       {"Button1", "MainMenu1"}},
-      {inside("Button1"),
-       "Delete",
-       {"Align to Grid (off)", "Select All", "Delete"},
-       {"delete Button1 MainMenu1"},
-       {"Form1"}},
-  };
-  std::size_t done = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Pick ? c.Pick : "closed");
-    std::vector<Json> shown;
-    AnswerNextMenu(c.Pick ? Json(c.Pick) : Json(nullptr), shown);
-    Press(c.At, PageInput::Button::Right);
-    ASSERT_EQ(shown.size(), 1u);
-    std::vector<std::string> captions;
-    for (const Json& item : shown[0]["items"])
-      captions.push_back(item["caption"].get<std::string>() + (item["enabled"] ? "" : " (off)"));
-    EXPECT_EQ(captions, c.Shown);
-    const std::vector<std::string> commands = Commands();
-    EXPECT_EQ(std::vector<std::string>(commands.begin() + static_cast<std::ptrdiff_t>(done), commands.end()),
-              c.Commands);
-    done = commands.size();
-    EXPECT_EQ(Design()["selection"], c.Selection);
-  }
-  EXPECT_EQ(designer->Root()->FindComponent("Button1"), nullptr);
-  bool verb = false;
-  for (const Json& line : Transcript())
-    verb |= line["event"] == "verb" && line["component"] == "MainMenu1" && line["verb"] == "Menu Designer...";
-  EXPECT_TRUE(verb) << "the editor ran its verb";
 }

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <functional>
 
-#include "host/component_editor.h"
 #include "platform/classes/component_filer.h"
 #include "platform/classes/identifiers.h"
 #include "platform/controls/controls.h"
-#include "platform/controls/dialogs.h"
 #include "platform/controls/menus.h"
 #include "platform/designer/designer_session.h"
 #include "platform/designer/form_designer_impl.h"
@@ -144,14 +141,6 @@ Json DesignMenuItems(const TMenuItem& parent) {
                      {"name", item.Name()}});
   }
   return items;
-}
-
-// The designer's grid, as its keys step on it.
-constexpr int GridStep = 8;
-int NearestGridPoint(int v) {
-  int below = v / GridStep * GridStep;
-  if (below > v) below -= GridStep;  // the division rounds a negative place up
-  return v - below >= GridStep / 2 ? below + GridStep : below;
 }
 
 bool IsFormFileName(const fs::path& path) {
@@ -351,13 +340,6 @@ bool ServeSession::Mouse(const PageInput& input, TPoint screen) {
   using Kind = PageInput::Kind;
   if (input.What == Kind::Leave) return false;
   if (input.What == Kind::Move) return FDragged != nullptr;
-  if (input.Which == PageInput::Button::Right) {
-    // A right press opens the designer's menu of what is under it; its release is the menu's.
-    TComponent* hit = ComponentAt(screen);
-    if (!hit || dynamic_cast<TTrovebar*>(hit) || hit->Name().empty()) return false;
-    if (input.What == Kind::Down) OpenDesignerMenu(*hit, screen);
-    return true;
-  }
   if (input.Which != PageInput::Button::Left) return false;
   if (input.What == Kind::Up) {
     bool taken = FPressTaken;
@@ -451,63 +433,6 @@ void ServeSession::OpenMenuBarItem(TMenuItem& item, const TRect& cell) {
   }
   if (const std::string& name = (*entry)["name"].get_ref<const std::string&>(); !name.empty())
     Run("select " + Word(name));
-}
-
-void ServeSession::OpenDesignerMenu(TComponent& component, TPoint screen) {
-  const std::vector<TComponent*>& selection = FDesigner.Selection();
-  if (std::find(selection.begin(), selection.end(), &component) == selection.end())
-    Run("select " + Word(component.Name()));
-  Json items = Json::array();
-  std::vector<std::function<std::string()>> commands;  // of each item, by place
-  auto add = [&](const std::string& caption, bool enabled, std::function<std::string()> command) {
-    items.push_back({{"caption", caption}, {"enabled", enabled}, {"separator", false}, {"items", Json::array()}});
-    commands.push_back(std::move(command));
-  };
-  const std::string name = component.Name();
-  if (std::unique_ptr<TComponentEditor> editor = GetComponentEditor(&component, &FDesigner))
-    for (int i = 0; i < editor->GetVerbCount(); ++i) {
-      std::string verb = editor->GetVerb(i);
-      add(verb, true, [this, name, verb] { return Run("verb " + Word(name) + " " + QuoteScriptWord(verb)); });
-    }
-  if (!items.empty()) {
-    items.push_back({{"caption", "-"}, {"enabled", true}, {"separator", true}, {"items", Json::array()}});
-    commands.emplace_back();
-  }
-  bool offGrid = false;
-  for (TControl* control : SelectedControls())
-    offGrid |=
-        NearestGridPoint(control->Left()) != control->Left() || NearestGridPoint(control->Top()) != control->Top();
-  bool deletable = false;
-  for (TComponent* c : selection) deletable |= c != FDesigner.Root();
-  add("Align to Grid", offGrid, [this] { return AlignToGrid(); });
-  add("Select All", true, [this] { return SelectAll(); });
-  add("Delete", deletable, [this] { return DeleteSelection(); });
-  const std::optional<std::vector<int>> picked = FLive.RunMenu(items, FLive.ScreenToPicture(screen));
-  if (!picked || picked->size() != 1) return;
-  // What the menu did not do is told as the designer tells a refusal.
-  if (std::string error = commands[static_cast<std::size_t>(picked->front())](); !error.empty()) ShowMessage(error);
-}
-
-std::string ServeSession::AlignToGrid() {
-  for (TControl* control : SelectedControls()) {
-    const TRect from = control->BoundsRect();
-    const TRect to = Bounds(NearestGridPoint(from.Left), NearestGridPoint(from.Top), from.Width(), from.Height());
-    if (std::string error = PlaceControl(*control, from, to); !error.empty()) return error;
-  }
-  return "";
-}
-
-std::string ServeSession::SelectAll() {
-  TComponent& root = *FDesigner.Root();
-  std::string line = "select";
-  for (int i = 0; i < root.ComponentCount(); ++i) {
-    TComponent* c = root.Components(i);
-    TComponent* parent = c->GetParentComponent();
-    if (!c->Name().empty() && (!parent || parent == &root)) line += " " + Word(c->Name());
-  }
-  // A form that holds nothing has only itself to select.
-  if (line == "select") line += " " + Word(root.Name());
-  return Run(line);
 }
 
 void ServeSession::ShowTabAt(TControl& control, TPoint screen) {

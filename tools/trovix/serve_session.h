@@ -86,14 +86,6 @@ class ServeSession {
   // designer does: the item is selected, and its menu opens below it; an item picked there is
   // selected in turn.
   void OpenMenuBarItem(TMenuItem& item, const TRect& cell);
-  // The designer's menu of a right press on a component, at that place of the screen: the
-  // component is selected (unless it already is), and the menu offers its editor's verbs, Align to
-  // Grid, Select All and Delete; what is picked runs as the command that does it.
-  void OpenDesignerMenu(TComponent& component, TPoint screen);
-  // Moves the selected controls' top-left corners to the nearest points of the designer's grid.
-  std::string AlignToGrid();
-  // Selects every component of the form's own level: its controls and its non-visual components.
-  std::string SelectAll();
 
   bool FPressTaken = false;
   TComponent* FDragged = nullptr;

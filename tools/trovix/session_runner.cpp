@@ -6,7 +6,6 @@
 #include <limits>
 #include <ostream>
 
-#include "host/component_editor.h"
 #include "platform/classes/component_filer.h"
 #include "platform/classes/exceptions.h"
 #include "platform/classes/identifiers.h"
@@ -312,7 +311,6 @@ std::span<const ScriptCommand> ScriptCommands() {
       {"place", 3, 3, "place NAME X Y", "moves a non-visual component's icon to X Y of the form, as dragging it does",
        &R::Place},
       {"set", 2, 2, "set NAME.PROPERTY VALUE", "writes a published property through its write accessor", &R::Set},
-      {"verb", 2, 2, "verb NAME VERB", "runs a verb of the component's editor, as the designer's menu does", &R::Verb},
       {"select", 0, Any, "select [NAME...]", "sets the designer's selection (none: nothing selected)", &R::Select},
       {"idle", 0, 0, "idle", "runs the message loop until nothing waits", &R::IdleCommand},
       {"wait", 1, 1, "wait MS", "lets MS milliseconds of virtual time pass, timer by timer", &R::WaitCommand},
@@ -775,26 +773,6 @@ void SessionRunner::Place(const ScriptLine& line) {
     throw ScriptError(line.Number, line.Words[1].Column,
                       Quote(c.Name()) + " has no icon on the form (a control is moved by its Left and Top)");
   designer->SetDesignPosition(&c, ParseInt(line.Number, line.Words[2], "X"), ParseInt(line.Number, line.Words[3], "Y"));
-}
-
-void SessionRunner::Verb(const ScriptLine& line) {
-  const std::vector<ScriptWord>& w = line.Words;
-  TComponent& c = Component(line.Number, w[1]);
-  TFormDesignerImpl* designer = FSession->DesignerOf(&Root(line));
-  if (!designer) throw ScriptError(line.Number, w[0].Column, "the form is not open for design");
-  std::unique_ptr<TComponentEditor> editor = GetComponentEditor(&c, designer);
-  std::string verbs;
-  for (int i = 0; editor && i < editor->GetVerbCount(); ++i) {
-    const std::string verb = editor->GetVerb(i);
-    if (verb == w[2].Text) {
-      editor->ExecuteVerb(i);
-      return;
-    }
-    verbs += (verbs.empty() ? "" : ", ") + Quote(verb);
-  }
-  throw ScriptError(line.Number, w[2].Column,
-                    "the editor of " + Quote(c.Name()) + " has no verb " + Quote(w[2].Text) +
-                        (verbs.empty() ? "; it has none" : "; its verbs are " + verbs));
 }
 
 void SessionRunner::Set(const ScriptLine& line) {

@@ -153,7 +153,6 @@ class SessionRunner {
   void Rename(const ScriptLine& line);
   void Resize(const ScriptLine& line);
   void Place(const ScriptLine& line);
-  void Verb(const ScriptLine& line);
   void Set(const ScriptLine& line);
   void Select(const ScriptLine& line);
   void IdleCommand(const ScriptLine& line);
