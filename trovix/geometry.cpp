@@ -30,7 +30,7 @@ std::int64_t CeilingCount(std::int64_t count, std::int64_t capacity) {
   return n == 0 ? 1 : n;
 }
 
-const TControl* AsControl(const TComponent* component) { return dynamic_cast<const TControl*>(component); }
+const TControl* AsControl(const TComponent* component) { return component ? component->ToControl() : nullptr; }
 
 }  // namespace
 
